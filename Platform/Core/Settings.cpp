@@ -1,0 +1,111 @@
+#include "Platform/Core/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orvane::platform {
+
+namespace {
+
+std::string loginName(const Settings::Getenv& getenv) {
+    if (auto user = getenv("USER"); user && !user->empty()) return *user;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
+    return "user";
+}
+
+std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variable, const char* fallback) {
+    if (auto dir = getenv(variable); dir && !dir->empty()) return std::filesystem::path(*dir) / "orvane";
+    std::filesystem::path home = getenv("HOME").value_or("/tmp");
+    return home / fallback / "orvane";
+}
+
+bool truthy(const std::string& value) { return value == "1" || value == "true" || value == "yes" || value == "on"; }
+
+void applyFile(Settings& s, const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) return;
+    auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object()) return;
+    auto text = [&](const char* key, std::string& target) {
+        if (auto it = json.find(key); it != json.end() && it->is_string()) target = it->get<std::string>();
+    };
+    text("prefix", s.makerPrefix);
+    text("user", s.userId);
+    text("cloudKV", s.cloudKeyValue);
+    text("liveOpsURL", s.liveOpsURL);
+    text("roomPreview", s.roomPreviewBase);
+    text("roomRelay", s.roomRelayBase);
+    text("hub", s.hubHost);
+    text("storeWeb", s.storeWebBase);
+    text("hevcEncoder", s.hevcEncoder);
+    if (auto it = json.find("verbose"); it != json.end() && it->is_boolean()) s.verbose = it->get<bool>();
+}
+
+std::mutex& settingsMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<const Settings>& settingsSlot() {
+    static std::shared_ptr<const Settings> slot;
+    return slot;
+}
+
+}  // namespace
+
+Settings Settings::load(const Getenv& getenv) {
+    Settings s;
+    s.configDir = xdgDir(getenv, "XDG_CONFIG_HOME", ".config");
+    s.dataDir = xdgDir(getenv, "XDG_DATA_HOME", ".local/share");
+    applyFile(s, s.configDir / "settings.json");
+    auto text = [&](const char* variable, std::string& target) {
+        if (auto value = getenv(variable); value && !value->empty()) target = *value;
+    };
+    text("ORVANE_PREFIX", s.makerPrefix);
+    text("ORVANE_USER", s.userId);
+    text("ORVANE_CLOUD_KV", s.cloudKeyValue);
+    text("ORVANE_LIVEOPS_URL", s.liveOpsURL);
+    text("ORVANE_ROOM_PREVIEW", s.roomPreviewBase);
+    text("ORVANE_ROOM_RELAY", s.roomRelayBase);
+    text("ORVANE_HUB", s.hubHost);
+    text("ORVANE_STORE_WEB", s.storeWebBase);
+    text("ORVANE_HEVC_ENCODER", s.hevcEncoder);
+    if (auto value = getenv("ORVANE_VERBOSE")) s.verbose = truthy(*value);
+    if (s.userId.empty()) s.userId = loginName(getenv);
+    return s;
+}
+
+namespace {
+std::optional<std::string> realGetenv(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+}  // namespace
+
+const Settings& Settings::current() {
+    std::lock_guard lock(settingsMutex());
+    auto& slot = settingsSlot();
+    if (!slot) slot = std::make_shared<const Settings>(load(realGetenv));
+    return *slot;
+}
+
+void Settings::reload() {
+    std::lock_guard lock(settingsMutex());
+    // The previous object is kept alive: callers may still hold references.
+    static std::vector<std::shared_ptr<const Settings>> retired;
+    if (settingsSlot()) retired.push_back(settingsSlot());
+    settingsSlot() = std::make_shared<const Settings>(load(realGetenv));
+}
+
+void diagnostic(const std::string& message) {
+    if (Settings::current().verbose) std::fprintf(stderr, "orvane: %s\n", message.c_str());
+}
+
+}  // namespace orvane::platform

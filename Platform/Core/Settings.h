@@ -1,0 +1,57 @@
+#pragma once
+// Settings of the system: built-in defaults, overridden by
+// $XDG_CONFIG_HOME/orvane/settings.json, overridden by environment variables.
+//
+// | member          | settings.json key | environment          |
+// |-----------------|-------------------|----------------------|
+// | makerPrefix     | "prefix"          | ORVANE_PREFIX        |
+// | userId          | "user"            | ORVANE_USER          |
+// | cloudKeyValue   | "cloudKV"         | ORVANE_CLOUD_KV      |
+// | liveOpsURL      | "liveOpsURL"      | ORVANE_LIVEOPS_URL   |
+// | roomPreviewBase | "roomPreview"     | ORVANE_ROOM_PREVIEW  |
+// | roomRelayBase   | "roomRelay"       | ORVANE_ROOM_RELAY    |
+// | hubHost         | "hub"             | ORVANE_HUB           |
+// | storeWebBase    | "storeWeb"        | ORVANE_STORE_WEB     |
+// | hevcEncoder     | "hevcEncoder"     | ORVANE_HEVC_ENCODER  |
+// | verbose         | "verbose"         | ORVANE_VERBOSE       |
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orvane::platform {
+
+struct Settings {
+    std::string makerPrefix = "com.orvane.";
+    std::string userId;  // defaults to the login name
+    std::string cloudKeyValue = "embedded";
+    std::string liveOpsURL = "https://orvane.studio/api/liveops-catalog.json";
+    std::string roomPreviewBase = "https://rooms.orvane.studio";
+    std::string roomRelayBase = "wss://relay.orvane.studio";
+    std::string hubHost = "https://orvane.studio";
+    std::string storeWebBase = "https://apps.apple.com/app/id";
+    std::string hevcEncoder = "auto";
+    bool verbose = false;
+
+    std::filesystem::path configDir;  // $XDG_CONFIG_HOME/orvane
+    std::filesystem::path dataDir;    // $XDG_DATA_HOME/orvane
+
+    bool operator==(const Settings&) const = default;
+
+    using Getenv = std::function<std::optional<std::string>(const std::string&)>;
+
+    /// Reads the settings file and the environment through `getenv`.
+    /// A missing or unreadable settings file leaves the defaults.
+    static Settings load(const Getenv& getenv);
+
+    /// The process's settings, read once from the real environment.
+    static const Settings& current();
+    /// Re-reads the process's settings (tests change the environment).
+    static void reload();
+};
+
+/// Writes a developer diagnostic to stderr when `verbose` is on.
+void diagnostic(const std::string& message);
+
+}  // namespace orvane::platform

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "Platform/Core/Settings.h"
+
+using orvane::platform::Settings;
+
+namespace {
+Settings::Getenv fakeEnv(std::map<std::string, std::string> values) {
+    return [values](const std::string& name) -> std::optional<std::string> {
+        auto it = values.find(name);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
+}
+}  // namespace
+
+TEST(Settings, DefaultsThenFileThenEnvironment) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvane-settings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "orvane");
+    {
+        std::ofstream(dir / "orvane" / "settings.json") << R"({"prefix":"org.example.","hub":"https://hub.test","verbose":true})";
+    }
+    auto plain = Settings::load(fakeEnv({{"HOME", "/home/u"}, {"USER", "u"}}));
+    EXPECT_EQ(plain.makerPrefix, "com.orvane.");
+    EXPECT_EQ(plain.cloudKeyValue, "embedded");
+    EXPECT_EQ(plain.userId, "u");
+    EXPECT_EQ(plain.dataDir, "/home/u/.local/share/orvane");
+
+    auto fromFile = Settings::load(fakeEnv({{"XDG_CONFIG_HOME", dir.string()}, {"ORVANE_HUB", "https://env.test"}}));
+    EXPECT_EQ(fromFile.makerPrefix, "org.example.");
+    EXPECT_EQ(fromFile.hubHost, "https://env.test");
+    EXPECT_TRUE(fromFile.verbose);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Settings, MalformedFileKeepsDefaults) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvane-settings-bad-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "orvane");
+    { std::ofstream(dir / "orvane" / "settings.json") << R"({"prefix": 42, )"; }
+    auto s = Settings::load(fakeEnv({{"XDG_CONFIG_HOME", dir.string()}}));
+    EXPECT_EQ(s.makerPrefix, "com.orvane.");
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,87 @@
+#include "tools/orvane/Verb.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace orvane::tool {
+
+namespace {
+std::map<std::string, const Verb*>& registry() {
+    static std::map<std::string, const Verb*> table;
+    return table;
+}
+}  // namespace
+
+Verb::Verb(std::string n, std::string s, std::function<int(const Arguments&)> r)
+    : name(std::move(n)), summary(std::move(s)), run(std::move(r)) {
+    registry()[name] = this;
+}
+
+const std::map<std::string, const Verb*>& verbs() { return registry(); }
+
+std::optional<std::string> ParsedArguments::option(const std::string& name) const {
+    auto it = options.find(name);
+    if (it == options.end()) return std::nullopt;
+    return it->second;
+}
+
+ParsedArguments parseArguments(const Arguments& args, const std::set<std::string>& valued,
+                               const std::set<std::string>& bare) {
+    ParsedArguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            parsed.positional.insert(parsed.positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        if (name == "--help" || name == "-h") {
+            parsed.flags.insert("--help");
+        } else if (valued.count(name)) {
+            if (inlineValue) {
+                parsed.options[name] = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                parsed.options[name] = args[++i];
+            } else {
+                parsed.error = name + " needs a value";
+                return parsed;
+            }
+        } else if (bare.count(name) && !inlineValue) {
+            parsed.flags.insert(name);
+        } else {
+            parsed.error = "unknown option " + name;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+int usageError(const std::string& message, const std::string& usage) {
+    std::fprintf(stderr, "orvane: %s\n%s", message.c_str(), usage.c_str());
+    return 2;
+}
+
+std::optional<std::string> readInput(const std::string& path) {
+    if (path == "-") {
+        std::ostringstream buffer;
+        buffer << std::cin.rdbuf();
+        return buffer.str();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace orvane::tool
