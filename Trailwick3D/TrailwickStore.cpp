@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "OrvaneNextKit/Media/OrvaneSoundFab3Foley.h"
+#include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 
 namespace trailwick {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "OrvaneNextKit/Media/OrvaneSoundFab3Foley.h"
+#include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 using orvane::OrvaneHapticSignature;

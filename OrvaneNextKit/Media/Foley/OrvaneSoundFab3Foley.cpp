@@ -1,4 +1,4 @@
-#include "OrvaneNextKit/Media/OrvaneSoundFab3Foley.h"
+#include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 
 namespace orvane {
 

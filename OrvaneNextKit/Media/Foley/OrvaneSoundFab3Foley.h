@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "OrvaneNextKit/Media/SoundFab3FoleyCue.h"
+#include "OrvaneNextKit/Media/Foley/SoundFab3FoleyCue.h"
 #include "Platform/Core/Published.h"
 
 namespace orvane {
