@@ -37,7 +37,7 @@ function(orvane_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ORVANE_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+    ORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     ORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -57,7 +57,7 @@ function(orvane_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE
     ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ORVANE_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    ORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
 endfunction()
 
