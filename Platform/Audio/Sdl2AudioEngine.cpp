@@ -3,19 +3,27 @@
 // renders the graph into two channel arrays sized up front and interleaves
 // them into SDL's stream. With SDL_AUDIODRIVER=dummy the callback runs at
 // real-time pace without hardware.
+//
+// On a machine without a sound card SDL's ALSA driver makes libasound print
+// its lookup failures to stderr; unless diagnostics are on, those go quiet
+// (SDL loads the same libasound, so one handler covers both).
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <cstring>
 #include <vector>
 
 #include "Platform/Audio/AudioEngine.h"
+#include "Platform/Core/Settings.h"
 
 namespace orvane::platform {
 
 namespace {
 
 constexpr std::uint16_t kDeviceBlockFrames = 512;
+
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 class Sdl2AudioEngine final : public AudioEngine {
 public:
@@ -79,6 +87,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioEngine> makeSdl2AudioEngine() {
+    if (!Settings::current().verbose) snd_lib_error_set_handler(&quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     return std::make_unique<Sdl2AudioEngine>();
 }
