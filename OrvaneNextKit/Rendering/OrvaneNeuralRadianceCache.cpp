@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace orvane {
 
@@ -43,6 +44,9 @@ std::int64_t recommendedTargetHz() {
 OrvaneNeuralRadianceCache::OrvaneNeuralRadianceCache(std::uint64_t seed) {
     WeightGenerator draw(seed);
     for (float& w : w1_) w = draw.next();
+    for (int j = 0; j < hidDim; ++j) {
+        for (int k = 0; k < inDim; ++k) w1ByFeature_[k * hidDim + j] = w1_[j * inDim + k];
+    }
     b1_.fill(0.04f);
     for (float& w : w2_) w = draw.next();
     b2_.fill(0.14f);
@@ -59,10 +63,21 @@ OrvaneNeuralRadianceCache::Features OrvaneNeuralRadianceCache::features(Float3 p
 }
 
 OrvaneNeuralRadianceCache::Output OrvaneNeuralRadianceCache::forward(const Features& f, Hidden& hidden) const {
-    for (int j = 0; j < hidDim; ++j) {
-        float s = b1_[j];
-        for (int k = 0; k < inDim; ++k) s += w1_[j * inDim + k] * f[k];
-        hidden[j] = s > 0.0f ? s : 0.05f * s;
+    // Four hidden units per vector register; within a lane the features are
+    // still summed in order, so results match a plain scalar loop bit for bit.
+    using Lanes = float __attribute__((vector_size(16)));
+    for (int j = 0; j < hidDim; j += 4) {
+        Lanes acc;
+        std::memcpy(&acc, &b1_[static_cast<std::size_t>(j)], sizeof acc);
+        for (int k = 0; k < inDim; ++k) {
+            Lanes w;
+            std::memcpy(&w, &w1ByFeature_[static_cast<std::size_t>(k * hidDim + j)], sizeof w);
+            acc += w * f[k];
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            const float v = acc[lane];
+            hidden[j + lane] = v > 0.0f ? v : 0.05f * v;
+        }
     }
     Output o{};
     for (int k = 0; k < outDim; ++k) {
@@ -108,7 +123,10 @@ void OrvaneNeuralRadianceCache::trainStep(const NeuralRadianceProbe& probe, floa
     for (int j = 0; j < hidDim; ++j) {
         const float delta = d[j] * (h[j] > 0.0f ? 1.0f : 0.05f) * eta;
         b1_[j] -= delta;
-        for (int k = 0; k < inDim; ++k) w1_[j * inDim + k] -= f[k] * delta;
+        for (int k = 0; k < inDim; ++k) {
+            w1_[j * inDim + k] -= f[k] * delta;
+            w1ByFeature_[k * hidDim + j] = w1_[j * inDim + k];
+        }
     }
 }
 
