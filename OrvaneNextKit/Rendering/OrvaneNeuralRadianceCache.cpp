@@ -74,16 +74,20 @@ OrvaneNeuralRadianceCache::Output OrvaneNeuralRadianceCache::forward(const Featu
             std::memcpy(&w, &w1ByFeature_[static_cast<std::size_t>(k * hidDim + j)], sizeof w);
             acc += w * f[k];
         }
-        for (int lane = 0; lane < 4; ++lane) {
-            const float v = acc[lane];
-            hidden[j + lane] = v > 0.0f ? v : 0.05f * v;
-        }
+        // A lane-wise select: the sign of a hidden sum is a coin toss, so a
+        // branch per unit would mispredict half the time.
+        const Lanes activated = acc > 0.0f ? acc : acc * 0.05f;
+        std::memcpy(&hidden[static_cast<std::size_t>(j)], &activated, sizeof activated);
     }
-    Output o{};
-    for (int k = 0; k < outDim; ++k) {
-        float s = b2_[k];
-        for (int j = 0; j < hidDim; ++j) s += w2_[k * hidDim + j] * hidden[j];
-        o[k] = s;
+    // The three output sums advance together: each is a chain of 24
+    // dependent additions in fixed order, and interleaving them lets the
+    // chains overlap instead of running one after another.
+    Output o = b2_;
+    for (int j = 0; j < hidDim; ++j) {
+        const float hj = hidden[j];
+        o[0] += w2_[0 * hidDim + j] * hj;
+        o[1] += w2_[1 * hidDim + j] * hj;
+        o[2] += w2_[2 * hidDim + j] * hj;
     }
     return o;
 }
