@@ -1,0 +1,66 @@
+#pragma once
+// Finite-state entropy tables of the LZFSE format. A symbol of frequency f
+// owns f consecutive states; from state j of that run the decoder reads k or
+// k-1 bits (k chosen so that f << k lands in [N, 2N)) to reach the next state.
+
+#include <cstdint>
+#include <span>
+
+namespace orvane::platform::lzfse::fse {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Decoding
+// ---------------------------------------------------------------------------
+struct LiteralEntry {
+    std::int16_t delta;   // next state = delta + bits read
+    std::uint8_t symbol;
+    std::uint8_t nbits;
+};
+
+struct ValueEntry {
+    std::uint8_t totalBits;  // state bits + extra value bits, read at once
+    std::uint8_t valueBits;  // the low part of what is read
+    std::int16_t delta;
+    std::uint32_t base;
+};
+
+/// Fills `table` (nstates entries). False when the frequencies do not sum to
+/// exactly nstates, which leaves states without a meaning.
+bool buildLiteralDecoder(int nstates, std::span<const std::uint16_t> freq, LiteralEntry* table);
+bool buildValueDecoder(int nstates, std::span<const std::uint16_t> freq, std::span<const std::uint8_t> extraBits,
+                       std::span<const std::uint32_t> base, ValueEntry* table);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Encoding
+// ---------------------------------------------------------------------------
+struct EncoderEntry {
+    std::int16_t threshold;  // states below this emit nbits-1 bits, the rest nbits
+    std::int16_t nbits;
+    std::int16_t delta0;     // next state offset when nbits are emitted
+    std::int16_t delta1;     // ... when nbits-1 are emitted
+};
+
+/// One entry per symbol (frequency 0 symbols are never encoded).
+void buildEncoder(int nstates, std::span<const std::uint16_t> freq, EncoderEntry* table);
+
+/// Scales `counts` to frequencies summing to nstates, every used symbol
+/// keeping at least 1. All-zero counts give all-zero frequencies except
+/// symbol 0, which takes every state.
+void normalize(int nstates, std::span<const std::uint32_t> counts, std::span<std::uint16_t> freq);
+
+/// Encodes one symbol: from state `state`, returns the bits to emit (count
+/// in `nbits`) and moves `state` to the state before it.
+inline std::uint32_t encodeSymbol(const EncoderEntry& e, int& state, int& nbits) {
+    if (state < e.threshold) {
+        nbits = e.nbits - 1;
+        const std::uint32_t bits = static_cast<std::uint32_t>(state) & ((1u << nbits) - 1);
+        state = e.delta1 + (state >> nbits);
+        return bits;
+    }
+    nbits = e.nbits;
+    const std::uint32_t bits = static_cast<std::uint32_t>(state) & ((1u << nbits) - 1);
+    state = e.delta0 + (state >> nbits);
+    return bits;
+}
+
+}  // namespace orvane::platform::lzfse::fse
