@@ -28,3 +28,14 @@ TEST(LzfseVectors, ReferenceStreamsDecodeToTheirOriginals) {
         EXPECT_TRUE(out == original) << name;
     }
 }
+
+TEST(LzfseVectors, TmpSizes) {
+    for (const char* name : kVectors) {
+        const auto original = readFile(name);
+        const auto ref = readFile(std::string(name) + ".lzfse");
+        const auto ours = lzfse::encode(original);
+        auto back = lzfse::decode(ours, 1u << 26);
+        EXPECT_TRUE(back && *back == original) << name;
+        printf("%-20s ref %8zu ours %8zu  %.3f\n", name, ref.size(), ours.size(), double(ours.size()) / double(ref.size()));
+    }
+}
