@@ -64,12 +64,14 @@ public:
     void insert(std::size_t i) {
         const std::uint32_t here = load32(in_ + i);
         Bucket& b = buckets_[hash(here)];
-        for (int w = kWays - 1; w > 0; --w) {
-            b.position[w] = b.position[w - 1];
-            b.bytes[w] = b.bytes[w - 1];
-        }
+        // Shift through locals: an in-place loop becomes a memmove call.
+        const Bucket old = b;
         b.position[0] = static_cast<std::int32_t>(i);
         b.bytes[0] = here;
+        for (int w = 1; w < kWays; ++w) {
+            b.position[w] = old.position[w - 1];
+            b.bytes[w] = old.bytes[w - 1];
+        }
     }
 
     /// Bytes equal at `from` and `at`, up to the end of the input.
