@@ -73,8 +73,8 @@ void buildEncoder(int nstates, std::span<const std::uint16_t> freq, EncoderEntry
             const int k = maxBitsFor(nstates, f);
             e.nbits = static_cast<std::int16_t>(k);
             e.threshold = static_cast<std::int16_t>((f << k) - nstates);
-            e.delta0 = static_cast<std::int16_t>(start - f + (nstates >> k));
-            e.delta1 = static_cast<std::int16_t>(k > 0 ? start - f + (nstates >> (k - 1)) : 0);
+            e.base = static_cast<std::int16_t>(start - f);
+            e.nstates = static_cast<std::int16_t>(nstates);
         }
         table[symbol] = e;
         start += f;

@@ -36,8 +36,8 @@ bool buildValueDecoder(int nstates, std::span<const std::uint16_t> freq, std::sp
 struct EncoderEntry {
     std::int16_t threshold;  // states below this emit nbits-1 bits, the rest nbits
     std::int16_t nbits;
-    std::int16_t delta0;     // next state offset when nbits are emitted
-    std::int16_t delta1;     // ... when nbits-1 are emitted
+    std::int16_t base;       // first state of the symbol's run minus its frequency
+    std::int16_t nstates;
 };
 
 /// One entry per symbol (frequency 0 symbols are never encoded).
@@ -49,17 +49,12 @@ void buildEncoder(int nstates, std::span<const std::uint16_t> freq, EncoderEntry
 void normalize(int nstates, std::span<const std::uint32_t> counts, std::span<std::uint16_t> freq);
 
 /// Encodes one symbol: from state `state`, returns the bits to emit (count
-/// in `nbits`) and moves `state` to the state before it.
+/// in `nbits`) and moves `state` to the state before it. Branch-free: the
+/// sign of (state - threshold) takes one bit off below the threshold.
 inline std::uint32_t encodeSymbol(const EncoderEntry& e, int& state, int& nbits) {
-    if (state < e.threshold) {
-        nbits = e.nbits - 1;
-        const std::uint32_t bits = static_cast<std::uint32_t>(state) & ((1u << nbits) - 1);
-        state = e.delta1 + (state >> nbits);
-        return bits;
-    }
-    nbits = e.nbits;
+    nbits = e.nbits + ((state - e.threshold) >> 31);
     const std::uint32_t bits = static_cast<std::uint32_t>(state) & ((1u << nbits) - 1);
-    state = e.delta0 + (state >> nbits);
+    state = e.base + ((state + e.nstates) >> nbits);
     return bits;
 }
 

@@ -61,6 +61,9 @@ public:
         return best;
     }
 
+    /// Starts loading the bucket position i will use (i + 4 <= size).
+    void prefetch(std::size_t i) const { __builtin_prefetch(&buckets_[hash(load32(in_ + i))]); }
+
     void insert(std::size_t i) {
         const std::uint32_t here = load32(in_ + i);
         Bucket& b = buckets_[hash(here)];
@@ -109,6 +112,7 @@ private:
 // Matches at least this long are taken at once, without looking one byte on.
 constexpr std::size_t kGoodMatch = 40;
 constexpr std::size_t kMinMatch = 4;
+constexpr std::size_t kInsertEdge = 16;
 
 void encodeSegment(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out) {
     LzfseBlockWriter writer(input, out);
@@ -119,6 +123,8 @@ void encodeSegment(std::span<const std::uint8_t> input, std::vector<std::uint8_t
     std::size_t nextToInsert = 0;   // positions below this are in the table
     std::size_t i = 0;
     while (i + kMinMatch <= n) {
+        // The table is larger than the caches: ask for the next bucket early.
+        if (i + 1 + kMinMatch <= n) finder.prefetch(i + 1);
         MatchFinder::Match m = finder.find(i);
         finder.insert(i);
         nextToInsert = i + 1;
@@ -144,7 +150,14 @@ void encodeSegment(std::span<const std::uint8_t> input, std::vector<std::uint8_t
         i += m.length;
         anchor = i;
         const std::size_t insertEnd = std::min(i, n >= kMinMatch ? n - kMinMatch + 1 : 0);
-        for (std::size_t j = nextToInsert; j < insertEnd; ++j) finder.insert(j);
+        // Inside long matches only the start and the tail are worth remembering:
+        // the middle repeats what the table already holds.
+        if (insertEnd > nextToInsert + 2 * kInsertEdge) {
+            for (std::size_t j = nextToInsert; j < nextToInsert + kInsertEdge; ++j) finder.insert(j);
+            for (std::size_t j = insertEnd - kInsertEdge; j < insertEnd; ++j) finder.insert(j);
+        } else {
+            for (std::size_t j = nextToInsert; j < insertEnd; ++j) finder.insert(j);
+        }
         nextToInsert = std::max(nextToInsert, insertEnd);
     }
     writer.finish();
