@@ -56,15 +56,25 @@ private:
 inline void copy16(std::uint8_t* dst, const std::uint8_t* src) { std::memcpy(dst, src, 16); }
 inline void copy8(std::uint8_t* dst, const std::uint8_t* src) { std::memcpy(dst, src, 8); }
 
-// Copies `count` bytes from `distance` back; may write up to 15 bytes more.
+// Copies `count` (> 0) bytes from `distance` back; may write up to 15 bytes
+// more. Chunks never overlap what they read unless the distance is short.
 inline void copyMatch(std::uint8_t* dst, std::size_t distance, std::size_t count) {
     const std::uint8_t* src = dst - distance;
+    std::size_t i = 0;
     if (distance >= 16) {
-        for (std::size_t i = 0; i < count; i += 16) copy16(dst + i, src + i);
+        do {
+            copy16(dst + i, src + i);
+            i += 16;
+        } while (i < count);
     } else if (distance >= 8) {
-        for (std::size_t i = 0; i < count; i += 8) copy8(dst + i, src + i);
+        do {
+            copy8(dst + i, src + i);
+            i += 8;
+        } while (i < count);
     } else {
-        for (std::size_t i = 0; i < count; ++i) dst[i] = src[i];
+        do {
+            dst[i] = src[i];
+        } while (++i < count);
     }
 }
 
@@ -151,7 +161,9 @@ DecodeStatus decodeCompressed(const ParsedHeader& parsed, const std::uint8_t* bl
         previousDistance = D;
         if (L > static_cast<std::size_t>(litEnd - lit) || L + M > static_cast<std::size_t>(dstEnd - dst))
             return DecodeStatus::corruptBlock;
-        for (std::size_t k = 0; k < L; k += 16) copy16(dst + k, lit + k);
+        // Literal runs are short: one unconditional chunk covers most of them.
+        copy16(dst, lit);
+        for (std::size_t k = 16; k < L; k += 16) copy16(dst + k, lit + k);
         dst += L;
         lit += L;
         if (M > 0) {
