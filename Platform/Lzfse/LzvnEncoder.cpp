@@ -64,9 +64,11 @@ public:
             out_.push_back(static_cast<std::uint8_t>(L << 6 | (first - 3) << 3 | 6));
             out_.insert(out_.end(), lit, lit + litCount);
         } else if (distance < kSmallDistanceLimit &&
-                   (length <= kShortFormMaxMatch[L] || distance >= kMediumDistanceLimit ||
+                   (length <= kShortFormMaxMatch[L] ||
                     costWithRest(2, length - kShortFormMaxMatch[L]) <=
                         costWithRest(3, length - std::min(length, kMediumMaxMatch)))) {
+            // Two-byte form, unless the three-byte medium form carries a long
+            // match in fewer bytes overall.
             first = std::min(length, kShortFormMaxMatch[L]);
             out_.push_back(static_cast<std::uint8_t>(L << 6 | (first - 3) << 3 | distance >> 8));
             out_.push_back(static_cast<std::uint8_t>(distance));

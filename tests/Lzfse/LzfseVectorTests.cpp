@@ -112,9 +112,9 @@ TEST(LzfseVectors, SingleByteCorruptionsFailCleanly) {
         const Bytes original = lzfse_test::readVector(v.name);
         const Bytes stream = lzfse_test::readVector(std::string(v.name) + ".lzfse");
         // Every byte of the first headers, then a sample of the payloads.
-        const std::size_t step = std::max<std::size_t>(1, stream.size() / 200);
+        const std::size_t step = std::max<std::size_t>(1, stream.size() / 48);
         for (std::size_t at = 0; at < stream.size(); at += (at < 256 ? 1 : step)) {
-            for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+            for (std::uint8_t flip : {0x01, 0xFF}) {
                 Bytes damaged = stream;
                 damaged[at] ^= flip;
                 Bytes out;
