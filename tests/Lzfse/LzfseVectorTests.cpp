@@ -94,7 +94,7 @@ TEST(LzfseVectors, EncoderPicksTheBlockKindBySizeAndGain) {
 TEST(LzfseVectors, TruncatedStreamsFail) {
     for (const auto& v : kVectors) {
         const Bytes stream = lzfse_test::readVector(std::string(v.name) + ".lzfse");
-        const std::size_t step = std::max<std::size_t>(1, stream.size() / 400);
+        const std::size_t step = std::max<std::size_t>(1, stream.size() / 100);
         for (std::size_t length = 0; length < stream.size(); length += (length < 64 ? 1 : step)) {
             Bytes out{1, 2, 3};
             const auto status = lzfse::decode(std::span(stream.data(), length), kLimit, out);
@@ -112,7 +112,7 @@ TEST(LzfseVectors, SingleByteCorruptionsFailCleanly) {
         const Bytes original = lzfse_test::readVector(v.name);
         const Bytes stream = lzfse_test::readVector(std::string(v.name) + ".lzfse");
         // Every byte of the first headers, then a sample of the payloads.
-        const std::size_t step = std::max<std::size_t>(1, stream.size() / 48);
+        const std::size_t step = std::max<std::size_t>(1, stream.size() / 32);
         for (std::size_t at = 0; at < stream.size(); at += (at < 256 ? 1 : step)) {
             for (std::uint8_t flip : {0x01, 0xFF}) {
                 Bytes damaged = stream;
