@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "Platform/Canvas/Canvas.h"
+#include "Platform/Canvas/ConcentricGradient.h"
 #include "Platform/Canvas/ImageCodecs.h"
 
 static_assert(std::endian::native == std::endian::little, "Canvas pixel layout assumes a little-endian machine");
@@ -188,6 +189,15 @@ void Canvas::drawRadialGradient(CanvasPoint startCenter, double startRadius, Can
                                 double endRadius, std::span<const GradientStop> stops, bool extendBeyondEnds) {
     if (!finite({startCenter.x, startCenter.y, endCenter.x, endCenter.y, startRadius, endRadius})) return;
     if (startRadius < 0 || endRadius < 0 || stops.empty()) return;
+    if (startCenter == endCenter && endRadius > startRadius && !extendBeyondEnds) {
+        cairo_surface_flush(state_->surface);
+        detail::paintConcentricGradient(cairo_image_surface_get_data(state_->surface), state_->width, state_->height,
+                                        cairo_image_surface_get_stride(state_->surface),
+                                        state_->origin == CanvasOrigin::bottomLeft, startCenter, startRadius,
+                                        endRadius, stops);
+        cairo_surface_mark_dirty(state_->surface);
+        return;
+    }
     cairo_pattern_t* pattern =
         cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius, endCenter.x, endCenter.y, endRadius);
     for (const auto& stop : stops) {

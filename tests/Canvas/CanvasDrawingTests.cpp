@@ -252,3 +252,27 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CanvasWrapTest,
                                          WrapRow{"zeroWidth", true, 0, 10, 40, false},
                                          WrapRow{"tooWide", true, 40000, 1, 160000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CanvasRadialGradient, SharedCentreMatchesTheGeneralTwoCircleGradient) {
+    // A glow with one centre takes a shortcut; it must look like the general
+    // case with the end circle nudged off centre by a hair.
+    const GradientStop stops[] = {{0, {0.08, 0.88, 0.78, 0.52}}, {0.4, {0.9, 0.2, 0.1, 0.8}},
+                                  {1, {0.04, 0.07, 0.12, 0}}};
+    for (CanvasOrigin origin : {CanvasOrigin::bottomLeft, CanvasOrigin::topLeft}) {
+        Fixture shared(300, 200, origin), general(300, 200, origin);
+        for (Fixture* f : {&shared, &general}) f->canvas.fillRect({0, 0, 300, 200}, {0.04, 0.06, 0.1, 1});
+        shared.canvas.drawRadialGradient({110.25, 120.5}, 12, {110.25, 120.5}, 160, stops);
+        general.canvas.drawRadialGradient({110.25, 120.5}, 12, {110.25 + 1e-9, 120.5}, 160, stops);
+        shared.canvas.flush();
+        general.canvas.flush();
+        int worst = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const auto a = shared.image.pixelBGRA(x, y);
+                const auto b = general.image.pixelBGRA(x, y);
+                for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(a[c] - b[c]));
+            }
+        }
+        EXPECT_LE(worst, 2);
+    }
+}
