@@ -34,7 +34,7 @@ void tuneSoftware(AVCodecContext& c) {
     // A short clip on a machine with few cores: favour speed over the last
     // bit of quality, keep every key frame a clean entry point (closed GOP)
     // and keep the encoder quiet on stderr.
-    av_opt_set(c.priv_data, "preset", "superfast", 0);
+    av_opt_set(c.priv_data, "preset", "ultrafast", 0);
     av_opt_set(c.priv_data, "x265-params", "log-level=error:open-gop=0", 0);
 }
 

@@ -6,6 +6,7 @@
 // drawing alone.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,20 +62,34 @@ const fs::path& preDrawnFrames() {
     return file;
 }
 
-void record(const std::string& name, benchmark::State& state, double seconds) {
+// Processor seconds used so far by this process (all threads) or by the
+// children it has waited for. On a shared machine these say more than the
+// wall clock.
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void record(const std::string& name, benchmark::State& state, double seconds, double cpu) {
     state.SetIterationTime(seconds);
+    state.counters["cpu_s"] = cpu;
     auto& slot = secondsByName()[name];
     slot = slot == 0 ? seconds : std::min(slot, seconds);
+    auto& cpuSlot = secondsByName()[name + " cpu"];
+    cpuSlot = cpuSlot == 0 ? cpu : std::min(cpuSlot, cpu);
 }
 
 void BM_ReelExportSheetClip(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds(RUSAGE_SELF);
         auto task = orvane::OrvaneViralClipExporter::exportVerticalReel("", "", kMint, std::nullopt, kWidth, kHeight,
                                                                          kFps, kFrames, scratchDir() / "ours.mp4");
         const auto receipt = task.get();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        record("ours", state, seconds);
+        record("ours", state, seconds, cpuSeconds(RUSAGE_SELF) - cpuStart);
         state.counters["KB"] = receipt.sizeKB();
     }
 }
@@ -90,17 +105,19 @@ void ffmpegBaseline(benchmark::State& state, const std::string& name, const std:
     command += " '" + out.string() + "'";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds(RUSAGE_CHILDREN);
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        record(name, state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        record(name, state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+               cpuSeconds(RUSAGE_CHILDREN) - cpuStart);
         state.counters["KB"] = static_cast<double>(fs::file_size(out)) / 1024;
     }
 }
 
 void BM_FfmpegCliX265DefaultPreset(benchmark::State& state) { ffmpegBaseline(state, "ffmpeg-default", ""); }
-void BM_FfmpegCliX265OurPreset(benchmark::State& state) { ffmpegBaseline(state, "ffmpeg-superfast", "superfast"); }
+void BM_FfmpegCliX265OurPreset(benchmark::State& state) { ffmpegBaseline(state, "ffmpeg-ultrafast", "ultrafast"); }
 
 void BM_DrawOneReelFrame(benchmark::State& state) {
     orvane::platform::CanvasImage image(kWidth, kHeight);
@@ -127,14 +144,17 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const auto& t = secondsByName();
-    auto ratio = [&](const char* baseline) {
-        auto ours = t.find("ours"), base = t.find(baseline);
-        if (ours == t.end() || base == t.end() || base->second <= 0) return;
-        std::printf("reel export %.2f s vs %s %.2f s: %.2fx the baseline's time (target <= 1.00)\n", ours->second,
-                    baseline, base->second, ours->second / base->second);
+    auto ratio = [&](const std::string& baseline) {
+        for (const std::string suffix : {"", " cpu"}) {
+            auto ours = t.find("ours" + suffix), base = t.find(baseline + suffix);
+            if (ours == t.end() || base == t.end() || base->second <= 0) continue;
+            std::printf("reel export%s %.2f s vs %s%s %.2f s: %.2fx the baseline (target <= 1.00)\n",
+                        suffix.c_str(), ours->second, baseline.c_str(), suffix.c_str(), base->second,
+                        ours->second / base->second);
+        }
     };
     ratio("ffmpeg-default");
-    ratio("ffmpeg-superfast");
+    ratio("ffmpeg-ultrafast");
     if (auto ours = t.find("ours"); ours != t.end()) {
         std::printf("reel export %.2f s vs 2.41 s stretch: %.2fx\n", ours->second, ours->second / 2.41);
     }
