@@ -148,7 +148,7 @@ public:
     }
     int minimumWidth() const override { return minW_; }
     int minimumHeight() const override { return minH_; }
-    void resize(int w, int h) override { SDL_SetWindowSize(window_, std::max(w, minW_), std::max(h, minH_)); }
+    void resize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
 
     std::string glVersion() const override {
         int major = 0, minor = 0;
