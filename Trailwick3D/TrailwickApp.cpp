@@ -103,6 +103,54 @@ orvane::platform::ui::KeyPress keyPressOf(const orvane::platform::WindowEvent& e
     return press;
 }
 
+// Pointer events go to the hosted 3D view unless they land on the interface;
+// a drag that began on the view stays with it until the button is released.
+class PointerRouter {
+public:
+    void route(const orvane::platform::WindowEvent& e, orvane::platform::ui::ViewHost& host,
+               orvane::platform::ui::SceneHost* scene) {
+        namespace ui = orvane::platform::ui;
+        using Kind = orvane::platform::WindowEvent::Kind;
+        if (!scene) return;
+        ui::PointerEvent p;
+        p.position = {e.x, e.y};
+        p.button = e.button;
+        p.shift = e.shift;
+        p.control = e.control;
+        p.scrollY = e.scrollY;
+        const bool overInterface = host.hitsInterface(p.position);
+        switch (e.kind) {
+            case Kind::pointerDown:
+                if (overInterface) return;
+                dragging_ = true;
+                p.kind = ui::PointerEvent::Kind::down;
+                break;
+            case Kind::pointerMove:
+                if (!dragging_ && overInterface) return;
+                p.kind = ui::PointerEvent::Kind::move;
+                break;
+            case Kind::pointerUp:
+                if (!dragging_) return;
+                dragging_ = false;
+                p.kind = ui::PointerEvent::Kind::up;
+                break;
+            case Kind::scroll:
+                if (overInterface) return;
+                p.kind = ui::PointerEvent::Kind::scroll;
+                break;
+            default: return;
+        }
+        scene->pointer(p);
+    }
+
+private:
+    bool dragging_ = false;
+};
+
+// The 3D view under the interface. None yet: the window shows the scene's
+// background colour until the van scene view is wired in here.
+orvane::platform::ui::SceneHost* sceneHostForWindow() { return nullptr; }
+
 int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     namespace platform = orvane::platform;
     namespace ui = orvane::platform::ui;
@@ -127,7 +175,9 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     }
 
     platform::Sdl2DesktopServices desktop(*window);
-    trailwick::TrailwickRootView root(store);
+    orvane::platform::ui::SceneHost* scene = sceneHostForWindow();
+    trailwick::TrailwickRootView root(store, scene);
+    PointerRouter pointers;
     auto& queue = platform::MainQueue::main();
     ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
     ui::ImGuiSdl2LayerConfig layerConfig;
@@ -147,7 +197,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
                 case Kind::keyUp:
                     if (!layer.wantsTextInput()) layer.host().key(keyPressOf(e));
                     break;
-                default: break;
+                default: pointers.route(e, layer.host(), scene); break;
             }
         }
         queue.drain();

@@ -31,8 +31,8 @@ public:
     /// Runs after each evaluation of the views that host it.
     virtual void update() {}
     /// Draws into the current framebuffer, inside `frame` (points) of a window
-    /// whose framebuffer has `framebufferPixels` pixels.
-    virtual void draw(Rect frame, Size framebufferPixels) = 0;
+    /// of `windowPoints` whose framebuffer has `framebufferPixels` pixels.
+    virtual void draw(Rect frame, Size windowPoints, Size framebufferPixels) = 0;
     /// A pointer event over the 3D view that the interface did not take.
     virtual void pointer(const PointerEvent&) {}
     /// The blurred frame behind translucent panels, when the host makes one.

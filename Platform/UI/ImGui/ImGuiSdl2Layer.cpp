@@ -103,7 +103,7 @@ void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
     BackdropTexture backdrop;
     for (auto& [scene, rect] : ImGuiViewRenderer::hostedScenes(*host_)) {
         scene->update();
-        scene->draw(rect, framebuffer);
+        scene->draw(rect, size, framebuffer);
         if (backdrop.glTexture == 0) backdrop = scene->backdrop();
     }
     viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
