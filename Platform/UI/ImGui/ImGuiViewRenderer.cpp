@@ -1,6 +1,7 @@
 #include "Platform/UI/ImGui/ImGuiViewRenderer.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -114,7 +115,10 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
                      ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
     list_ = ImGui::GetWindowDrawList();
 
+    // Only the topmost layer takes input: a sheet or menu is modal.
+    interactive_ = host.sheet() == nullptr && host.shareMenu() == nullptr;
     drawElement(host, host.root(), 1.0f);
+    interactive_ = false;
     for (const auto& fading : host.fadingOut()) drawElement(host, fading.element, host.fadingOpacity(fading));
 
     if (const Element* sheet = host.sheet()) {
@@ -128,7 +132,9 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
             pending_.push_back([&host] { host.dismissSheet(); });
         }
         ImGui::SetItemAllowOverlap();
+        interactive_ = host.shareMenu() == nullptr;
         drawElement(host, *sheet, 1.0f);
+        interactive_ = false;
         if (host.sheetDetents().size() > 1) {
             // The grabber switches between the medium and large heights.
             const Rect grab{sheet->frame.midX() - 22, sheet->frame.y + 5, 44, 5};
@@ -152,7 +158,9 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
             pending_.push_back([&host] { host.closeShareMenu(); });
         }
         ImGui::SetItemAllowOverlap();
+        interactive_ = true;
         drawElement(host, *menu, 1.0f);
+        interactive_ = false;
     }
 
     ImGui::End();
@@ -283,7 +291,7 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
         default: break;
     }
 
-    interact(host, e);
+    if (interactive_) interact(host, e);
 
     const bool clips = e.kind == ElementKind::list;
     if (clips) list_->PushClipRect(minOf(r), maxOf(r), true);
@@ -352,8 +360,11 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
         }
         case ElementKind::textField: {
             std::string& buffer = editing_[e.id];
-            const std::string current = e.textValue.get ? e.textValue.get() : std::string();
-            if (!ImGui::IsItemActive()) buffer = current;
+            // While the field is being edited its buffer leads; otherwise the
+            // bound value does.
+            if (ImGui::GetActiveID() != ImGui::GetID(id.c_str())) {
+                buffer = e.textValue.get ? e.textValue.get() : std::string();
+            }
             ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
             ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(e.resolvedColor.r, e.resolvedColor.g, e.resolvedColor.b, 1));
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, v(LayoutMetrics::textFieldPadding, LayoutMetrics::textFieldPadding - 1));

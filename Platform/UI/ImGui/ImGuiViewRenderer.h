@@ -48,6 +48,7 @@ private:
     BackdropTexture backdrop_;
     Size display_;
     double time_ = 0;
+    bool interactive_ = false;
     std::vector<std::function<void()>> pending_;
     std::unordered_map<std::uint64_t, std::string> editing_;
 };
