@@ -1,10 +1,14 @@
 // The application entry: one store for the process and one window whose
-// content is the root view. `--headless` steps the model without a window and
-// prints every figure; `--screenshot FILE` renders the window (offscreen when
-// there is no display) and saves its content as a PNG.
+// content is the root view over the van scene. `--headless` steps the model
+// without a window and prints every figure; `--screenshot FILE` renders the
+// window, interface included (offscreen when there is no display), and saves
+// its content as a PNG.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,26 +17,25 @@
 
 #include "Platform/Core/MainQueue.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
+#include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/TrailwickRootView.h"
+#include "Trailwick3D/TrailwickSceneView.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 namespace {
 
 constexpr float kFrameStep = 1.0f / 60.0f;
 
-// Until a scene view drives the simulation from its frame callback, the
-// window loop steps the model once per drawn frame.
-void stepModelWithoutScene(trailwick::TrailwickStore& store) { store.step(kFrameStep); }
-
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: trailwick3d [--headless [--frames N]] [--screenshot FILE [--frames N]] [LINK]\n"
-        "  (no option)        open the window\n"
+        "usage: trailwick3d [--headless | --screenshot FILE] [--size WxH] [--frames N] [LINK]\n"
+        "  (no mode)          open the window with the van scene\n"
         "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
         "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
-        "  --frames N         number of frames to step (default 180; 3 with --screenshot)\n"
+        "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
+        "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
         "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
         out);
 }
@@ -83,8 +86,22 @@ bool importLinkAtStart(trailwick::TrailwickStore& /*store*/, const std::string& 
 
 struct WindowOptions {
     std::string screenshotPath;  // empty: interactive
-    int frames = 3;
+    int frames = 60;
+    int width = 1280, height = 820;
 };
+
+bool parseSize(const char* text, int& width, int& height) {
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X')) return false;
+    const char* rest = end + 1;
+    const long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0') return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -147,9 +164,28 @@ private:
     bool dragging_ = false;
 };
 
-// The 3D view under the interface. None yet: the window shows the scene's
-// background colour until the van scene view is wired in here.
-orvane::platform::ui::SceneHost* sceneHostForWindow() { return nullptr; }
+// The van scene hosted under the interface. Made once the window's GL
+// context exists and destroyed while it is still current.
+class VanSceneHost {
+public:
+    explicit VanSceneHost(trailwick::TrailwickStore& store)
+        : sceneView_(store),
+          view_(sceneView_.makeSCNView(context_)),
+          host_(*view_, [start = std::chrono::steady_clock::now()] {
+              return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          }) {
+        host_.onUpdate = [this] { sceneView_.updateNSView(*view_, context_); };
+    }
+    orvane::platform::ui::SceneHost& host() { return host_; }
+    bool wantsFrame() const { return view_->wantsFrame(); }
+    int preferredFramesPerSecond() const { return view_->preferredFramesPerSecond; }
+
+private:
+    trailwick::TrailwickSceneView sceneView_;
+    trailwick::TrailwickSceneView::Context context_;
+    std::unique_ptr<orvane::platform::SceneView> view_;
+    orvane::platform::ui::SceneViewHost host_;
+};
 
 int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     namespace platform = orvane::platform;
@@ -158,8 +194,8 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
 
     platform::WindowConfig config;
     config.title = "Trailwick 3D";
-    config.width = 1280;
-    config.height = 820;
+    config.width = options.width;
+    config.height = options.height;
     config.minimumWidth = static_cast<int>(trailwick::TrailwickRootView::kMinimumWidth);
     config.minimumHeight = static_cast<int>(trailwick::TrailwickRootView::kMinimumHeight);
     config.offscreen = capturing && !hasDisplay();
@@ -174,8 +210,10 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         return 1;
     }
 
+    const bool pace = !capturing && !window->hasVerticalSync();
     platform::Sdl2DesktopServices desktop(*window);
-    orvane::platform::ui::SceneHost* scene = sceneHostForWindow();
+    VanSceneHost van(store);
+    ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene);
     PointerRouter pointers;
     auto& queue = platform::MainQueue::main();
@@ -188,7 +226,10 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         return 1;
     }
 
+    using Clock = std::chrono::steady_clock;
+    const auto framePeriod = std::chrono::microseconds(1'000'000 / std::max(van.preferredFramesPerSecond(), 1));
     for (int frame = 0;; ++frame) {
+        const auto frameStart = Clock::now();
         for (const auto& e : window->poll([&layer](const void* native) { layer.processNativeEvent(native); })) {
             using Kind = platform::WindowEvent::Kind;
             switch (e.kind) {
@@ -200,8 +241,9 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
                 default: pointers.route(e, layer.host(), scene); break;
             }
         }
+        // The scene's frame callback posts the simulation step; it runs here,
+        // on the main thread, before the views read the store.
         queue.drain();
-        stepModelWithoutScene(store);
         layer.frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
                     {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
         if (capturing && frame + 1 >= options.frames) {
@@ -212,6 +254,11 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
             return 0;
         }
         window->present();
+        // Without vertical sync the loop paces itself to the preferred rate.
+        if (pace) {
+            const auto spent = Clock::now() - frameStart;
+            if (spent < framePeriod) std::this_thread::sleep_for(framePeriod - spent);
+        }
     }
 }
 
@@ -223,12 +270,18 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string screenshotPath;
     std::string link;
+    int width = 1280, height = 820;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
             headless = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
             screenshotPath = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (!parseSize(argv[++i], width, height)) {
+                std::fprintf(stderr, "trailwick3d: --size needs WxH, each from 16 to 8192 points\n");
+                return 2;
+            }
         } else if (arg.find("://") != std::string::npos && link.empty()) {
             link = arg;
         } else if (arg == "--frames" && i + 1 < argc) {
@@ -260,5 +313,7 @@ int main(int argc, char** argv) {
     WindowOptions options;
     options.screenshotPath = screenshotPath;
     if (framesGiven) options.frames = std::max(frames, 1);
+    options.width = width;
+    options.height = height;
     return runWindow(store, options);
 }

@@ -40,8 +40,8 @@ std::string keyCharacters(const SDL_Keysym& key) {
 
 class Sdl2Window final : public Window {
 public:
-    Sdl2Window(SDL_Window* window, SDL_GLContext context, int minW, int minH)
-        : window_(window), context_(context), minW_(minW), minH_(minH) {}
+    Sdl2Window(SDL_Window* window, SDL_GLContext context, int minW, int minH, bool vsync)
+        : window_(window), context_(context), minW_(minW), minH_(minH), vsync_(vsync) {}
     ~Sdl2Window() override {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
@@ -150,6 +150,8 @@ public:
     int minimumHeight() const override { return minH_; }
     void resize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
 
+    bool hasVerticalSync() const override { return vsync_; }
+
     std::string glVersion() const override {
         int major = 0, minor = 0;
         SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
@@ -167,6 +169,7 @@ private:
     SDL_Window* window_;
     SDL_GLContext context_;
     int minW_, minH_;
+    bool vsync_;
 };
 
 }  // namespace
@@ -204,12 +207,13 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
             continue;
         }
         SDL_GL_MakeCurrent(window, context);
-        SDL_GL_SetSwapInterval(config.offscreen ? 0 : 1);
+        const bool vsync = !config.offscreen && SDL_GL_SetSwapInterval(1) == 0;
+        if (config.offscreen) SDL_GL_SetSwapInterval(0);
         if (config.minimumWidth > 0 || config.minimumHeight > 0) {
             SDL_SetWindowMinimumSize(window, config.minimumWidth, config.minimumHeight);
         }
         error.clear();
-        return std::make_unique<Sdl2Window>(window, context, config.minimumWidth, config.minimumHeight);
+        return std::make_unique<Sdl2Window>(window, context, config.minimumWidth, config.minimumHeight, vsync);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

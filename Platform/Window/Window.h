@@ -60,6 +60,8 @@ public:
     virtual int minimumHeight() const = 0;
     /// Asks for a new size; the window keeps to its minimum.
     virtual void resize(int width, int height) = 0;
+    /// Whether presenting waits for the display's refresh.
+    virtual bool hasVerticalSync() const = 0;
     /// "major.minor" of the context.
     virtual std::string glVersion() const = 0;
 
