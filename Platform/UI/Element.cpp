@@ -56,24 +56,24 @@ Element&& Element::paddingV(float v) { return paddingEdges({v, 0, v, 0}); }
 
 Element&& Element::frameFixed(std::optional<float> width, std::optional<float> height, Alignment align) {
     enter(Stage::frame);
-    FrameSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.alignment = align;
-    frameSpec = spec;
+    FrameConstraints constraints;
+    constraints.width = width;
+    constraints.height = height;
+    constraints.alignment = align;
+    frameConstraints = constraints;
     return std::move(*this);
 }
 
 Element&& Element::frameFlexible(std::optional<float> minWidth, std::optional<float> maxWidth,
                                  std::optional<float> minHeight, std::optional<float> maxHeight, Alignment align) {
     enter(Stage::frame);
-    FrameSpec spec;
-    spec.minWidth = minWidth;
-    spec.maxWidth = maxWidth;
-    spec.minHeight = minHeight;
-    spec.maxHeight = maxHeight;
-    spec.alignment = align;
-    frameSpec = spec;
+    FrameConstraints constraints;
+    constraints.minWidth = minWidth;
+    constraints.maxWidth = maxWidth;
+    constraints.minHeight = minHeight;
+    constraints.maxHeight = maxHeight;
+    constraints.alignment = align;
+    frameConstraints = constraints;
     return std::move(*this);
 }
 
@@ -131,7 +131,7 @@ Element&& Element::opacityTransition(Animation animation) {
 Element&& Element::sheet(std::string key, Binding<bool> isPresented, std::vector<SheetDetent> detents,
                          std::function<Element(SheetContext&)> content) {
     if (detents.empty()) detents = {SheetDetent::large};
-    sheets.push_back(SheetSpec{std::move(key), std::move(isPresented), std::move(detents), std::move(content)});
+    sheets.push_back(SheetDeclaration{std::move(key), std::move(isPresented), std::move(detents), std::move(content)});
     return std::move(*this);
 }
 Element&& Element::onKeyPress(std::function<KeyResult(const KeyPress&)> handler) {

@@ -74,7 +74,7 @@ struct Stroke {
 };
 
 /// Fixed and flexible frame constraints; unset members leave the child's size.
-struct FrameSpec {
+struct FrameConstraints {
     std::optional<float> width, height;
     std::optional<float> minWidth, maxWidth, minHeight, maxHeight;
     Alignment alignment;
@@ -124,7 +124,7 @@ enum class SheetDetent : std::uint8_t { medium, large };
 struct SheetContext;
 
 /// A modal sheet declared by an element; presented while `isPresented` holds.
-struct SheetSpec {
+struct SheetDeclaration {
     std::string key;
     Binding<bool> isPresented;
     std::vector<SheetDetent> detents;
@@ -184,7 +184,7 @@ struct Element {
     SceneHost* scene = nullptr;                   // hosted 3D view
 
     // --- modifiers --------------------------------------------------------
-    std::optional<FrameSpec> frameSpec;
+    std::optional<FrameConstraints> frameConstraints;
     EdgeInsets padding;
     std::optional<Background> background;
     std::optional<Stroke> stroke;
@@ -194,7 +194,7 @@ struct Element {
     std::optional<int> lineLimit;
     bool disabled = false;
     std::optional<Animation> transition;  // opacity transition when inserted/removed
-    std::vector<SheetSpec> sheets;
+    std::vector<SheetDeclaration> sheets;
     std::function<KeyResult(const KeyPress&)> keyHandler;
     bool prefersDarkScheme = false;
 

@@ -120,12 +120,12 @@ Size LayoutEngine::measure(Element& e, Proposal proposal, const Environment& par
 
 Size LayoutEngine::measureUncached(Element& e, Proposal proposal, const Environment& env) {
     const Proposal inner = inset(proposal, e.padding);
-    const Size s = e.frameSpec ? measureFramed(e, inner, env) : measureContent(e, inner, env);
+    const Size s = e.frameConstraints ? measureFramed(e, inner, env) : measureContent(e, inner, env);
     return add(s, e.padding);
 }
 
 Size LayoutEngine::measureFramed(Element& e, Proposal p, const Environment& env) {
-    const FrameSpec& f = *e.frameSpec;
+    const FrameConstraints& f = *e.frameConstraints;
     if (f.width || f.height) {
         const Proposal childP{f.width ? f.width : p.width, f.height ? f.height : p.height};
         const Size c = measureContent(e, childP, env);
@@ -375,8 +375,8 @@ void LayoutEngine::place(Element& e, Rect rect, const Environment& parent, std::
     e.resolvedTint = env.tint;
 
     Rect content = inset(rect, e.padding);
-    if (e.frameSpec) {
-        const FrameSpec& f = *e.frameSpec;
+    if (e.frameConstraints) {
+        const FrameConstraints& f = *e.frameConstraints;
         Proposal childP;
         if (f.width || f.height) {
             childP = {f.width ? f.width : std::optional<float>(content.width),

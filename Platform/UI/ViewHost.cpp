@@ -66,7 +66,7 @@ void ViewHost::evaluate() {
     ++evaluations_;
     context_.beginEvaluation();
     std::weak_ptr<bool> alive = alive_;
-    std::optional<SheetSpec> presented;
+    std::optional<SheetDeclaration> presented;
     Element sheetContent;
     Element built = withObservationTracking(
         [&] {
@@ -101,14 +101,14 @@ void ViewHost::evaluate() {
     sheetPresented_ = presented.has_value();
     if (presented) {
         sheetDetents_ = presented->detents;
-        sheetSpec_ = std::move(presented);
+        presentedSheet_ = std::move(presented);
         sheet_ = Element{};
         sheet_.kind = ElementKind::wrapper;
         sheet_.background = Background{Fill::of(Color::rgb8(30, 30, 34)), Shape::roundedRectangle(16)};
         sheet_.children.push_back(std::move(sheetContent));
         layoutSheet();
     } else {
-        sheetSpec_.reset();
+        presentedSheet_.reset();
         sheetKey_.clear();
         sheet_ = Element{};
     }
@@ -131,8 +131,8 @@ std::vector<const Element*> ViewHost::layers() const {
 // -----------------------------------------------------------------------------
 
 void ViewHost::dismissSheet() {
-    if (!sheetSpec_) return;
-    if (sheetSpec_->isPresented.set) sheetSpec_->isPresented.set(false);
+    if (!presentedSheet_) return;
+    if (presentedSheet_->isPresented.set) presentedSheet_->isPresented.set(false);
     dirty_ = true;
 }
 

@@ -109,7 +109,7 @@ private:
     Element root_;
     Element sheet_;
     bool sheetPresented_ = false;
-    std::optional<SheetSpec> sheetSpec_;
+    std::optional<SheetDeclaration> presentedSheet_;
     std::string sheetKey_;
     SheetDetent sheetDetent_ = SheetDetent::large;
     std::vector<SheetDetent> sheetDetents_;
