@@ -1,13 +1,27 @@
-// The application entry: one store for the process; `--headless` steps it
-// without a window and prints every figure, for scripts and checks.
+// The application entry: one store for the process and one window whose
+// content is the root view over the van scene. `--headless` steps the model
+// without a window and prints every figure; `--screenshot FILE` renders the
+// window, interface included (offscreen when there is no display), and saves
+// its content as a PNG.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "Platform/Core/MainQueue.h"
+#include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
+#include "Platform/UI/Render/SceneViewHost.h"
+#include "Platform/Window/Sdl2DesktopServices.h"
+#include "Platform/Window/Window.h"
+#include "Trailwick3D/TrailwickRootView.h"
+#include "Trailwick3D/TrailwickSceneView.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 namespace {
@@ -16,9 +30,13 @@ constexpr float kFrameStep = 1.0f / 60.0f;
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: trailwick3d [--headless [--frames N]]\n"
-        "  --headless     build the van model, step it N frames of 1/60 s and print every figure\n"
-        "  --frames N     number of frames to step (default 180)\n",
+        "usage: trailwick3d [--headless | --screenshot FILE] [--size WxH] [--frames N] [LINK]\n"
+        "  (no mode)          open the window with the van scene\n"
+        "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
+        "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
+        "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
+        "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
+        "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
         out);
 }
 
@@ -44,14 +62,228 @@ void printFigures(const trailwick::TrailwickStore& store) {
     fmt::print("offGridDays          {:.2f}\n", store.offGridDays());
 }
 
+// -----------------------------------------------------------------------------
+// Deep links
+// -----------------------------------------------------------------------------
+
+// Imports a share link given on the command line. Share codes are decoded by
+// the blueprint codec, which this build does not carry yet: a blueprint link
+// is reported and the app opens as usual.
+bool importLinkAtStart(trailwick::TrailwickStore& /*store*/, const std::string& link) {
+    if (link.rfind("trailwick3d://", 0) == 0) return true;  // portal link: just open
+    if (link.rfind("orvane-3d://blueprint?", 0) == 0) {
+        std::fprintf(stderr, "trailwick3d: cannot import '%s': share codes are not supported by this build\n",
+                     link.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "trailwick3d: '%s' is not a share link; opening without it\n", link.c_str());
+    return false;
+}
+
+// -----------------------------------------------------------------------------
+// The window
+// -----------------------------------------------------------------------------
+
+struct WindowOptions {
+    std::string screenshotPath;  // empty: interactive
+    int frames = 60;
+    int width = 1280, height = 820;
+};
+
+bool parseSize(const char* text, int& width, int& height) {
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X')) return false;
+    const char* rest = end + 1;
+    const long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0') return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+orvane::platform::ui::KeyPress keyPressOf(const orvane::platform::WindowEvent& e) {
+    orvane::platform::ui::KeyPress press;
+    press.characters = e.characters;
+    press.command = e.command;
+    using Phase = orvane::platform::ui::KeyPress::Phase;
+    press.phase = e.kind == orvane::platform::WindowEvent::Kind::keyUp ? Phase::up
+                  : e.isRepeat                                          ? Phase::repeat
+                                                                        : Phase::down;
+    return press;
+}
+
+// Pointer events go to the hosted 3D view unless they land on the interface;
+// a drag that began on the view stays with it until the button is released.
+class PointerRouter {
+public:
+    void route(const orvane::platform::WindowEvent& e, orvane::platform::ui::ViewHost& host,
+               orvane::platform::ui::SceneHost* scene) {
+        namespace ui = orvane::platform::ui;
+        using Kind = orvane::platform::WindowEvent::Kind;
+        if (!scene) return;
+        ui::PointerEvent p;
+        p.position = {e.x, e.y};
+        p.button = e.button;
+        p.shift = e.shift;
+        p.control = e.control;
+        p.scrollY = e.scrollY;
+        const bool overInterface = host.hitsInterface(p.position);
+        switch (e.kind) {
+            case Kind::pointerDown:
+                if (overInterface) return;
+                dragging_ = true;
+                p.kind = ui::PointerEvent::Kind::down;
+                break;
+            case Kind::pointerMove:
+                if (!dragging_ && overInterface) return;
+                p.kind = ui::PointerEvent::Kind::move;
+                break;
+            case Kind::pointerUp:
+                if (!dragging_) return;
+                dragging_ = false;
+                p.kind = ui::PointerEvent::Kind::up;
+                break;
+            case Kind::scroll:
+                if (overInterface) return;
+                p.kind = ui::PointerEvent::Kind::scroll;
+                break;
+            default: return;
+        }
+        scene->pointer(p);
+    }
+
+private:
+    bool dragging_ = false;
+};
+
+// The van scene hosted under the interface. Made once the window's GL
+// context exists and destroyed while it is still current.
+class VanSceneHost {
+public:
+    explicit VanSceneHost(trailwick::TrailwickStore& store)
+        : sceneView_(store),
+          view_(sceneView_.makeSCNView(context_)),
+          host_(*view_, [start = std::chrono::steady_clock::now()] {
+              return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          }) {
+        host_.onUpdate = [this] { sceneView_.updateNSView(*view_, context_); };
+    }
+    orvane::platform::ui::SceneHost& host() { return host_; }
+    bool wantsFrame() const { return view_->wantsFrame(); }
+    int preferredFramesPerSecond() const { return view_->preferredFramesPerSecond; }
+
+private:
+    trailwick::TrailwickSceneView sceneView_;
+    trailwick::TrailwickSceneView::Context context_;
+    std::unique_ptr<orvane::platform::SceneView> view_;
+    orvane::platform::ui::SceneViewHost host_;
+};
+
+int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
+    namespace platform = orvane::platform;
+    namespace ui = orvane::platform::ui;
+    const bool capturing = !options.screenshotPath.empty();
+
+    platform::WindowConfig config;
+    config.title = "Trailwick 3D";
+    config.width = options.width;
+    config.height = options.height;
+    config.minimumWidth = static_cast<int>(trailwick::TrailwickRootView::kMinimumWidth);
+    config.minimumHeight = static_cast<int>(trailwick::TrailwickRootView::kMinimumHeight);
+    config.offscreen = capturing && !hasDisplay();
+    std::string error;
+    auto window = platform::Window::open(config, error);
+    if (!window && capturing && !config.offscreen) {
+        config.offscreen = true;  // a display that cannot give us GL: render offscreen
+        window = platform::Window::open(config, error);
+    }
+    if (!window) {
+        std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
+        return 1;
+    }
+
+    const bool pace = !capturing && !window->hasVerticalSync();
+    platform::Sdl2DesktopServices desktop(*window);
+    VanSceneHost van(store);
+    ui::SceneHost* scene = &van.host();
+    trailwick::TrailwickRootView root(store, scene);
+    PointerRouter pointers;
+    auto& queue = platform::MainQueue::main();
+    ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
+    ui::ImGuiSdl2LayerConfig layerConfig;
+    layerConfig.sdlWindow = window->nativeWindow();
+    layerConfig.glContext = window->nativeContext();
+    if (!layer.start(layerConfig, error)) {
+        std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto framePeriod = std::chrono::microseconds(1'000'000 / std::max(van.preferredFramesPerSecond(), 1));
+    for (int frame = 0;; ++frame) {
+        const auto frameStart = Clock::now();
+        for (const auto& e : window->poll([&layer](const void* native) { layer.processNativeEvent(native); })) {
+            using Kind = platform::WindowEvent::Kind;
+            switch (e.kind) {
+                case Kind::quit: return 0;
+                case Kind::keyDown:
+                case Kind::keyUp:
+                    if (!layer.wantsTextInput()) layer.host().key(keyPressOf(e));
+                    break;
+                default: pointers.route(e, layer.host(), scene); break;
+            }
+        }
+        // The scene's frame callback posts the simulation step; it runs here,
+        // on the main thread, before the views read the store.
+        queue.drain();
+        layer.frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
+                    {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
+        if (capturing && frame + 1 >= options.frames) {
+            if (!platform::writePng(window->capture(), options.screenshotPath, error)) {
+                std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        window->present();
+        // Without vertical sync the loop paces itself to the preferred rate.
+        if (pace) {
+            const auto spent = Clock::now() - frameStart;
+            if (spent < framePeriod) std::this_thread::sleep_for(framePeriod - spent);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 180;
+    bool framesGiven = false;
+    bool headless = false;
+    std::string screenshotPath;
+    std::string link;
+    int width = 1280, height = 820;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
-            // The only mode until the window exists.
+            headless = true;
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            screenshotPath = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (!parseSize(argv[++i], width, height)) {
+                std::fprintf(stderr, "trailwick3d: --size needs WxH, each from 16 to 8192 points\n");
+                return 2;
+            }
+        } else if (arg.find("://") != std::string::npos && link.empty()) {
+            link = arg;
         } else if (arg == "--frames" && i + 1 < argc) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
@@ -60,6 +292,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             frames = static_cast<int>(n);
+            framesGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -71,7 +304,16 @@ int main(int argc, char** argv) {
     }
 
     trailwick::TrailwickStore store;
-    for (int i = 0; i < frames; ++i) store.step(kFrameStep);
-    printFigures(store);
-    return 0;
+    if (!link.empty()) importLinkAtStart(store, link);
+    if (headless) {
+        for (int i = 0; i < frames; ++i) store.step(kFrameStep);
+        printFigures(store);
+        return 0;
+    }
+    WindowOptions options;
+    options.screenshotPath = screenshotPath;
+    if (framesGiven) options.frames = std::max(frames, 1);
+    options.width = width;
+    options.height = height;
+    return runWindow(store, options);
 }

@@ -1,0 +1,75 @@
+#include "Platform/Render/FrameTargets.h"
+
+#include <algorithm>
+
+namespace orvane::platform {
+
+bool FrameTargets::ensure(int width, int height, int samples) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == width_ && height == height_ && samples == requestedSamples_) return true;
+
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int used = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+
+    msaaFramebuffer_.reset();
+    msaaColor_.reset();
+    msaaDepth_.reset();
+    resolveFramebuffer_.reset();
+    resolvedColor_.reset();
+    resolveDepth_.reset();
+
+    resolvedColor_ = gl::makeTexture();
+    glBindTexture(GL_TEXTURE_2D, resolvedColor_.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    resolveFramebuffer_ = gl::makeFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolvedColor_.get(), 0);
+    if (used == 1) {
+        // Without multisampling the scene is drawn straight into this target.
+        resolveDepth_ = gl::makeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_.get());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_.get());
+    }
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+    if (used > 1) {
+        msaaColor_ = gl::makeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_.get());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, used, GL_RGBA8, width, height);
+        msaaDepth_ = gl::makeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_.get());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, used, GL_DEPTH24_STENCIL8, width, height);
+        msaaFramebuffer_ = gl::makeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_.get());
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    width_ = width;
+    height_ = height;
+    samples_ = used;
+    requestedSamples_ = samples;
+    return complete;
+}
+
+void FrameTargets::resolve() const {
+    if (samples_ <= 1) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_.get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_.get());
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,76 @@
+#pragma once
+// The viewer's built-in camera control, in the manner of a 3D model viewer:
+// drag to orbit around a pivot, scroll to zoom towards it, right-drag or
+// shift-drag to pan, double-click to go back to the scene's own camera.
+// It only does the arithmetic: any window layer feeds it abstract mouse
+// events in pixels, and the view asks it for the camera transform to use.
+
+#include <optional>
+
+#include "Platform/Math/SimdTypes.h"
+
+namespace orvane::platform {
+
+enum class MouseButton { left, right, middle };
+
+struct MouseModifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
+class OrbitCameraControl {
+public:
+    /// Degrees of orbit per pixel dragged.
+    static constexpr float kOrbitDegreesPerPixel = 0.3f;
+    /// Fraction of the distance to the pivot moved per scroll step.
+    static constexpr float kZoomPerStep = 0.1f;
+    /// The orbit stops this far short of straight up or down (degrees).
+    static constexpr float kPitchLimitDeg = 88.0f;
+
+    /// Where the scene's camera is and what it looks at; the control starts
+    /// from here on the first gesture and returns here on a double-click.
+    /// `pivot` is the point the orbit turns around; `verticalFovDeg` and
+    /// `viewportHeight` scale panning so the scene follows the pointer.
+    void setHome(const Float4x4& cameraWorld, Float3 pivot);
+    void setViewport(float widthPixels, float heightPixels, float verticalFovDeg);
+
+    // --- events -------------------------------------------------------------
+    /// `clickCount` 2 with the left button is a double-click.
+    void mouseDown(MouseButton button, Float2 pixel, MouseModifiers modifiers, int clickCount = 1);
+    void mouseMoved(Float2 pixel);
+    void mouseUp(MouseButton button);
+    /// Positive steps zoom in.
+    void scroll(float steps);
+    /// Back to the scene's own camera.
+    void reset();
+
+    /// The camera transform the user has chosen, or nothing while the
+    /// scene's own camera is in use.
+    std::optional<Float4x4> cameraTransform() const;
+    bool isDragging() const { return drag_ != Drag::none; }
+
+    Float3 pivot() const { return pivot_; }
+    float distance() const { return distance_; }
+
+private:
+    enum class Drag { none, orbit, pan };
+
+    void takeOverFromHome();
+    Float4x4 transformNow() const;
+
+    Float4x4 home_{1};
+    Float3 homePivot_{0};
+    float viewportHeight_ = 1, viewportWidth_ = 1, fovDeg_ = 60;
+
+    bool active_ = false;  // the user has moved the camera since the last reset
+    Float3 pivot_{0};
+    float distance_ = 1;
+    float yawRad_ = 0, pitchRad_ = 0;
+
+    Drag drag_ = Drag::none;
+    MouseButton dragButton_ = MouseButton::left;
+    Float2 lastPixel_{0};
+};
+
+}  // namespace orvane::platform

@@ -1,0 +1,526 @@
+#include "Platform/Render/SceneRenderer.h"
+
+// Index
+// [SECTION] Programs and uniforms
+// [SECTION] Caches
+// [SECTION] Frame
+// [SECTION] Output
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "Platform/Render/GpuTexture.h"
+#include "Platform/Render/PbrShaderSource.h"
+
+namespace orvane::platform {
+
+namespace {
+
+enum TextureUnit : GLint {
+    kDiffuseUnit = 0,
+    kNormalUnit,
+    kRoughnessUnit,
+    kMetalnessUnit,
+    kEmissionUnit,
+    kMultiplyUnit,
+    kShadowUnit,
+};
+
+constexpr int kDefaultShadowMapSize = 1024;
+constexpr int kDefaultShadowTaps = 8;
+
+const Material& defaultMaterial() {
+    static const Material material;
+    return material;
+}
+
+int lightingModelIndex(LightingModel model) {
+    switch (model) {
+        case LightingModel::physicallyBased: return 0;
+        case LightingModel::blinn: return 1;
+        case LightingModel::phong: return 2;
+        case LightingModel::lambert: return 3;
+        case LightingModel::constant: return 4;
+    }
+    return 1;
+}
+
+Float3 srgbToLinear(Float3 c) {
+    auto one = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return {one(c.r), one(c.g), one(c.b)};
+}
+
+// A slot's constant as a colour: numbers are grey levels.
+Float4 slotColor(const MaterialProperty& slot, Float4 fallback) {
+    if (const Float4* c = slot.color()) return *c;
+    if (const float* n = slot.number()) return {*n, *n, *n, 1};
+    return fallback;
+}
+
+// A slot's constant as a number: colours give their red channel.
+float slotNumber(const MaterialProperty& slot, float fallback) {
+    if (const float* n = slot.number()) return *n;
+    if (const Float4* c = slot.color()) return c->r;
+    return fallback;
+}
+
+}  // namespace
+
+// ============================================================================
+// [SECTION] Programs and uniforms
+// ============================================================================
+
+struct SceneRenderer::SurfaceProgram {
+    ShaderProgram program;
+    struct {
+        GLint model, view, inverseView, projection, normalToView;
+        GLint diffuseValue, normalIntensity, roughnessValue;
+        GLint metalnessValue, emissionValue, emissionIntensity;
+        GLint multiplyValue, lightingModel;
+        GLint lightCount, lightVector, lightRadiance, ambient;
+        GLint shadowLight, worldToShadow, shadowTexel, shadowRadius, shadowTaps, shadowNormalOffset;
+    } u{};
+
+    explicit SurfaceProgram(ShaderProgram built) : program(std::move(built)) {
+        const ShaderProgram& p = program;
+        u = {p.uniform("ovModelTransform"), p.uniform("ovViewTransform"), p.uniform("ovInverseViewTransform"),
+             p.uniform("u_projection"), p.uniform("u_normalToView"), p.uniform("u_diffuseValue"),
+             p.uniform("u_normalIntensity"), p.uniform("u_roughnessValue"), p.uniform("u_metalnessValue"),
+             p.uniform("u_emissionValue"), p.uniform("u_emissionIntensity"), p.uniform("u_multiplyValue"),
+             p.uniform("u_lightingModel"), p.uniform("u_lightCount"), p.uniform("u_lightVector"),
+             p.uniform("u_lightRadiance"), p.uniform("u_ambient"), p.uniform("u_shadowLight"),
+             p.uniform("u_worldToShadow"), p.uniform("u_shadowTexel"), p.uniform("u_shadowRadius"),
+             p.uniform("u_shadowTaps"), p.uniform("u_shadowNormalOffset")};
+        glUseProgram(p.id());
+        glUniform1i(p.uniform("u_diffuseMap"), kDiffuseUnit);
+        glUniform1i(p.uniform("u_normalMap"), kNormalUnit);
+        glUniform1i(p.uniform("u_roughnessMap"), kRoughnessUnit);
+        glUniform1i(p.uniform("u_metalnessMap"), kMetalnessUnit);
+        glUniform1i(p.uniform("u_emissionMap"), kEmissionUnit);
+        glUniform1i(p.uniform("u_multiplyMap"), kMultiplyUnit);
+        glUniform1i(p.uniform("u_shadowMap"), kShadowUnit);
+        glUseProgram(0);
+    }
+};
+
+// The per-draw facts the passes share.
+struct SceneRenderer::Prepared {
+    const Geometry* geometry = nullptr;
+    std::uint64_t revision = 0;
+    const GpuMesh* mesh = nullptr;
+    const Material* material = nullptr;
+    SurfaceProgram* program = nullptr;
+    Float4x4 world{1};
+    float viewDepth = 0;  // view-space z of the bounds centre (negative in front)
+};
+
+SceneRenderer::SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::ensureBasePrograms() {
+    if (!triedBasePrograms_) {
+        triedBasePrograms_ = true;
+        baseProgramsWork_ = baseProgramFor({}) != nullptr;
+        depthProgram_ = ShaderProgram::build(shadowDepthVertexSource(), shadowDepthFragmentSource());
+        depthMatrixLocation_ = depthProgram_.uniform("u_modelToShadowClip");
+    }
+    return baseProgramsWork_ && depthProgram_.valid();
+}
+
+SceneRenderer::SurfaceProgram* SceneRenderer::baseProgramFor(SurfaceFeatures features) {
+    auto found = basePrograms_.find(features.bits());
+    if (found != basePrograms_.end()) return found->second.get();
+    ShaderProgram built = ShaderProgram::build(surfaceVertexSource(), surfaceFragmentSource("", features));
+    std::shared_ptr<SurfaceProgram> program;
+    if (built.valid()) {
+        program = std::make_shared<SurfaceProgram>(std::move(built));
+    } else {
+        snippetFailures_.push_back("base program: " + built.log());
+    }
+    basePrograms_.emplace(features.bits(), program);
+    return program.get();
+}
+
+SceneRenderer::SurfaceProgram* SceneRenderer::programFor(const Material* material, SurfaceFeatures features) {
+    auto it = material->shaderModifiers.find(ShaderEntryPoint::surface);
+    if (it == material->shaderModifiers.end() || it->second.empty() || failedSnippets_.count(it->second) != 0) {
+        return baseProgramFor(features);
+    }
+    const auto key = std::make_pair(features.bits(), it->second);
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return found->second.get();
+
+    ShaderProgram built = ShaderProgram::build(surfaceVertexSource(), surfaceFragmentSource(it->second, features));
+    if (!built.valid()) {
+        // Remembered, so a broken snippet is compiled once and its material is
+        // drawn without it from then on.
+        snippetFailures_.push_back(built.log());
+        failedSnippets_.insert(it->second);
+        return baseProgramFor(features);
+    }
+    auto program = std::make_shared<SurfaceProgram>(std::move(built));
+    programs_.emplace(key, program);
+    return program.get();
+}
+
+// ============================================================================
+// [SECTION] Caches
+// ============================================================================
+
+const GpuMesh* SceneRenderer::meshFor(const GeometryHandle& geometry) {
+    auto it = meshes_.find(geometry.get());
+    if (it != meshes_.end() && it->second.owner.lock() == geometry && it->second.revision == geometry->revision()) {
+        return &it->second.mesh;
+    }
+    CachedMesh entry{geometry, geometry->revision(), GpuMesh::upload(geometry->makeMesh())};
+    auto [slot, inserted] = meshes_.insert_or_assign(geometry.get(), std::move(entry));
+    (void)inserted;
+    return &slot->second.mesh;
+}
+
+const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle& image, bool srgb) {
+    if (image == nullptr) return nullptr;
+    const auto key = std::make_pair(image.get(), srgb);
+    auto it = textures_.find(key);
+    if (it != textures_.end() && it->second.owner.lock() == image) {
+        return it->second.texture ? &it->second : nullptr;
+    }
+    CachedTexture entry{image, uploadTexture(*image, srgb), false};
+    for (std::size_t i = 3; i < image->rgba.size(); i += 4) {
+        if (image->rgba[i] != 255) {
+            entry.translucent = true;
+            break;
+        }
+    }
+    auto [slot, inserted] = textures_.insert_or_assign(key, std::move(entry));
+    (void)inserted;
+    return slot->second.texture ? &slot->second : nullptr;
+}
+
+bool SceneRenderer::isTranslucent(const Material* material) {
+    const MaterialProperty& diffuse = material->diffuse;
+    if (const ImageHandle* image = diffuse.image()) {
+        const CachedTexture* texture = textureFor(*image, true);
+        return texture != nullptr && texture->translucent;
+    }
+    return slotColor(diffuse, {1, 1, 1, 1}).a < 1.0f;
+}
+
+void SceneRenderer::dropExpiredCaches() {
+    std::erase_if(meshes_, [](const auto& entry) { return entry.second.owner.expired(); });
+    std::erase_if(textures_, [](const auto& entry) { return entry.second.owner.expired(); });
+}
+
+// ============================================================================
+// [SECTION] Frame
+// ============================================================================
+
+SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
+    auto hasMap = [this](const MaterialProperty& slot, bool srgb) {
+        const ImageHandle* image = slot.image();
+        return image != nullptr && textureFor(*image, srgb) != nullptr;
+    };
+    SurfaceFeatures f;
+    f.diffuseMap = hasMap(m.diffuse, true);
+    f.normalMap = hasMap(m.normal, false);
+    f.roughnessMap = hasMap(m.roughness, false);
+    f.metalnessMap = hasMap(m.metalness, false);
+    f.emissionMap = hasMap(m.emission, true);
+    f.multiplyMap = hasMap(m.multiply, true);
+    f.shadow = shadow;
+    return f;
+}
+
+void SceneRenderer::bindMaterial(const SurfaceProgram& sp, const Material& m) {
+    auto bindSlot = [this](const MaterialProperty& slot, GLint unit, bool srgb) {
+        const ImageHandle* image = slot.image();
+        const CachedTexture* texture = image != nullptr ? textureFor(*image, srgb) : nullptr;
+        if (texture == nullptr) return;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture->texture.get());
+    };
+    auto linear = [](Float4 c) { return Float4(srgbToLinear(Float3(c)), c.a); };
+    const auto& u = sp.u;
+    bindSlot(m.diffuse, kDiffuseUnit, true);
+    glUniform4fv(u.diffuseValue, 1, glm::value_ptr(linear(slotColor(m.diffuse, {1, 1, 1, 1}))));
+    bindSlot(m.normal, kNormalUnit, false);
+    glUniform1f(u.normalIntensity, m.normal.intensity);
+    bindSlot(m.roughness, kRoughnessUnit, false);
+    glUniform1f(u.roughnessValue, slotNumber(m.roughness, 0.5f));
+    bindSlot(m.metalness, kMetalnessUnit, false);
+    glUniform1f(u.metalnessValue, slotNumber(m.metalness, 0.0f));
+    bindSlot(m.emission, kEmissionUnit, true);
+    glUniform3fv(u.emissionValue, 1, glm::value_ptr(Float3(linear(slotColor(m.emission, {0, 0, 0, 1})))));
+    glUniform1f(u.emissionIntensity, m.emission.intensity);
+    bindSlot(m.multiply, kMultiplyUnit, true);
+    glUniform3fv(u.multiplyValue, 1, glm::value_ptr(Float3(linear(slotColor(m.multiply, {1, 1, 1, 1})))));
+    glUniform1i(u.lightingModel, lightingModelIndex(m.lightingModel));
+}
+
+void SceneRenderer::drawShadowPass(const std::vector<Prepared>& draws, const Float4x4& worldToShadowClip, int size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
+    glViewport(0, 0, size, size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    // Thin slabs (the bed frame) would lose their shadow with front-face
+    // culling; both faces plus a slope-scaled offset keeps them.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(depthProgram_.id());
+    for (const Prepared& d : draws) {
+        const Float4x4 m = worldToShadowClip * d.world;
+        glUniformMatrix4fv(depthMatrixLocation_, 1, GL_FALSE, glm::value_ptr(m));
+        d.mesh->draw();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
+    if (!ensureBasePrograms()) return false;
+    if (!targets_.ensure(options.width, options.height, options.samples)) return false;
+    ++frameNumber_;
+    blurFresh_ = false;
+    if (frameNumber_ % 120 == 0) dropExpiredCaches();
+
+    const FrameGather gather = gatherScene(scene);
+    GatheredCamera camera = chooseCamera(scene, options.pointOfView, gather);
+    if (options.cameraTransform) camera.worldTransform = *options.cameraTransform;
+    const Float4x4 view = glm::inverse(camera.worldTransform);
+    const Float4x4 inverseView = camera.worldTransform;
+    const float aspect = static_cast<float>(targets_.width()) / static_cast<float>(targets_.height());
+    const float zNear = std::max(camera.camera.zNear, 1e-4f);
+    const float zFar = std::max(camera.camera.zFar, zNear * 1.001f);
+    const Float4x4 projection =
+        glm::perspective(glm::radians(std::clamp(camera.camera.fieldOfViewDeg, 1.0f, 179.0f)), aspect, zNear, zFar);
+
+    // --- lights --------------------------------------------------------------
+    Float3 ambient(0);
+    std::vector<const GatheredLight*> direct;
+    int shadowLight = -1;
+    for (const GatheredLight& l : gather.lights) {
+        if (l.light.type == LightType::ambient) {
+            ambient += srgbToLinear(Float3(l.light.color)) * (l.light.intensity / 1000.0f);
+            continue;
+        }
+        if (static_cast<int>(direct.size()) >= kMaxLights) continue;
+        if (shadowLight < 0 && l.light.type == LightType::directional && l.light.castsShadow) {
+            shadowLight = static_cast<int>(direct.size());
+        }
+        direct.push_back(&l);
+    }
+    if (shadowLight >= 0) {
+        const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
+        const int requested =
+            light.shadowMapSize.x > 0 ? static_cast<int>(light.shadowMapSize.x) : kDefaultShadowMapSize;
+        if (gather.boundsRadius <= 0 || !shadowMap_.ensure(requested)) shadowLight = -1;
+    }
+    std::vector<Float4> lightVectors;
+    std::vector<Float3> lightRadiance;
+    for (const GatheredLight* l : direct) {
+        if (l->light.type == LightType::directional) {
+            lightVectors.emplace_back(glm::normalize(Float3(view * Float4(-l->worldDirection, 0))), 0);
+        } else {
+            lightVectors.emplace_back(Float3(view * Float4(l->worldPosition, 1)), 1);
+        }
+        lightRadiance.push_back(srgbToLinear(Float3(l->light.color)) * (l->light.intensity / 1000.0f));
+    }
+
+    // --- draws -------------------------------------------------------------
+    std::vector<Prepared> opaque, translucent;
+    for (const DrawItem& item : gather.items) {
+        Prepared p;
+        p.geometry = item.geometry.get();
+        p.revision = item.geometry->revision();
+        p.mesh = meshFor(item.geometry);
+        if (p.mesh->indexCount() == 0) continue;
+        p.material = item.material ? item.material.get() : &defaultMaterial();
+        p.program = programFor(p.material, featuresFor(*p.material, shadowLight >= 0));
+        if (p.program == nullptr) continue;
+        p.world = item.worldTransform;
+        p.viewDepth = (view * p.world * Float4(p.mesh->boundsCentre(), 1)).z;
+        (isTranslucent(p.material) ? translucent : opaque).push_back(p);
+    }
+    // Far to near, so each translucent surface blends over what lies behind it.
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const Prepared& a, const Prepared& b) { return a.viewDepth < b.viewDepth; });
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Prepared& a, const Prepared& b) { return a.program < b.program; });
+
+    // --- shadow pass ---------------------------------------------------------
+    Float4x4 worldToShadow(1);
+    float shadowTexel = 0, normalOffset = 0, shadowRadius = 0;
+    int shadowTaps = 1;
+    if (shadowLight >= 0) {
+        const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
+        const Float3 dir = direct[static_cast<std::size_t>(shadowLight)]->worldDirection;
+        {
+            const int size = shadowMap_.size();
+            const float r = gather.boundsRadius;
+            const Float3 up = std::abs(dir.y) > 0.99f ? Float3(0, 0, 1) : Float3(0, 1, 0);
+            Float4x4 lightView = glm::lookAt(gather.boundsCentre - dir * (r * 2.0f), gather.boundsCentre, up);
+            // Snapping the light's origin to whole texels keeps shadow edges
+            // from crawling while the scene moves.
+            const float texelWorld = 2.0f * r / static_cast<float>(size);
+            lightView[3].x = std::floor(lightView[3].x / texelWorld) * texelWorld;
+            lightView[3].y = std::floor(lightView[3].y / texelWorld) * texelWorld;
+            const Float4x4 lightProjection = glm::ortho(-r, r, -r, r, r * 0.5f, r * 3.5f);
+            const Float4x4 worldToClip = lightProjection * lightView;
+            // The map is drawn again only when a caster or the light changed:
+            // a still scene (most frames) reuses the last one.
+            std::vector<std::uint64_t> signature;
+            auto addMatrix = [&signature](const Float4x4& m) {
+                for (int c = 0; c < 4; ++c) {
+                    for (int r = 0; r < 4; ++r) signature.push_back(std::bit_cast<std::uint32_t>(m[c][r]));
+                }
+            };
+            signature.push_back(static_cast<std::uint64_t>(size));
+            addMatrix(worldToClip);
+            for (const auto* list : {&opaque, &translucent}) {
+                for (const Prepared& d : *list) {
+                    signature.push_back(reinterpret_cast<std::uintptr_t>(d.geometry));
+                    signature.push_back(d.revision);
+                    addMatrix(d.world);
+                }
+            }
+            if (signature != shadowSignature_) {
+                glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
+                glDepthMask(GL_TRUE);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawShadowPass(opaque, worldToClip, size);
+                // Translucent surfaces cast shadows too (clouds shade the ground).
+                drawShadowPass(translucent, worldToClip, size);
+                shadowSignature_ = std::move(signature);
+                ++shadowPasses_;
+            }
+            const Float4x4 bias(Float4(0.5f, 0, 0, 0), Float4(0, 0.5f, 0, 0), Float4(0, 0, 0.5f, 0),
+                                Float4(0.5f, 0.5f, 0.5f, 1));
+            worldToShadow = bias * worldToClip;
+            shadowTexel = 1.0f / static_cast<float>(size);
+            normalOffset = texelWorld * 1.5f;
+            shadowRadius = std::max(light.shadowRadius, 0.0f);
+            shadowTaps = std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1,
+                                    kMaxShadowTaps);
+            if (shadowRadius < 0.5f) shadowTaps = 1;
+        }
+    }
+
+    // --- main pass -------------------------------------------------------------
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_.drawFramebuffer());
+    glViewport(0, 0, targets_.width(), targets_.height());
+    const Float4 bg = scene.backgroundColor;
+    const Float3 clear = glm::mix(Float3(options.viewBackground), Float3(bg), std::clamp(bg.a, 0.0f, 1.0f));
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    if (targets_.samples() > 1) glEnable(GL_MULTISAMPLE);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowLight >= 0 ? shadowMap_.depthTexture() : 0);
+
+    const SurfaceProgram* current = nullptr;
+    auto draw = [&](const Prepared& d) {
+        if (d.program != current) {
+            current = d.program;
+            const auto& u = current->u;
+            glUseProgram(current->program.id());
+            glUniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(view));
+            glUniformMatrix4fv(u.inverseView, 1, GL_FALSE, glm::value_ptr(inverseView));
+            glUniformMatrix4fv(u.projection, 1, GL_FALSE, glm::value_ptr(projection));
+            glUniform1i(u.lightCount, static_cast<GLint>(lightVectors.size()));
+            if (!lightVectors.empty()) {
+                glUniform4fv(u.lightVector, static_cast<GLsizei>(lightVectors.size()), glm::value_ptr(lightVectors[0]));
+                glUniform3fv(u.lightRadiance, static_cast<GLsizei>(lightRadiance.size()),
+                             glm::value_ptr(lightRadiance[0]));
+            }
+            glUniform3fv(u.ambient, 1, glm::value_ptr(ambient));
+            glUniform1i(u.shadowLight, shadowLight);
+            glUniformMatrix4fv(u.worldToShadow, 1, GL_FALSE, glm::value_ptr(worldToShadow));
+            glUniform1f(u.shadowTexel, shadowTexel);
+            glUniform1f(u.shadowRadius, shadowRadius);
+            glUniform1i(u.shadowTaps, shadowTaps);
+            glUniform1f(u.shadowNormalOffset, normalOffset);
+        }
+        const auto& u = current->u;
+        const Float3x3 normalToView = glm::transpose(glm::inverse(Float3x3(view * d.world)));
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(d.world));
+        glUniformMatrix3fv(u.normalToView, 1, GL_FALSE, glm::value_ptr(normalToView));
+        bindMaterial(*current, *d.material);
+        d.mesh->draw();
+    };
+
+    glDisable(GL_BLEND);
+    for (const Prepared& d : opaque) draw(d);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Prepared& d : translucent) draw(d);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    targets_.resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+// ============================================================================
+// [SECTION] Output
+// ============================================================================
+
+void SceneRenderer::present(GLuint framebuffer, int x, int y, int width, int height) const {
+    if (targets_.resolvedTexture() == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.resolveFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const bool sameSize = width == targets_.width() && height == targets_.height();
+    glBlitFramebuffer(0, 0, targets_.width(), targets_.height(), x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+const SceneBlur* SceneRenderer::blurredFrame() {
+    if (targets_.resolvedTexture() == 0) return nullptr;
+    if (!blurFresh_) {
+        if (!blur_.run(targets_.resolvedTexture(), targets_.width(), targets_.height())) return nullptr;
+        blurFresh_ = true;
+    }
+    return &blur_;
+}
+
+RgbaImage SceneRenderer::readPixels() const {
+    RgbaImage image;
+    if (targets_.resolvedTexture() == 0) return image;
+    const int w = targets_.width(), h = targets_.height();
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.resolveFramebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows run bottom to top; images run top to bottom.
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(bottomUp.size());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int r = 0; r < h; ++r) {
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(h - 1 - r)), row,
+                    image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(r)));
+    }
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    return image;
+}
+
+}  // namespace orvane::platform

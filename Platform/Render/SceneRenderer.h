@@ -1,0 +1,130 @@
+#pragma once
+// Draws a scene graph with OpenGL into offscreen targets of its own, in
+// whatever context is current: the window's or a headless one. One frame is
+// a shadow pass for the first shadow-casting directional light, the opaque
+// draws, then the translucent ones back to front, into a multisampled target
+// that is resolved to a texture. From there the frame can be shown in a
+// framebuffer, blurred for translucent UI panels, or read back.
+//
+// GPU copies of meshes, images and programs are cached by the scene object
+// they came from and dropped when that object is gone. A material whose
+// surface snippet does not compile is drawn without the snippet.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Platform/Image/RgbaImage.h"
+#include "Platform/Render/FrameGather.h"
+#include "Platform/Render/FrameTargets.h"
+#include "Platform/Render/GpuMesh.h"
+#include "Platform/Render/PbrShaderSource.h"
+#include "Platform/Render/SceneBlur.h"
+#include "Platform/Render/ShaderProgram.h"
+#include "Platform/Render/ShadowMap.h"
+
+namespace orvane::platform {
+
+struct FrameOptions {
+    int width = 0;
+    int height = 0;
+    /// Samples per pixel of the scene target (4 for 4× multisampling).
+    int samples = 4;
+    /// Behind the scene's own background (which may be translucent).
+    Float4 viewBackground{0, 0, 0, 1};
+    /// The node whose camera to look through (see chooseCamera).
+    const SceneNode* pointOfView = nullptr;
+    /// When set, replaces the camera node's world transform (user camera control).
+    std::optional<Float4x4> cameraTransform;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    /// Draws one frame of `scene`. Needs a current GL 3.3 core context (the
+    /// same one on every call). False when the targets or the base program
+    /// cannot be made.
+    bool render(const Scene& scene, const FrameOptions& options);
+
+    int width() const { return targets_.width(); }
+    int height() const { return targets_.height(); }
+    int samples() const { return targets_.samples(); }
+    /// The last frame, resolved (0 before the first frame).
+    GLuint resolvedTexture() const { return targets_.resolvedTexture(); }
+
+    /// Copies the last frame into `framebuffer` (0 = the window), scaled to
+    /// the given rectangle.
+    void present(GLuint framebuffer, int x, int y, int width, int height) const;
+
+    /// The last frame, blurred for translucent panels; computed at most once
+    /// per frame, on first request. Null when the blur cannot run.
+    const SceneBlur* blurredFrame();
+
+    /// The last frame's pixels, rows top to bottom, opaque.
+    RgbaImage readPixels() const;
+
+    /// Driver logs of surface snippets that failed to compile (one per
+    /// distinct snippet), for diagnostics.
+    const std::vector<std::string>& snippetFailures() const { return snippetFailures_; }
+
+    /// Frames drawn so far.
+    std::uint64_t frameCount() const { return frameNumber_; }
+    /// Shadow maps drawn so far (a still scene reuses the last one).
+    std::uint64_t shadowPassCount() const { return shadowPasses_; }
+
+private:
+    struct SurfaceProgram;
+    struct CachedMesh {
+        std::weak_ptr<Geometry> owner;
+        std::uint64_t revision = 0;
+        GpuMesh mesh;
+    };
+    struct CachedTexture {
+        std::weak_ptr<const RgbaImage> owner;
+        gl::Texture texture;
+        bool translucent = false;
+    };
+    struct Prepared;
+
+    bool ensureBasePrograms();
+    const GpuMesh* meshFor(const GeometryHandle& geometry);
+    const CachedTexture* textureFor(const ImageHandle& image, bool srgb);
+    SurfaceFeatures featuresFor(const Material& material, bool shadow);
+    SurfaceProgram* baseProgramFor(SurfaceFeatures features);
+    SurfaceProgram* programFor(const Material* material, SurfaceFeatures features);
+    bool isTranslucent(const Material* material);
+    void drawShadowPass(const std::vector<Prepared>& draws, const Float4x4& worldToShadowClip, int size);
+    void bindMaterial(const SurfaceProgram& program, const Material& material);
+    void dropExpiredCaches();
+
+    FrameTargets targets_;
+    ShadowMap shadowMap_;
+    SceneBlur blur_;
+    bool blurFresh_ = false;
+    bool triedBasePrograms_ = false;
+    bool baseProgramsWork_ = false;
+    ShaderProgram depthProgram_;
+    GLint depthMatrixLocation_ = -1;
+    // Programs without a snippet by feature bits; with one by bits and text.
+    std::unordered_map<unsigned, std::shared_ptr<SurfaceProgram>> basePrograms_;
+    std::map<std::pair<unsigned, std::string>, std::shared_ptr<SurfaceProgram>> programs_;
+    std::set<std::string> failedSnippets_;
+    std::unordered_map<const Geometry*, CachedMesh> meshes_;
+    std::map<std::pair<const RgbaImage*, bool>, CachedTexture> textures_;
+    std::vector<std::string> snippetFailures_;
+    std::uint64_t frameNumber_ = 0;
+    std::vector<std::uint64_t> shadowSignature_;
+    std::uint64_t shadowPasses_ = 0;
+};
+
+}  // namespace orvane::platform

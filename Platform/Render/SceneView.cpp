@@ -1,0 +1,87 @@
+#include "Platform/Render/SceneView.h"
+
+#include <algorithm>
+
+namespace orvane::platform {
+
+namespace {
+
+int samplesFor(AntialiasingMode mode) {
+    switch (mode) {
+        case AntialiasingMode::none: return 1;
+        case AntialiasingMode::multisampling2X: return 2;
+        case AntialiasingMode::multisampling4X: return 4;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool SceneView::drawFrame(double timeSeconds, int width, int height) {
+    if (auto d = delegate.lock()) d->renderer(*this, timeSeconds);
+    if (!scene) return false;
+    if (!renderer_) renderer_ = std::make_unique<SceneRenderer>();
+
+    FrameOptions options;
+    options.width = width;
+    options.height = height;
+    options.samples = samplesFor(antialiasingMode);
+    options.viewBackground = backgroundColor;
+    options.pointOfView = pointOfView.get();
+    if (allowsCameraControl) options.cameraTransform = cameraControl_.cameraTransform();
+    const bool drawn = renderer_->render(*scene, options);
+    if (drawn) needsDisplay_ = false;
+    return drawn;
+}
+
+void SceneView::present(GLuint framebuffer, int x, int y, int width, int height) const {
+    if (renderer_) renderer_->present(framebuffer, x, y, width, height);
+}
+
+const SceneBlur* SceneView::blurredScene() { return renderer_ ? renderer_->blurredFrame() : nullptr; }
+
+RgbaImage SceneView::snapshot() const { return renderer_ ? renderer_->readPixels() : RgbaImage{}; }
+
+// The orbit's home is wherever the scene's camera is when a gesture starts,
+// turning about the point of the camera's line of sight nearest the scene's
+// centre.
+void SceneView::updateCameraHome() {
+    if (!scene) return;
+    const FrameGather gather = gatherScene(*scene);
+    const GatheredCamera camera = chooseCamera(*scene, pointOfView.get(), gather);
+    const Float3 eye(camera.worldTransform[3]);
+    Float3 forward = -Float3(camera.worldTransform[2]);
+    forward = glm::length(forward) > 1e-6f ? glm::normalize(forward) : Float3(0, 0, -1);
+    const float along = std::max(glm::dot(gather.boundsCentre - eye, forward), 0.5f);
+    cameraControl_.setHome(camera.worldTransform, eye + forward * along);
+    const float w = renderer_ ? static_cast<float>(renderer_->width()) : 1.0f;
+    const float h = renderer_ ? static_cast<float>(renderer_->height()) : 1.0f;
+    cameraControl_.setViewport(w, h, camera.camera.fieldOfViewDeg);
+}
+
+void SceneView::mouseDown(MouseButton button, Float2 pixel, MouseModifiers modifiers, int clickCount) {
+    if (!allowsCameraControl) return;
+    if (!cameraControl_.cameraTransform()) updateCameraHome();
+    cameraControl_.mouseDown(button, pixel, modifiers, clickCount);
+    setNeedsDisplay();
+}
+
+void SceneView::mouseMoved(Float2 pixel) {
+    if (!allowsCameraControl || !cameraControl_.isDragging()) return;
+    cameraControl_.mouseMoved(pixel);
+    setNeedsDisplay();
+}
+
+void SceneView::mouseUp(MouseButton button) {
+    if (!allowsCameraControl) return;
+    cameraControl_.mouseUp(button);
+}
+
+void SceneView::scrollWheel(float steps) {
+    if (!allowsCameraControl) return;
+    if (!cameraControl_.cameraTransform()) updateCameraHome();
+    cameraControl_.scroll(steps);
+    setNeedsDisplay();
+}
+
+}  // namespace orvane::platform

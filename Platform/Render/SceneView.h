@@ -1,0 +1,95 @@
+#pragma once
+// The 3D view: a scene, the camera to look through, view options and the
+// delegate told once per rendered frame. It draws with SceneRenderer into
+// whatever GL context is current, so a window layer hosts it by calling
+// `drawFrame` with its context current and `present` into its framebuffer,
+// and a headless host does the same with an EGL context and `snapshot`.
+//
+// The delegate is held weakly: a view never keeps its delegate alive. The
+// per-frame callback runs on the thread that draws, before the frame is
+// drawn, and never concurrently with itself.
+//
+// The view must be destroyed while its GL context is current (it owns the
+// renderer's GPU objects).
+
+#include <memory>
+
+#include "Platform/Image/RgbaImage.h"
+#include "Platform/Render/OrbitCameraControl.h"
+#include "Platform/Render/SceneRenderer.h"
+#include "Platform/Scene/Scene.h"
+
+namespace orvane::platform {
+
+class SceneView;
+
+/// Receives the view's per-frame callback.
+class SceneRendererDelegate {
+public:
+    virtual ~SceneRendererDelegate() = default;
+    /// Called once per rendered frame, before drawing, with the frame time in
+    /// seconds, on the thread that draws.
+    virtual void renderer(SceneView& renderer, double updateAtTime) = 0;
+};
+
+enum class AntialiasingMode { none, multisampling2X, multisampling4X };
+
+class SceneView {
+public:
+    SceneView() = default;
+    SceneView(const SceneView&) = delete;
+    SceneView& operator=(const SceneView&) = delete;
+
+    // --- options ---------------------------------------------------------------
+    /// Shown where the scene's background is translucent.
+    Float4 backgroundColor{0, 0, 0, 1};
+    /// Orbit, zoom and pan with the mouse (see OrbitCameraControl).
+    bool allowsCameraControl = false;
+    AntialiasingMode antialiasingMode = AntialiasingMode::none;
+    /// What the host should aim for; the view itself does not pace frames.
+    int preferredFramesPerSecond = 60;
+    /// Draw every frame even when nothing changed (the host asks `wantsFrame`).
+    bool rendersContinuously = false;
+    bool isPlaying = false;
+
+    std::shared_ptr<Scene> scene;
+    NodeHandle pointOfView;
+    std::weak_ptr<SceneRendererDelegate> delegate;
+
+    // --- drawing ---------------------------------------------------------------
+    /// Whether the host should draw now: always when rendering continuously
+    /// or playing, otherwise after a change it was told of (`setNeedsDisplay`).
+    bool wantsFrame() const { return rendersContinuously || isPlaying || needsDisplay_; }
+    void setNeedsDisplay() { needsDisplay_ = true; }
+
+    /// Calls the delegate with `timeSeconds`, then draws the scene at
+    /// `width` × `height` pixels. False when there is no scene or the
+    /// renderer could not draw (no GL context, driver failure).
+    bool drawFrame(double timeSeconds, int width, int height);
+
+    /// Copies the last frame into `framebuffer` (0 = the window).
+    void present(GLuint framebuffer, int x, int y, int width, int height) const;
+    /// The last frame blurred, for translucent panels over the view.
+    const SceneBlur* blurredScene();
+    /// The last frame's pixels (empty before the first frame).
+    RgbaImage snapshot() const;
+    /// The renderer, once the first frame has been drawn (diagnostics).
+    const SceneRenderer* renderer() const { return renderer_.get(); }
+
+    // --- camera control --------------------------------------------------------
+    // Ignored unless `allowsCameraControl`. Pixels from the view's top-left.
+    void mouseDown(MouseButton button, Float2 pixel, MouseModifiers modifiers, int clickCount = 1);
+    void mouseMoved(Float2 pixel);
+    void mouseUp(MouseButton button);
+    void scrollWheel(float steps);
+    OrbitCameraControl& cameraControl() { return cameraControl_; }
+
+private:
+    void updateCameraHome();
+
+    std::unique_ptr<SceneRenderer> renderer_;
+    OrbitCameraControl cameraControl_;
+    bool needsDisplay_ = true;
+};
+
+}  // namespace orvane::platform

@@ -1,0 +1,70 @@
+#include "Platform/UI/BuildContext.h"
+
+#include <chrono>
+
+namespace orvane::platform::ui {
+
+void TaskHandle::after(double seconds, std::function<void()> job, bool evenIfCancelled) const {
+    const auto delay = std::chrono::duration_cast<MainQueue::Clock::duration>(std::chrono::duration<double>(seconds));
+    queue_->postAfter(delay, [cancelled = cancelled_, job = std::move(job), evenIfCancelled] {
+        if (evenIfCancelled || !cancelled->load()) job();
+    });
+}
+
+BuildContext::Scope::Scope(BuildContext& ctx, std::string_view name) : ctx_(ctx), length_(ctx.path_.size()) {
+    ctx_.path_ += '/';
+    ctx_.path_ += name;
+}
+
+BuildContext::Scope::~Scope() { ctx_.path_.resize(length_); }
+
+BuildContext::Entry& BuildContext::touch(std::string_view name) {
+    std::string key = path_;
+    key += '#';
+    key += name;
+    Entry& entry = entries_[key];
+    entry.seen = true;
+    return entry;
+}
+
+void BuildContext::onAppear(std::string_view name, std::function<void()> action) {
+    Entry& entry = touch(name);
+    if (entry.fresh) pending_.push_back(std::move(action));
+}
+
+void BuildContext::onDisappear(std::string_view name, std::function<void()> action) {
+    touch(name).onDisappear = std::move(action);
+}
+
+void BuildContext::task(std::string_view name, std::function<void(TaskHandle)> start) {
+    Entry& entry = touch(name);
+    if (!entry.fresh) return;
+    entry.cancelled = std::make_shared<std::atomic<bool>>(false);
+    pending_.push_back([start = std::move(start), handle = TaskHandle(entry.cancelled, *hooks_.queue)] { start(handle); });
+}
+
+void BuildContext::beginEvaluation() {
+    path_.clear();
+    pending_.clear();
+    for (auto& [key, entry] : entries_) entry.seen = false;
+}
+
+void BuildContext::endEvaluation() {
+    std::vector<std::function<void()>> gone;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.seen) {
+            it->second.fresh = false;
+            ++it;
+            continue;
+        }
+        if (it->second.cancelled) it->second.cancelled->store(true);
+        if (it->second.onDisappear) gone.push_back(std::move(it->second.onDisappear));
+        it = entries_.erase(it);
+    }
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto& action : gone) action();
+    for (auto& action : pending) action();
+}
+
+}  // namespace orvane::platform::ui

@@ -1,0 +1,177 @@
+#include "Platform/UI/ImGui/ImGuiFontCache.h"
+
+#include <imgui.h>
+#include <imgui_freetype.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "Platform/UI/Symbols.h"
+
+namespace orvane::platform::ui {
+
+namespace {
+
+// Latin-1, general punctuation (ellipsis, dashes), arrows and the
+// multiplication sign: what the views' texts use.
+const ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x2190, 0x21FF, 0x2212, 0x2212, 0};
+const ImWchar kDigitRange[] = {'0', '9', 0};
+
+// Only the glyphs the symbol table maps, plus the placeholder.
+const ImWchar* iconRanges() {
+    static const std::vector<ImWchar> ranges = [] {
+        std::vector<ImWchar> r;
+        for (const auto& m : symbolTable()) {
+            r.push_back(static_cast<ImWchar>(m.codepoint));
+            r.push_back(static_cast<ImWchar>(m.codepoint));
+        }
+        r.push_back(static_cast<ImWchar>(kPlaceholderSymbolCodepoint));
+        r.push_back(static_cast<ImWchar>(kPlaceholderSymbolCodepoint));
+        r.push_back(0);
+        return r;
+    }();
+    return ranges.data();
+}
+
+}  // namespace
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string FontFiles::interFile(FontWeight weight) const {
+    const char* name = "Inter-Regular.otf";
+    switch (weight) {
+        case FontWeight::regular: name = "Inter-Regular.otf"; break;
+        case FontWeight::medium: name = "Inter-Medium.otf"; break;
+        case FontWeight::semibold: name = "Inter-SemiBold.otf"; break;
+        case FontWeight::bold: name = "Inter-Bold.otf"; break;
+        case FontWeight::heavy: name = "Inter-ExtraBold.otf"; break;
+    }
+    return interDirectory + "/" + name;
+}
+
+ImGuiFontCache::ImGuiFontCache(FontFiles files) : files_(std::move(files)) {}
+
+bool ImGuiFontCache::filesPresent(std::string& missing) const {
+    const std::string paths[] = {files_.interFile(FontWeight::regular), files_.interFile(FontWeight::bold),
+                                 files_.monospaced, files_.icons};
+    for (const auto& p : paths) {
+        if (!std::filesystem::exists(p)) {
+            missing = p;
+            return false;
+        }
+    }
+    return true;
+}
+
+ImGuiFontCache::Key ImGuiFontCache::keyFor(const Font& font) {
+    const auto half = static_cast<std::uint16_t>(std::lround(std::max(font.size, 4.0f) * 2));
+    // No rounded face is packaged; Inter stands in for it.
+    const FontDesign design = font.design == FontDesign::monospaced ? FontDesign::monospaced : FontDesign::standard;
+    return {0, half, font.weight, design, font.monospacedDigits && design != FontDesign::monospaced};
+}
+
+ImGuiFontCache::Key ImGuiFontCache::iconKey(float pixelSize) {
+    return {1, static_cast<std::uint16_t>(std::lround(std::max(pixelSize, 4.0f) * 2)), FontWeight::regular,
+            FontDesign::standard, false};
+}
+
+void ImGuiFontCache::request(const Font& font) {
+    const Key key = keyFor(font);
+    if (fonts_.emplace(key, nullptr).second) pending_ = true;
+    const Key icons = iconKey(font.size * 1.25f);
+    if (fonts_.emplace(icons, nullptr).second) pending_ = true;
+}
+
+ImFont* ImGuiFontCache::lookup(const Key& key) {
+    auto [it, inserted] = fonts_.emplace(key, nullptr);
+    if (inserted) pending_ = true;
+    if (it->second) return it->second;
+    // Not built yet: the nearest built font of the same kind stands in.
+    ImFont* best = nullptr;
+    int bestDistance = 1 << 30;
+    for (const auto& [k, f] : fonts_) {
+        if (!f || k.kind != key.kind) continue;
+        const int d = std::abs(int(k.halfPoints) - int(key.halfPoints)) + (k.weight != key.weight ? 4 : 0);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = f;
+        }
+    }
+    if (!best) best = ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
+    return best;
+}
+
+ImFont* ImGuiFontCache::textFont(const Font& font) { return lookup(keyFor(font)); }
+
+ImFont* ImGuiFontCache::iconFont(float pixelSize) { return lookup(iconKey(pixelSize)); }
+
+bool ImGuiFontCache::rebuildIfNeeded() {
+    if (!pending_) return false;
+    build();
+    pending_ = false;
+    return true;
+}
+
+void ImGuiFontCache::build() {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    atlas->Clear();
+    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    for (auto& [key, font] : fonts_) {
+        const float size = static_cast<float>(key.halfPoints) * 0.5f;
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        config.PixelSnapH = true;
+        if (key.kind == 1) {
+            config.GlyphOffset.y = 0;
+            font = atlas->AddFontFromFileTTF(files_.icons.c_str(), size, &config, iconRanges());
+            continue;
+        }
+        const std::string file = key.design == FontDesign::monospaced
+                                     ? (key.weight >= FontWeight::semibold ? files_.monospacedBold : files_.monospaced)
+                                     : files_.interFile(key.weight);
+        if (key.monoDigits) {
+            // Digits first, each centred in one common advance, then the rest
+            // of the face merged in: figures that change keep their place.
+            ImFontConfig digits = config;
+            digits.GlyphMinAdvanceX = size * 0.58f;
+            font = atlas->AddFontFromFileTTF(file.c_str(), size, &digits, kDigitRange);
+            ImFontConfig rest = config;
+            rest.MergeMode = true;
+            atlas->AddFontFromFileTTF(file.c_str(), size, &rest, kTextRanges);
+        } else {
+            font = atlas->AddFontFromFileTTF(file.c_str(), size, &config, kTextRanges);
+        }
+    }
+    atlas->Build();
+}
+
+float ImGuiTextMetrics::width(std::string_view text, const Font& font) {
+    ImFont* f = fonts_.textFont(font);
+    if (!f) return 0;
+    return f->CalcTextSizeA(font.size, 1e9f, 0.0f, text.data(), text.data() + text.size()).x;
+}
+
+float ImGuiTextMetrics::lineHeight(const Font& font) { return std::ceil(font.size * 1.22f); }
+
+}  // namespace orvane::platform::ui

@@ -1,0 +1,82 @@
+#pragma once
+// Fonts for Dear ImGui: one atlas font per size, weight and design asked
+// for, rasterised with FreeType from Inter (the system font), DejaVu Sans
+// Mono (monospaced text) and Material Icons (symbol images). Fonts are added
+// on first request and the atlas is rebuilt between frames; until then the
+// nearest font stands in, scaled.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "Platform/UI/Font.h"
+#include "Platform/UI/TextMetrics.h"
+
+struct ImFont;
+
+namespace orvane::platform::ui {
+
+/// Where the font files are; the defaults are the Debian packages' paths.
+struct FontFiles {
+    std::string interDirectory = "/usr/share/fonts/opentype/inter";
+    std::string monospaced = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    std::string monospacedBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+    std::string icons = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+    /// Inter file for a weight, e.g. "Inter-SemiBold.otf".
+    std::string interFile(FontWeight weight) const;
+};
+
+class ImGuiFontCache {
+public:
+    explicit ImGuiFontCache(FontFiles files = {});
+
+    /// The atlas font for `font` (or the nearest built one until the next rebuild).
+    ImFont* textFont(const Font& font);
+    /// The icon font whose glyphs are `pixelSize` tall.
+    ImFont* iconFont(float pixelSize);
+
+    /// Rebuilds the atlas when fonts were requested since the last build.
+    /// Call outside a frame; returns whether it rebuilt (the GL texture must
+    /// then be recreated and layouts redone).
+    bool rebuildIfNeeded();
+    /// Fonts requested so far are built on the first rebuild; call before it
+    /// to warm the atlas with the fonts a window is known to use.
+    void request(const Font& font);
+    bool filesPresent(std::string& missing) const;
+
+private:
+    struct Key {
+        std::uint8_t kind;  // 0 text, 1 icons
+        std::uint16_t halfPoints;
+        FontWeight weight;
+        FontDesign design;
+        bool monoDigits;
+        auto operator<=>(const Key&) const = default;
+    };
+    static Key keyFor(const Font& font);
+    static Key iconKey(float pixelSize);
+    ImFont* lookup(const Key& key);
+    void build();
+
+    FontFiles files_;
+    std::map<Key, ImFont*> fonts_;
+    bool pending_ = true;
+};
+
+/// Text measured with the atlas fonts, so layout matches what is drawn.
+class ImGuiTextMetrics final : public TextMetrics {
+public:
+    explicit ImGuiTextMetrics(ImGuiFontCache& fonts) : fonts_(fonts) {}
+    float width(std::string_view text, const Font& font) override;
+    float lineHeight(const Font& font) override;
+    float symbolSize(const Font& font) override { return font.size * 1.25f; }
+
+private:
+    ImGuiFontCache& fonts_;
+};
+
+/// UTF-8 of one code point.
+std::string utf8(char32_t codepoint);
+
+}  // namespace orvane::platform::ui

@@ -1,0 +1,56 @@
+#pragma once
+// Draws a view host's laid-out layers with Dear ImGui's draw lists and turns
+// ImGui's item interactions (clicks, drags, typing, wheel) into the host's
+// interactions. Interactions are collected while drawing and applied after,
+// so an action never rebuilds the tree being drawn.
+//
+// Implements: fills and blurred-material backgrounds in rectangles, rounded
+// rectangles, capsules and circles; outlines; text with truncation and
+// wrapping; symbol glyphs; dividers; spinners; buttons (plain, bordered,
+// bordered prominent) with hover and press feedback; sliders; text fields;
+// links; share buttons and their menu; grids; lists with sections and wheel
+// scrolling; navigation bars; sheets over a dimmed window with a detent
+// grabber; opacity transitions.
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/UI/ImGui/ImGuiFontCache.h"
+#include "Platform/UI/SceneHost.h"
+#include "Platform/UI/ViewHost.h"
+
+struct ImDrawList;
+
+namespace orvane::platform::ui {
+
+class ImGuiViewRenderer {
+public:
+    explicit ImGuiViewRenderer(ImGuiFontCache& fonts) : fonts_(fonts) {}
+
+    /// Draws every layer of `host` into ImGui's current frame (between
+    /// ImGui::NewFrame and ImGui::Render) and applies the interactions.
+    /// `backdrop` is the blurred scene behind material backgrounds.
+    void draw(ViewHost& host, BackdropTexture backdrop);
+
+    /// The hosted 3D views of the root layer, in drawing order.
+    static std::vector<std::pair<SceneHost*, Rect>> hostedScenes(const ViewHost& host);
+
+private:
+    void drawElement(ViewHost& host, const Element& e, float alpha);
+    void drawBackground(const Element& e, float alpha);
+    void drawText(const Element& e, float alpha);
+    void interact(ViewHost& host, const Element& e);
+
+    ImGuiFontCache& fonts_;
+    ImDrawList* list_ = nullptr;
+    BackdropTexture backdrop_;
+    Size display_;
+    double time_ = 0;
+    bool interactive_ = false;
+    std::vector<std::function<void()>> pending_;
+    std::unordered_map<std::uint64_t, std::string> editing_;
+};
+
+}  // namespace orvane::platform::ui

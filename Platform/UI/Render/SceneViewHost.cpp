@@ -1,0 +1,53 @@
+#include "Platform/UI/Render/SceneViewHost.h"
+
+#include <cmath>
+
+namespace orvane::platform::ui {
+
+SceneViewHost::SceneViewHost(SceneView& view, std::function<double()> clock)
+    : view_(view), clock_(std::move(clock)) {}
+
+void SceneViewHost::update() {
+    if (onUpdate) onUpdate();
+}
+
+void SceneViewHost::draw(Rect frame, Size windowPoints, Size framebufferPixels) {
+    scale_ = windowPoints.width > 0 ? framebufferPixels.width / windowPoints.width : 1.0f;
+    frame_ = frame;
+    const int x = static_cast<int>(std::lround(frame.x * scale_));
+    const int width = static_cast<int>(std::lround(frame.width * scale_));
+    const int height = static_cast<int>(std::lround(frame.height * scale_));
+    // GL counts rows from the bottom of the framebuffer.
+    const int y = static_cast<int>(std::lround(framebufferPixels.height - frame.maxY() * scale_));
+    if (width <= 0 || height <= 0) return;
+    drew_ = view_.drawFrame(clock_(), width, height);
+    if (drew_) view_.present(0, x, y, width, height);
+}
+
+Float2 SceneViewHost::toPixels(Point p) const {
+    return {(p.x - frame_.x) * scale_, (p.y - frame_.y) * scale_};
+}
+
+void SceneViewHost::pointer(const PointerEvent& event) {
+    const auto button = event.button == 1 ? MouseButton::right : event.button == 2 ? MouseButton::middle : MouseButton::left;
+    switch (event.kind) {
+        case PointerEvent::Kind::down: {
+            MouseModifiers modifiers;
+            modifiers.shift = event.shift;
+            modifiers.control = event.control;
+            view_.mouseDown(button, toPixels(event.position), modifiers);
+            break;
+        }
+        case PointerEvent::Kind::move: view_.mouseMoved(toPixels(event.position)); break;
+        case PointerEvent::Kind::up: view_.mouseUp(button); break;
+        case PointerEvent::Kind::scroll: view_.scrollWheel(event.scrollY); break;
+    }
+}
+
+BackdropTexture SceneViewHost::backdrop() const {
+    const SceneBlur* blur = view_.blurredScene();
+    if (!blur || blur->texture() == 0) return {};
+    return {blur->texture(), {static_cast<float>(blur->width()), static_cast<float>(blur->height())}};
+}
+
+}  // namespace orvane::platform::ui

@@ -1,0 +1,39 @@
+#pragma once
+// Hosts the renderer's 3D view in the UI layer: draws it beneath the
+// interface each frame, hands it the pointer events the interface leaves,
+// and lends its blurred frame to the material backgrounds.
+
+#include <functional>
+
+#include "Platform/Render/SceneView.h"
+#include "Platform/UI/SceneHost.h"
+
+namespace orvane::platform::ui {
+
+class SceneViewHost final : public SceneHost {
+public:
+    /// `clock` gives the frame time in seconds handed to the view's delegate.
+    SceneViewHost(SceneView& view, std::function<double()> clock);
+
+    /// Runs after each evaluation of the views (the host-view update hook).
+    std::function<void()> onUpdate;
+
+    void update() override;
+    void draw(Rect frame, Size windowPoints, Size framebufferPixels) override;
+    void pointer(const PointerEvent& event) override;
+    BackdropTexture backdrop() const override;
+
+    /// Whether the last draw produced a frame.
+    bool drewLastFrame() const { return drew_; }
+
+private:
+    Float2 toPixels(Point p) const;
+
+    SceneView& view_;
+    std::function<double()> clock_;
+    float scale_ = 1;
+    Rect frame_;
+    bool drew_ = false;
+};
+
+}  // namespace orvane::platform::ui

@@ -1,0 +1,42 @@
+#pragma once
+// Hosting a 3D view inside the element tree. The host object is created by
+// the application and outlives the views; the element only points at it.
+// The drawing backend calls draw() beneath the interface every frame and
+// forwards the pointer events the interface does not take.
+
+#include <cstdint>
+
+#include "Platform/UI/Geometry.h"
+
+namespace orvane::platform::ui {
+
+struct PointerEvent {
+    enum class Kind : std::uint8_t { down, up, move, scroll } kind = Kind::move;
+    Point position;        // points, window coordinates
+    int button = 0;        // 0 left, 1 right, 2 middle
+    float scrollY = 0;     // wheel steps, positive away from the user
+    bool shift = false;
+    bool control = false;
+};
+
+/// A texture of the GL context holding a blurred copy of the last frame.
+struct BackdropTexture {
+    std::uint32_t glTexture = 0;  // 0: none
+    Size pixelSize;
+};
+
+class SceneHost {
+public:
+    virtual ~SceneHost() = default;
+    /// Runs after each evaluation of the views that host it.
+    virtual void update() {}
+    /// Draws into the current framebuffer, inside `frame` (points) of a window
+    /// of `windowPoints` whose framebuffer has `framebufferPixels` pixels.
+    virtual void draw(Rect frame, Size windowPoints, Size framebufferPixels) = 0;
+    /// A pointer event over the 3D view that the interface did not take.
+    virtual void pointer(const PointerEvent&) {}
+    /// The blurred frame behind translucent panels, when the host makes one.
+    virtual BackdropTexture backdrop() const { return {}; }
+};
+
+}  // namespace orvane::platform::ui

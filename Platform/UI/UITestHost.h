@@ -1,0 +1,100 @@
+#pragma once
+// Runs views without a window for tests and benchmarks: a fixed window size,
+// text measured by the approximate metrics, a main queue on a clock that
+// only moves when told, and a desktop that records what was shared. Finds
+// elements by text, symbol or accessibility label and drives them the way a
+// user would.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Core/MainQueue.h"
+#include "Platform/UI/DesktopServices.h"
+#include "Platform/UI/ViewHost.h"
+
+namespace orvane::platform::ui {
+
+/// A desktop that remembers every request instead of acting on it.
+class RecordingDesktop final : public DesktopServices {
+public:
+    void copyToClipboard(const std::string& text) override { clipboard = text; }
+    bool openURL(const std::string& url) override {
+        openedURLs.push_back(url);
+        return true;
+    }
+    bool revealFile(const std::string& path) override {
+        revealedFiles.push_back(path);
+        return true;
+    }
+    bool composeMail(const std::string& subject, const std::string& body) override {
+        mailDrafts.push_back({subject, body});
+        return true;
+    }
+    std::string clipboard;
+    std::vector<std::string> openedURLs;
+    std::vector<std::string> revealedFiles;
+    std::vector<std::pair<std::string, std::string>> mailDrafts;
+};
+
+/// One element found in the laid-out tree, with the way to its layer's root.
+struct FoundElement {
+    const Element* element = nullptr;
+    std::vector<const Element*> ancestors;  // root first
+
+    explicit operator bool() const { return element != nullptr; }
+    const Element* operator->() const { return element; }
+    Rect frame() const { return element->frame; }
+    Color color() const { return element->resolvedColor; }
+    bool enabled() const { return element->resolvedEnabled; }
+    /// The element itself if it is a control, else its nearest control ancestor.
+    const Element* control() const;
+    /// The colour filling the nearest background at or above the element.
+    std::optional<Color> backgroundColor() const;
+};
+
+class UITestHost {
+public:
+    UITestHost(Size size, ViewHost::Body body);
+
+    ViewHost& host() { return host_; }
+    RecordingDesktop& desktop() { return desktop_; }
+    MainQueue& queue() { return queue_; }
+
+    void setSize(Size size);
+    /// Evaluates if needed; queries call it first.
+    void update();
+
+    FoundElement findText(std::string_view text);
+    FoundElement findSymbol(std::string_view name);
+    FoundElement findAccessibilityLabel(std::string_view label);
+    std::vector<FoundElement> findAllText(std::string_view text);
+    std::vector<FoundElement> all(ElementKind kind);
+    bool hasText(std::string_view text) { return static_cast<bool>(findText(text)); }
+
+    /// Presses the control holding the text (or labelled so); false if none.
+    bool press(std::string_view textOrLabel);
+    bool pressSymbol(std::string_view symbolName);
+    void press(const FoundElement& found);
+    /// Moves the n-th slider (in tree order) to `value`.
+    void moveSlider(std::size_t index, double value);
+    void type(std::size_t fieldIndex, const std::string& text);
+    KeyResult key(std::string characters, KeyPress::Phase phase = KeyPress::Phase::down);
+    void dismissSheet();
+    /// Moves the clock on, running due main-queue jobs, then evaluates.
+    void advance(double seconds);
+    double now() const { return seconds_; }
+
+private:
+    FoundElement find(const std::function<bool(const Element&)>& match);
+    std::vector<FoundElement> findAll(const std::function<bool(const Element&)>& match);
+
+    double seconds_ = 0;
+    MainQueue queue_;
+    ApproximateTextMetrics metrics_;
+    RecordingDesktop desktop_;
+    ViewHost host_;
+};
+
+}  // namespace orvane::platform::ui

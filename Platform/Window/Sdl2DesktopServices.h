@@ -1,0 +1,25 @@
+#pragma once
+// Share and link targets on the desktop session of the window: SDL's
+// clipboard, and SDL_OpenURL (the desktop's default handler, xdg-open on
+// Linux) for addresses, the file manager and e-mail drafts.
+
+#include "Platform/UI/DesktopServices.h"
+#include "Platform/Window/Window.h"
+
+namespace orvane::platform {
+
+class Sdl2DesktopServices final : public ui::DesktopServices {
+public:
+    explicit Sdl2DesktopServices(Window& window) : window_(window) {}
+    void copyToClipboard(const std::string& text) override { window_.setClipboardText(text); }
+    bool openURL(const std::string& url) override { return window_.openURL(url); }
+    bool revealFile(const std::string& path) override { return window_.openURL(ui::folderURL(path)); }
+    bool composeMail(const std::string& subject, const std::string& body) override {
+        return window_.openURL(ui::mailtoURL(subject, body));
+    }
+
+private:
+    Window& window_;
+};
+
+}  // namespace orvane::platform

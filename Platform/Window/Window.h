@@ -1,0 +1,80 @@
+#pragma once
+// The application's one window with an OpenGL context, and its events.
+// Backed by SDL2 (Sdl2Window.cpp). Without a display the window can be
+// created offscreen, which renders the same frames for captures and tests.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::platform {
+
+struct WindowConfig {
+    std::string title;
+    int width = 1280, height = 820;
+    int minimumWidth = 0, minimumHeight = 0;
+    /// Render without showing anything: SDL's offscreen driver (EGL).
+    bool offscreen = false;
+};
+
+struct WindowEvent {
+    enum class Kind : std::uint8_t { quit, keyDown, keyUp, pointerDown, pointerUp, pointerMove, scroll, resized, focusLost };
+    Kind kind = Kind::quit;
+    std::string characters;  // keys: the text the key produces
+    bool isRepeat = false;
+    bool shift = false, control = false, command = false;
+    float x = 0, y = 0;      // pointer, points
+    int button = 0;          // 0 left, 1 right, 2 middle
+    float scrollY = 0;
+};
+
+/// Pixels read back from the window, rows top first, RGBA.
+struct WindowCapture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    /// Opens the window and its GL context (3.3 core at least, 4.3 when
+    /// available), or explains on `error` why it could not.
+    static std::unique_ptr<Window> open(const WindowConfig& config, std::string& error);
+
+    /// Drains pending events. `raw` sees each native event first (the UI
+    /// backend feeds it to its input layer).
+    virtual std::vector<WindowEvent> poll(const std::function<void(const void* nativeEvent)>& raw = {}) = 0;
+    virtual void present() = 0;
+    /// Reads the current back buffer (call before present()).
+    virtual WindowCapture capture() const = 0;
+
+    virtual int width() const = 0;  // points
+    virtual int height() const = 0;
+    virtual int framebufferWidth() const = 0;  // pixels
+    virtual int framebufferHeight() const = 0;
+    virtual int minimumWidth() const = 0;
+    virtual int minimumHeight() const = 0;
+    /// Asks for a new size; the window keeps to its minimum.
+    virtual void resize(int width, int height) = 0;
+    /// Whether presenting waits for the display's refresh.
+    virtual bool hasVerticalSync() const = 0;
+    /// "major.minor" of the context.
+    virtual std::string glVersion() const = 0;
+
+    /// The toolkit's handles, for the UI backend's platform layer.
+    virtual void* nativeWindow() const = 0;
+    virtual void* nativeContext() const = 0;
+
+    // Desktop services reached through the window toolkit.
+    virtual void setClipboardText(const std::string& text) = 0;
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+/// Writes `capture` as a PNG file; false with a reason on failure.
+bool writePng(const WindowCapture& capture, const std::string& path, std::string& error);
+
+}  // namespace orvane::platform

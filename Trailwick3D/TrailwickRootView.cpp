@@ -1,0 +1,183 @@
+#include "Trailwick3D/TrailwickRootView.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace trailwick {
+
+namespace ui = orvane::platform::ui;
+using ui::Color;
+using ui::Element;
+using ui::Fill;
+using ui::Font;
+using ui::FontDesign;
+using ui::FontWeight;
+using ui::HorizontalAlignment;
+using ui::Shape;
+using ui::VerticalAlignment;
+using ui::items;
+
+namespace {
+
+constexpr float kPanelStrokeOpacity = 0.16f;
+constexpr float kPanelStrokeWidth = 0.8f;
+// The scene's clear colour, shown while no scene is hosted.
+constexpr Color kSceneBackdrop{0.14f, 0.24f, 0.36f, 1.0f};
+
+std::string truncatedInteger(double v) { return std::to_string(static_cast<long long>(std::trunc(v))); }
+
+Element telemetryCaption(std::string title) {
+    return ui::text(std::move(title))
+        .withFont(Font::system(9, FontWeight::bold))
+        .foregroundColor(Color::white.opacity(0.72f));
+}
+
+}  // namespace
+
+std::string offGridBadgeText(double days) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1fd Off-Grid", days);
+    return buffer;
+}
+
+std::string waterText(double gallons) { return "Water " + truncatedInteger(gallons) + "g"; }
+
+TrailwickRootView::TrailwickRootView(TrailwickStore& store, ui::SceneHost* scene)
+    : wallClock([] {
+          return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+      }),
+      store_(store),
+      scene_(scene) {}
+
+Element TrailwickRootView::body(BuildContext& ctx) {
+    auto& keyRouter = ctx.object<orvane::OrvaneMacInputRouter>("keyRouter", [] {
+        return std::make_shared<orvane::OrvaneMacInputRouter>();
+    });
+
+    Element sceneLayer = scene_ ? ui::hosted3D(*scene_)
+                                : ui::spacer().backgroundFill(Fill::of(kSceneBackdrop));
+    Element trailing = trailingControls ? trailingControls(ctx) : ui::empty();
+
+    Element overlay = ui::vstack(10, HorizontalAlignment::center,
+                                 items(topBar(),
+                                       ui::hstack(8, VerticalAlignment::center,
+                                                  items(telemetryPill(), ui::spacer(), std::move(trailing))),
+                                       ui::spacer(), bottomDock(ctx)))
+                          .paddingEdges(ui::EdgeInsets::symmetric(14, 10));
+
+    return ui::zstack(ui::Alignment::center(), items(std::move(sceneLayer), std::move(overlay)))
+        .preferDarkScheme()
+        .onKeyPress([this, &keyRouter](const ui::KeyPress& press) { return handleKey(press, keyRouter); });
+}
+
+Element TrailwickRootView::topBar() {
+    Element titleColumn =
+        ui::vstack(2, HorizontalAlignment::leading,
+                   items(ui::text("Trailwick 3D")
+                             .withFont(Font::system(19, FontWeight::bold, FontDesign::rounded))
+                             .foregroundColor(Color::white),
+                         ui::text(store_.statusBanner())
+                             .withFont(Font::caption2().semibold())
+                             .foregroundColor(Color::orange)
+                             .oneLine()));
+    Element badge = ui::label(offGridBadgeText(store_.offGridDays()), "sun.max.fill")
+                        .withFont(Font::caption().bold().monospacedDigit())
+                        .foregroundColor(Color::yellow)
+                        .paddingEdges(ui::EdgeInsets::symmetric(10, 6))
+                        .backgroundFill(Fill::of(Color::black.opacity(0.35f)), Shape::capsule());
+    const Shape panel = Shape::roundedRectangle(16);
+    return ui::hstack(10, VerticalAlignment::center, items(std::move(titleColumn), ui::spacer(), std::move(badge)))
+        .paddingEdges(ui::EdgeInsets::symmetric(14, 10))
+        .backgroundFill(Fill::of(ui::Material::ultraThin), panel)
+        .strokeOverlay(panel, Color::white.opacity(kPanelStrokeOpacity), kPanelStrokeWidth);
+}
+
+Element TrailwickRootView::telemetryPill() {
+    const int rear = store_.rearAxlePercent();
+    const int front = store_.frontAxlePercent();
+    const Font figure = Font::caption().bold().monospacedDigit();
+    Element axle = ui::vstack(2, HorizontalAlignment::leading,
+                              items(telemetryCaption("AXLE SPLIT"),
+                                    ui::text(std::to_string(front) + "% F / " + std::to_string(rear) + "% R")
+                                        .withFont(figure)
+                                        .foregroundColor(rear > 58 ? Color::red : Color::mint)));
+    Element solar = ui::vstack(2, HorizontalAlignment::leading,
+                               items(telemetryCaption("ROOF MPPT"),
+                                     ui::text(std::to_string(store_.liveSolarWatts()) + " W")
+                                         .withFont(figure)
+                                         .foregroundColor(Color::yellow)));
+    Element rule = ui::divider()
+                       .frameFixed(std::nullopt, 22)
+                       .backgroundFill(Fill::of(Color::white.opacity(0.25f)));
+    return ui::hstack(12, VerticalAlignment::center, items(std::move(axle), std::move(rule), std::move(solar)))
+        .paddingEdges(ui::EdgeInsets::symmetric(12, 8))
+        .backgroundFill(Fill::of(ui::Material::ultraThin), Shape::capsule())
+        .strokeOverlay(Shape::capsule(), Color::white.opacity(kPanelStrokeOpacity), kPanelStrokeWidth);
+}
+
+Element TrailwickRootView::bottomDock(BuildContext& ctx) {
+    TrailwickStore& store = store_;
+    const double gallons = store.waterTankGallons();
+    const double batteryAh = store.batteryAh();
+    const bool cloudy = store.solarCloudCover();
+
+    // Any change of either value, from the slider or elsewhere, refreshes the
+    // banner; the first evaluation does not.
+    ctx.onChange<double>("waterTankGallons", gallons, [&store](const double&) { store.refreshStatus(); });
+    ctx.onChange<double>("batteryAh", batteryAh, [&store](const double&) { store.refreshStatus(); });
+
+    Element buttons = ui::hstack(
+        8, VerticalAlignment::center,
+        items(pillBtn("Murphy Bed", "bed.double.fill", store.murphyBedDown(), [&store] { store.toggleMurphyBed(); }),
+              pillBtn(waterText(gallons), "drop.fill", gallons > 20, [&store] { store.cycleWaterTank(); }),
+              pillBtn(cloudy ? "Cloud Deck" : "Clear Sky", cloudy ? "cloud.sun.fill" : "sun.max.fill", cloudy,
+                      [&store] { store.toggleClouds(); })));
+
+    const Font figure = Font::caption2().bold().monospacedDigit();
+    ui::Binding<double> water{[&store] { return store.waterTankGallons(); },
+                              [&store](const double& v) { store.setWaterTankGallons(v); }};
+    ui::Binding<double> battery{[&store] { return store.batteryAh(); },
+                                [&store](const double& v) { store.setBatteryAh(v); }};
+    Element sliders = ui::hstack(
+        10, VerticalAlignment::center,
+        items(ui::text(waterText(gallons)).withFont(figure).foregroundColor(Color::cyan),
+              ui::slider(std::move(water), 0, 45, 1).withTint(Color::cyan),
+              ui::text(truncatedInteger(batteryAh) + "Ah").withFont(figure).foregroundColor(Color::orange),
+              ui::slider(std::move(battery), 200, 1000, 100).withTint(Color::orange)));
+
+    const Shape panel = Shape::roundedRectangle(20);
+    return ui::vstack(8, HorizontalAlignment::center, items(std::move(buttons), std::move(sliders)))
+        .paddingAll(12)
+        .backgroundFill(Fill::of(ui::Material::ultraThin), panel)
+        .strokeOverlay(panel, Color::white.opacity(kPanelStrokeOpacity), kPanelStrokeWidth);
+}
+
+Element TrailwickRootView::pillBtn(std::string title, std::string icon, bool active, std::function<void()> action) {
+    Element content = ui::hstack(5, VerticalAlignment::center,
+                                 items(ui::symbol(std::move(icon)).withFont(Font::caption().bold()),
+                                       ui::text(std::move(title)).withFont(Font::caption().semibold()).oneLine()))
+                          .fullWidth()
+                          .paddingV(8)
+                          .foregroundColor(active ? Color::black : Color::white)
+                          .backgroundFill(Fill::of(active ? Color::orange : Color::white.opacity(0.14f)),
+                                          Shape::roundedRectangle(12));
+    return ui::button(std::move(content), std::move(action), ui::ButtonStyle::plain);
+}
+
+ui::KeyResult TrailwickRootView::handleKey(const ui::KeyPress& press, orvane::OrvaneMacInputRouter& keyRouter) {
+    if (press.phase == ui::KeyPress::Phase::up) return ui::KeyResult::ignored;
+    const auto action =
+        keyRouter.handleKeyDown(press.characters, press.phase == ui::KeyPress::Phase::repeat, wallClock());
+    if (!action) return ui::KeyResult::ignored;
+    using orvane::OrvaneShortcutAction;
+    switch (*action) {
+        case OrvaneShortcutAction::togglePrimaryPhysics: store_.toggleMurphyBed(); break;
+        case OrvaneShortcutAction::switchPreset1: store_.cycleWaterTank(); break;
+        case OrvaneShortcutAction::switchPreset2: store_.toggleClouds(); break;
+        default: break;  // the kit's other keys are consumed without effect here
+    }
+    return ui::KeyResult::handled;
+}
+
+}  // namespace trailwick

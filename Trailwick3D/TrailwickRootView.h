@@ -1,0 +1,57 @@
+#pragma once
+// The window's content: the van scene under everything, and over it the top
+// bar (title, status banner, off-grid badge), the telemetry row (axle split
+// and solar harvest, with the kit's control pill at its trailing end), and
+// the bottom dock with the three build buttons and the water and battery
+// sliders. Key presses reach the store through the kit's keyboard router.
+
+#include <functional>
+#include <string>
+
+#include "OrvaneNextKit/Shell/OrvaneMacInputRouter.h"
+#include "Platform/UI/BuildContext.h"
+#include "Platform/UI/Element.h"
+#include "Platform/UI/SceneHost.h"
+#include "Trailwick3D/TrailwickStore.h"
+
+namespace trailwick {
+
+class TrailwickRootView {
+public:
+    using Element = orvane::platform::ui::Element;
+    using BuildContext = orvane::platform::ui::BuildContext;
+
+    /// `scene` is the hosted van scene; without one a plain backdrop stands in.
+    explicit TrailwickRootView(TrailwickStore& store, orvane::platform::ui::SceneHost* scene = nullptr);
+
+    Element body(BuildContext& ctx);
+
+    /// Builds what sits at the trailing end of the telemetry row (the kit's
+    /// control pill); nothing until one is installed.
+    std::function<Element(BuildContext&)> trailingControls;
+
+    /// The absolute wall-clock time in seconds that key presses are stamped
+    /// with (replaceable so that debouncing can be tested without waiting).
+    std::function<double()> wallClock;
+
+    static constexpr float kMinimumWidth = 960;
+    static constexpr float kMinimumHeight = 680;
+
+private:
+    Element topBar();
+    Element telemetryPill();
+    Element bottomDock(BuildContext& ctx);
+    Element pillBtn(std::string title, std::string icon, bool active, std::function<void()> action);
+    orvane::platform::ui::KeyResult handleKey(const orvane::platform::ui::KeyPress& press,
+                                              orvane::OrvaneMacInputRouter& keyRouter);
+
+    TrailwickStore& store_;
+    orvane::platform::ui::SceneHost* scene_;
+};
+
+/// "12.8d Off-Grid": the days with one decimal.
+std::string offGridBadgeText(double days);
+/// "Water 36g": the gallons truncated toward zero.
+std::string waterText(double gallons);
+
+}  // namespace trailwick

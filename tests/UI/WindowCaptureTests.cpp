@@ -1,0 +1,139 @@
+// The real window: SDL2 with an OpenGL context (offscreen through EGL when
+// there is no display), the ImGui backend drawing the root view, and a read
+// back of the frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Platform/Core/MainQueue.h"
+#include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
+#include "Platform/Window/Sdl2DesktopServices.h"
+#include "Platform/Window/Window.h"
+#include "Trailwick3D/TrailwickRootView.h"
+
+namespace platform = orvane::platform;
+namespace ui = orvane::platform::ui;
+
+namespace {
+
+bool hasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel at(const platform::WindowCapture& c, int x, int y) {
+    const auto* p = &c.rgba[(static_cast<std::size_t>(y) * c.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// Whether any pixel of the rectangle is close to the colour.
+bool regionHas(const platform::WindowCapture& c, ui::Rect r, Pixel want, int tolerance = 40) {
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.maxY()) && y < c.height; ++y) {
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.maxX()) && x < c.width; ++x) {
+            const Pixel p = at(c, x, y);
+            if (std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b) < tolerance) return true;
+        }
+    }
+    return false;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::WindowConfig config;
+        config.title = "Trailwick 3D";
+        config.width = 960;
+        config.height = 680;
+        config.minimumWidth = 960;
+        config.minimumHeight = 680;
+        config.offscreen = !hasDisplay();
+        std::string error;
+        window = platform::Window::open(config, error);
+        ASSERT_TRUE(window) << error;
+        desktop = std::make_unique<platform::Sdl2DesktopServices>(*window);
+        view = std::make_unique<trailwick::TrailwickRootView>(store);
+        layer = std::make_unique<ui::ImGuiSdl2Layer>([this](ui::BuildContext& ctx) { return view->body(ctx); },
+                                                     queue, *desktop);
+        ui::ImGuiSdl2LayerConfig lc;
+        lc.sdlWindow = window->nativeWindow();
+        lc.glContext = window->nativeContext();
+        ASSERT_TRUE(layer->start(lc, error)) << error;
+    }
+    void TearDown() override {
+        layer.reset();
+        window.reset();
+    }
+
+    platform::WindowCapture frame() {
+        window->poll([this](const void* e) { layer->processNativeEvent(e); });
+        layer->frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
+                     {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
+        auto capture = window->capture();
+        window->present();
+        return capture;
+    }
+
+    trailwick::TrailwickStore store;
+    platform::MainQueue queue;
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::Sdl2DesktopServices> desktop;
+    std::unique_ptr<trailwick::TrailwickRootView> view;
+    std::unique_ptr<ui::ImGuiSdl2Layer> layer;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, OpensACoreContextOfAtLeast33) {
+    const std::string version = window->glVersion();
+    EXPECT_TRUE(version == "4.3" || version == "3.3") << version;
+}
+
+TEST_F(WindowTest, DrawsThePanelsWithTheirColours) {
+    frame();
+    const auto capture = frame();  // fonts and layout settled
+    ASSERT_EQ(capture.width, window->framebufferWidth());
+
+    auto& host = layer->host();
+    const ui::Element* badge = nullptr;
+    const ui::Element* bed = nullptr;
+    ui::forEachElement(host.root(), [&](const ui::Element& e) {
+        if (e.kind == ui::ElementKind::text && e.text == "12.8d Off-Grid") badge = &e;
+        if (e.kind == ui::ElementKind::button && !bed) bed = &e;
+    });
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(bed, nullptr);
+    EXPECT_TRUE(regionHas(capture, badge->frame, {255, 214, 10})) << "yellow badge text";
+    EXPECT_TRUE(regionHas(capture, bed->frame, {255, 159, 10}, 12)) << "orange active button";
+    // The middle of the window shows what lies under the panels.
+    const Pixel middle = at(capture, capture.width / 2, capture.height / 2);
+    EXPECT_FALSE(middle.r > 200 && middle.g > 120 && middle.b < 60);
+}
+
+TEST_F(WindowTest, PressingAKeyChangesTheStoreInTheSameFrame) {
+    frame();
+    ui::KeyPress press;
+    press.characters = "1";
+    EXPECT_EQ(layer->host().key(press), ui::KeyResult::handled);
+    EXPECT_EQ(store.waterTankGallons(), 8.0);
+    frame();
+    bool found = false;
+    ui::forEachElement(layer->host().root(), [&](const ui::Element& e) { found = found || e.text == "Water 8g"; });
+    EXPECT_TRUE(found);
+}
+
+TEST_F(WindowTest, CannotBeMadeSmallerThanTheMinimum) {
+    window->resize(500, 400);
+    frame();
+    EXPECT_GE(window->width(), 960);
+    EXPECT_GE(window->height(), 680);
+    window->resize(1200, 800);
+    frame();
+    EXPECT_EQ(window->width(), 1200);
+}
