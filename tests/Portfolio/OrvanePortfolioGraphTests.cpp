@@ -88,9 +88,9 @@ TEST_P(PortfolioGraph, SharingABlueprintUnlocksTheUniversalRewardAndIsStored) {
     const auto snapshot = graph.recordBlueprintShared(OrvaneAppID::brightmoor3D);
     EXPECT_EQ(snapshot.unlockedCount, 1);
     EXPECT_TRUE(snapshot.rewards.back().isUnlocked);
-    EXPECT_EQ(snapshot.profile.unlockedRewardIDs, (std::set<std::string>{kUniversal}));
-    EXPECT_EQ(snapshot.profile.milestones, (std::set<std::string>{"shared_first_blueprint"}));
-    EXPECT_EQ(snapshot.profile.visitedApps, (std::set<std::string>{"com.orvane.brightmoor3d"}));
+    EXPECT_EQ(snapshot.profile.unlockedRewardIDs, (orvane::SortedStringSet{kUniversal}));
+    EXPECT_EQ(snapshot.profile.milestones, (orvane::SortedStringSet{"shared_first_blueprint"}));
+    EXPECT_EQ(snapshot.profile.visitedApps, (orvane::SortedStringSet{"com.orvane.brightmoor3d"}));
     EXPECT_EQ(snapshot.profile.sharedBlueprintCount, 1);
     EXPECT_EQ(snapshot.discoveryCards.size(), 8u);
     EXPECT_EQ(stored(*stores_.local), snapshot.profile);
@@ -110,7 +110,7 @@ TEST_P(PortfolioGraph, VisitOfPositionZeroUnlocksTwoRewards) {
     const auto snapshot = graph.recordVisit(orvane::allAppIDs()[0]);
     EXPECT_EQ(snapshot.unlockedCount, 2);
     EXPECT_EQ(snapshot.profile.unlockedRewardIDs,
-              (std::set<std::string>{orvane::crossAppRewardDefinitions()[0].id, kUniversal}));
+              (orvane::SortedStringSet{orvane::crossAppRewardDefinitions()[0].id, kUniversal}));
     // Seen from position 0, its own card is not offered.
     EXPECT_EQ(snapshot.discoveryCards.front().app, orvane::allAppIDs()[1]);
 }
@@ -169,7 +169,7 @@ TEST_P(PortfolioGraph, InitialProfileIsTakenWithoutLoading) {
     OrvanePortfolioGraph graph(given);
     EXPECT_EQ(graph.currentProfile(), given);
     // syncFromCloud folds the stores in.
-    EXPECT_EQ(graph.syncFromCloud().milestones, (std::set<std::string>{"given", "stored"}));
+    EXPECT_EQ(graph.syncFromCloud().milestones, (orvane::SortedStringSet{"given", "stored"}));
 }
 
 TEST_P(PortfolioGraph, ChangeFromAnotherProcessReachesTheGraphAndIsWrittenBack) {

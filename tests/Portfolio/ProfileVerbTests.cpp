@@ -48,7 +48,7 @@ TEST(ProfileVerb, SyncMergesBothCopiesAndRepairsAnUnreadableOne) {
     ASSERT_EQ(sync.lines.size(), 6u);
     auto merged = OrvaneStudioProfile::fromJSON(sync.lines[5]);
     ASSERT_TRUE(merged.has_value());
-    EXPECT_EQ(merged->unlockedRewardIDs, (std::set<std::string>{"rw_universal_blueprint_pioneer"}));
+    EXPECT_EQ(merged->unlockedRewardIDs, (orvane::SortedStringSet{"rw_universal_blueprint_pioneer"}));
     EXPECT_EQ(sync.lines[4], "digest:  " + merged->canonicalSHA256());
     EXPECT_EQ(OrvanePortfolioGraph::readProfile(*stores.local, key), merged);
     EXPECT_EQ(OrvanePortfolioGraph::readProfile(*stores.cloud, key), merged);

@@ -10,8 +10,8 @@ using orvane::OrvaneStudioProfile;
 
 namespace {
 
-OrvaneStudioProfile profile(double t, std::set<std::string> visited, std::set<std::string> milestones,
-                            std::set<std::string> unlocked, std::int64_t shared, std::int64_t voice,
+OrvaneStudioProfile profile(double t, orvane::SortedStringSet visited, orvane::SortedStringSet milestones,
+                            orvane::SortedStringSet unlocked, std::int64_t shared, std::int64_t voice,
                             std::map<std::string, double> metrics, std::int64_t schema = 2) {
     return {schema, t, std::move(visited), std::move(milestones), std::move(unlocked), shared, voice, std::move(metrics)};
 }
@@ -127,5 +127,5 @@ TEST(StudioProfile, JsonRoundTripsAndReadsStrictly) {
     for (const Row& row : rows) {
         EXPECT_EQ(OrvaneStudioProfile::fromJSON(row.text).has_value(), row.readable) << row.name << ": " << row.text;
     }
-    EXPECT_EQ(OrvaneStudioProfile::fromJSON(complete.dump())->visitedApps, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(OrvaneStudioProfile::fromJSON(complete.dump())->visitedApps, (orvane::SortedStringSet{"a", "b"}));
 }

@@ -1,6 +1,7 @@
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvaneStudioProfile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -27,20 +28,42 @@ OrvaneStudioProfile OrvaneStudioProfile::fresh(double nowEpochSec) {
     return profile;
 }
 
+namespace {
+
+std::map<std::string, double> largerPerKey(const std::map<std::string, double>& a,
+                                           const std::map<std::string, double>& b) {
+    constexpr double kMostNegative = -std::numeric_limits<double>::max();
+    std::map<std::string, double> out;
+    auto ia = a.begin();
+    auto ib = b.begin();
+    while (ia != a.end() || ib != b.end()) {
+        if (ib == b.end() || (ia != a.end() && ia->first < ib->first)) {
+            out.emplace_hint(out.end(), *ia++);
+        } else if (ia == a.end() || ib->first < ia->first) {
+            // Absent on a's side: compared with the most negative finite value.
+            out.emplace_hint(out.end(), ib->first, std::max(ib->second, kMostNegative));
+            ++ib;
+        } else {
+            out.emplace_hint(out.end(), ia->first, std::max(ib->second, ia->second));
+            ++ia;
+            ++ib;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 OrvaneStudioProfile OrvaneStudioProfile::mergeCRDT(const OrvaneStudioProfile& a, const OrvaneStudioProfile& b) {
-    OrvaneStudioProfile merged = a;
+    OrvaneStudioProfile merged;
     merged.schemaVersion = std::max(a.schemaVersion, b.schemaVersion);
     merged.updatedEpochSec = std::max(a.updatedEpochSec, b.updatedEpochSec);
-    merged.visitedApps.insert(b.visitedApps.begin(), b.visitedApps.end());
-    merged.milestones.insert(b.milestones.begin(), b.milestones.end());
-    merged.unlockedRewardIDs.insert(b.unlockedRewardIDs.begin(), b.unlockedRewardIDs.end());
+    merged.visitedApps = SortedStringSet::unionOf(a.visitedApps, b.visitedApps);
+    merged.milestones = SortedStringSet::unionOf(a.milestones, b.milestones);
+    merged.unlockedRewardIDs = SortedStringSet::unionOf(a.unlockedRewardIDs, b.unlockedRewardIDs);
     merged.sharedBlueprintCount = std::max(a.sharedBlueprintCount, b.sharedBlueprintCount);
     merged.voiceCommandsExecuted = std::max(a.voiceCommandsExecuted, b.voiceCommandsExecuted);
-    constexpr double kMostNegative = -std::numeric_limits<double>::max();
-    for (const auto& [key, value] : b.bestMetrics) {
-        auto [it, inserted] = merged.bestMetrics.try_emplace(key, kMostNegative);
-        it->second = std::max(value, it->second);
-    }
+    merged.bestMetrics = largerPerKey(a.bestMetrics, b.bestMetrics);
     return merged;
 }
 
@@ -51,10 +74,10 @@ OrvaneStudioProfile OrvaneStudioProfile::mergeCRDT(const OrvaneStudioProfile& a,
 OrvaneStudioProfile::Canonical OrvaneStudioProfile::canonical() const {
     Canonical c;
     c.schemaVersion = schemaVersion;
-    // std::set iterates in byte order, which is the plain string order.
-    c.visitedApps.assign(visitedApps.begin(), visitedApps.end());
-    c.milestones.assign(milestones.begin(), milestones.end());
-    c.unlockedRewardIDs.assign(unlockedRewardIDs.begin(), unlockedRewardIDs.end());
+    // The sets keep byte order, which is the plain string order.
+    c.visitedApps = visitedApps.sorted();
+    c.milestones = milestones.sorted();
+    c.unlockedRewardIDs = unlockedRewardIDs.sorted();
     c.sharedBlueprintCount = sharedBlueprintCount;
     c.voiceCommandsExecuted = voiceCommandsExecuted;
     for (const auto& [key, value] : bestMetrics) {
@@ -77,9 +100,7 @@ JsonValue stringArray(const std::vector<std::string>& texts) {
     return JsonValue(std::move(array));
 }
 
-JsonValue stringArray(const std::set<std::string>& texts) {
-    return stringArray(std::vector<std::string>(texts.begin(), texts.end()));
-}
+JsonValue stringArray(const SortedStringSet& texts) { return stringArray(texts.sorted()); }
 
 }  // namespace
 
@@ -136,15 +157,16 @@ std::optional<std::string> OrvaneStudioProfile::toJSON() const {
 
 namespace {
 
-std::optional<std::set<std::string>> readStringSet(const nlohmann::json& record, const char* key) {
+std::optional<SortedStringSet> readStringSet(const nlohmann::json& record, const char* key) {
     const nlohmann::json* array = json::requireArray(record, key);
     if (array == nullptr) return std::nullopt;
-    std::set<std::string> set;
+    std::vector<std::string> items;
+    items.reserve(array->size());
     for (const auto& element : *array) {
         if (!element.is_string()) return std::nullopt;
-        set.insert(element.get<std::string>());
+        items.push_back(element.get<std::string>());
     }
-    return set;
+    return SortedStringSet(items.begin(), items.end());
 }
 
 }  // namespace

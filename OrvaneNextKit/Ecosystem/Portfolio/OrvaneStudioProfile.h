@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "OrvaneNextKit/Ecosystem/Portfolio/SortedStringSet.h"
 #include "Platform/Json/CanonicalJson.h"
 
 namespace orvane {
@@ -26,9 +26,9 @@ struct OrvaneStudioProfile {
 
     std::int64_t schemaVersion = currentSchemaVersion;
     double updatedEpochSec = 0;
-    std::set<std::string> visitedApps;  // raw application ids
-    std::set<std::string> milestones;
-    std::set<std::string> unlockedRewardIDs;
+    SortedStringSet visitedApps;  // raw application ids
+    SortedStringSet milestones;
+    SortedStringSet unlockedRewardIDs;
     std::int64_t sharedBlueprintCount = 0;
     std::int64_t voiceCommandsExecuted = 0;
     std::map<std::string, double> bestMetrics;
