@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "OrvaneNextKit/Ecosystem/AppTable/OrvaneAppID.h"
+#include "Platform/Core/Settings.h"
 
 using orvane::OrvaneAppID;
 
@@ -89,4 +91,21 @@ TEST(OrvaneAppID, StoreAddressGetsThePathExactlyOnce) {
                   "https://apps.apple.com/app/id" + std::string(orvane::appleAppID(OrvaneAppID::brightmoor3D)))
             << row.name;
     }
+}
+
+// The one-argument forms follow the process's settings.
+TEST(OrvaneAppID, ConfiguredPrefixAndStoreAddress) {
+    setenv("ORVANE_PREFIX", "studio.example.", 1);
+    setenv("ORVANE_STORE_WEB", "https://store.example", 1);
+    orvane::platform::Settings::reload();
+    EXPECT_EQ(orvane::rawValue(OrvaneAppID::brightmoor3D), "studio.example.brightmoor3d");
+    EXPECT_EQ(orvane::appIDFromRaw("studio.example.brightmoor3d"), OrvaneAppID::brightmoor3D);
+    EXPECT_EQ(orvane::appIDFromRaw("com.orvane.brightmoor3d"), std::nullopt);
+    EXPECT_EQ(orvane::appStoreURL(OrvaneAppID::brightmoor3D),
+              "https://store.example/app/id" + std::string(orvane::appleAppID(OrvaneAppID::brightmoor3D)));
+    unsetenv("ORVANE_PREFIX");
+    unsetenv("ORVANE_STORE_WEB");
+    orvane::platform::Settings::reload();
+    EXPECT_EQ(orvane::rawValue(OrvaneAppID::brightmoor3D),
+              orvane::rawValue(OrvaneAppID::brightmoor3D, orvane::platform::Settings::current().makerPrefix));
 }
