@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace orvane {
 
@@ -43,6 +44,9 @@ std::int64_t recommendedTargetHz() {
 OrvaneNeuralRadianceCache::OrvaneNeuralRadianceCache(std::uint64_t seed) {
     WeightGenerator draw(seed);
     for (float& w : w1_) w = draw.next();
+    for (int j = 0; j < hidDim; ++j) {
+        for (int k = 0; k < inDim; ++k) w1ByFeature_[k * hidDim + j] = w1_[j * inDim + k];
+    }
     b1_.fill(0.04f);
     for (float& w : w2_) w = draw.next();
     b2_.fill(0.14f);
@@ -59,16 +63,31 @@ OrvaneNeuralRadianceCache::Features OrvaneNeuralRadianceCache::features(Float3 p
 }
 
 OrvaneNeuralRadianceCache::Output OrvaneNeuralRadianceCache::forward(const Features& f, Hidden& hidden) const {
-    for (int j = 0; j < hidDim; ++j) {
-        float s = b1_[j];
-        for (int k = 0; k < inDim; ++k) s += w1_[j * inDim + k] * f[k];
-        hidden[j] = s > 0.0f ? s : 0.05f * s;
+    // Four hidden units per vector register; within a lane the features are
+    // still summed in order, so results match a plain scalar loop bit for bit.
+    using Lanes = float __attribute__((vector_size(16)));
+    for (int j = 0; j < hidDim; j += 4) {
+        Lanes acc;
+        std::memcpy(&acc, &b1_[static_cast<std::size_t>(j)], sizeof acc);
+        for (int k = 0; k < inDim; ++k) {
+            Lanes w;
+            std::memcpy(&w, &w1ByFeature_[static_cast<std::size_t>(k * hidDim + j)], sizeof w);
+            acc += w * f[k];
+        }
+        // A lane-wise select: the sign of a hidden sum is a coin toss, so a
+        // branch per unit would mispredict half the time.
+        const Lanes activated = acc > 0.0f ? acc : acc * 0.05f;
+        std::memcpy(&hidden[static_cast<std::size_t>(j)], &activated, sizeof activated);
     }
-    Output o{};
-    for (int k = 0; k < outDim; ++k) {
-        float s = b2_[k];
-        for (int j = 0; j < hidDim; ++j) s += w2_[k * hidDim + j] * hidden[j];
-        o[k] = s;
+    // The three output sums advance together: each is a chain of 24
+    // dependent additions in fixed order, and interleaving them lets the
+    // chains overlap instead of running one after another.
+    Output o = b2_;
+    for (int j = 0; j < hidDim; ++j) {
+        const float hj = hidden[j];
+        o[0] += w2_[0 * hidDim + j] * hj;
+        o[1] += w2_[1 * hidDim + j] * hj;
+        o[2] += w2_[2 * hidDim + j] * hj;
     }
     return o;
 }
@@ -108,7 +127,10 @@ void OrvaneNeuralRadianceCache::trainStep(const NeuralRadianceProbe& probe, floa
     for (int j = 0; j < hidDim; ++j) {
         const float delta = d[j] * (h[j] > 0.0f ? 1.0f : 0.05f) * eta;
         b1_[j] -= delta;
-        for (int k = 0; k < inDim; ++k) w1_[j * inDim + k] -= f[k] * delta;
+        for (int k = 0; k < inDim; ++k) {
+            w1_[j * inDim + k] -= f[k] * delta;
+            w1ByFeature_[k * hidDim + j] = w1_[j * inDim + k];
+        }
     }
 }
 

@@ -76,6 +76,10 @@ private:
     void trainStep(const NeuralRadianceProbe& probe, float learningRate);
 
     std::array<float, inDim * hidDim> w1_{};
+    // The same weights feature-major (w1ByFeature_[k·24 + j] = w1_[j·8 + k]),
+    // so the forward pass runs all hidden units side by side in vector lanes
+    // while each unit still sums its features in order.
+    std::array<float, inDim * hidDim> w1ByFeature_{};
     std::array<float, hidDim> b1_{};
     std::array<float, hidDim * outDim> w2_{};
     std::array<float, outDim> b2_{};

@@ -21,8 +21,22 @@ float latticeValue(std::uint32_t i, std::uint32_t j, std::uint32_t seed) {
     return static_cast<float>(h % 65536u) / 65535.0f;
 }
 
+// Lattice index taken into 0 … period−1, and its right / lower neighbour.
+// One integer division per axis: the bake calls this twice per texel.
 std::uint32_t wrapLattice(std::int32_t i, std::int32_t period) {
-    return static_cast<std::uint32_t>(((i % period) + period) % period);
+    const std::int32_t m = i % period;
+    return static_cast<std::uint32_t>(m < 0 ? m + period : m);
+}
+
+std::uint32_t nextLattice(std::uint32_t i, std::int32_t period) {
+    return i + 1 == static_cast<std::uint32_t>(period) ? 0u : i + 1;
+}
+
+// ⌊x⌋ as an integer without a library call; out-of-range and NaN give 0.
+std::int32_t floorToInt(float x) {
+    if (!(std::abs(x) < 2.0e9f)) return 0;
+    const auto i = static_cast<std::int32_t>(x);
+    return x < static_cast<float>(i) ? i - 1 : i;
 }
 
 float mix(float a, float b, float t) { return a + (b - a) * t; }
@@ -77,10 +91,10 @@ Texel texel(WeatheringMaterialPreset preset, float u, float v, float A, float B,
 
 // value × 255, truncated toward zero, clamped to a byte (NaN gives 0).
 std::uint8_t toByte(float value) {
-    const float scaled = std::trunc(value * 255.0f);
-    if (!(scaled > 0.0f)) return 0;
+    const float scaled = value * 255.0f;
+    if (!(scaled >= 1.0f)) return 0;
     if (scaled >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(scaled);
+    return static_cast<std::uint8_t>(static_cast<std::int32_t>(scaled));
 }
 
 }  // namespace
@@ -88,14 +102,15 @@ std::uint8_t toByte(float value) {
 // --- value noise ---------------------------------------------------------------
 
 float valueNoise(float x, float y, std::int32_t period, std::uint32_t seed) {
+    if (period < 1) return 0.0f;
     const float fx = x * static_cast<float>(period);
     const float fy = y * static_cast<float>(period);
-    const auto x0 = static_cast<std::int32_t>(std::floor(fx));
-    const auto y0 = static_cast<std::int32_t>(std::floor(fy));
+    const std::int32_t x0 = floorToInt(fx);
+    const std::int32_t y0 = floorToInt(fy);
     const std::uint32_t ix0 = wrapLattice(x0, period);
-    const std::uint32_t ix1 = wrapLattice(x0 + 1, period);
+    const std::uint32_t ix1 = nextLattice(ix0, period);
     const std::uint32_t iy0 = wrapLattice(y0, period);
-    const std::uint32_t iy1 = wrapLattice(y0 + 1, period);
+    const std::uint32_t iy1 = nextLattice(iy0, period);
     const float tx = fx - static_cast<float>(x0);
     const float ty = fy - static_cast<float>(y0);
     const float sx = tx * tx * (3.0f - 2.0f * tx);
@@ -142,11 +157,11 @@ BakedPBRTextureSet bake(WeatheringMaterialPreset preset, std::int64_t dimension,
     // Central differences with wrap-around neighbours, so the normal map tiles
     // like the height it comes from.
     for (std::int64_t r = 0; r < n; ++r) {
-        const std::int64_t up = (r + n - 1) % n;
-        const std::int64_t down = (r + 1) % n;
+        const std::int64_t up = r == 0 ? n - 1 : r - 1;
+        const std::int64_t down = r + 1 == n ? 0 : r + 1;
         for (std::int64_t c = 0; c < n; ++c) {
-            const std::int64_t left = (c + n - 1) % n;
-            const std::int64_t right = (c + 1) % n;
+            const std::int64_t left = c == 0 ? n - 1 : c - 1;
+            const std::int64_t right = c + 1 == n ? 0 : c + 1;
             const float dx = height[static_cast<std::size_t>(r * n + right)] - height[static_cast<std::size_t>(r * n + left)];
             const float dy = height[static_cast<std::size_t>(down * n + c)] - height[static_cast<std::size_t>(up * n + c)];
             const float nx = -2.4f * dx;

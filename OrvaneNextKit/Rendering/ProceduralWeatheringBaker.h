@@ -46,7 +46,8 @@ BakedPBRTextureSet bake(WeatheringMaterialPreset preset, std::int64_t dimension,
 std::optional<platform::RgbaImage> makeCGImage(const std::vector<std::uint8_t>& rgba, std::int64_t dimension);
 
 /// Tileable lattice noise in 0…1 with `period` cells across the unit
-/// square: it repeats when x or y grows by 1. The bakes draw from it.
+/// square: it repeats when x or y grows by 1. The bakes draw from it. A
+/// period below 1 gives 0.
 float valueNoise(float x, float y, std::int32_t period, std::uint32_t seed);
 
 MicroDetailConstants microDetailConstants(WeatheringMaterialPreset preset);

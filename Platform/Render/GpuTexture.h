@@ -7,7 +7,13 @@
 
 namespace orvane::platform {
 
+/// True on Mesa's CPU rasterisers, where anisotropic filtering costs far
+/// more than it gives (each tap is shaded in software).
+bool isSoftwareRasterizer();
+
 /// Uploads `image`; an empty or malformed image gives no texture (0).
-gl::Texture uploadTexture(const RgbaImage& image);
+/// `srgb` marks colour images, which the sampler then decodes to linear
+/// light; data maps (normals, roughness) are sampled as stored.
+gl::Texture uploadTexture(const RgbaImage& image, bool srgb);
 
 }  // namespace orvane::platform

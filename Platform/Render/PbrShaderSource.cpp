@@ -58,14 +58,14 @@ in vec4 v_tangentView;
 in vec2 v_uv;
 out vec4 o_color;
 
-// Slot modes: 0 = constant value, 1 = texture.
-uniform vec4 u_diffuseValue;    uniform int u_diffuseMode;   uniform sampler2D u_diffuseMap;
-uniform float u_normalIntensity; uniform int u_normalMode;   uniform sampler2D u_normalMap;
-uniform float u_roughnessValue; uniform int u_roughnessMode; uniform sampler2D u_roughnessMap;
-uniform float u_metalnessValue; uniform int u_metalnessMode; uniform sampler2D u_metalnessMap;
-uniform vec3 u_emissionValue;   uniform int u_emissionMode;  uniform sampler2D u_emissionMap;
+// Each slot is a constant (linear) or, when its OV_*_MAP is defined, a map.
+uniform vec4 u_diffuseValue;    uniform sampler2D u_diffuseMap;
+uniform float u_normalIntensity; uniform sampler2D u_normalMap;
+uniform float u_roughnessValue; uniform sampler2D u_roughnessMap;
+uniform float u_metalnessValue; uniform sampler2D u_metalnessMap;
+uniform vec3 u_emissionValue;   uniform sampler2D u_emissionMap;
 uniform float u_emissionIntensity;
-uniform vec3 u_multiplyValue;   uniform int u_multiplyMode;  uniform sampler2D u_multiplyMap;
+uniform vec3 u_multiplyValue;   uniform sampler2D u_multiplyMap;
 // 0 physically based, 1 blinn, 2 phong, 3 lambert, 4 constant.
 uniform int u_lightingModel;
 
@@ -85,9 +85,6 @@ uniform float u_shadowNormalOffset;    // world units
 
 const float PI = 3.14159265;
 
-vec3 srgbToLinear(vec3 c) {
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
-}
 vec3 linearToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
@@ -98,11 +95,20 @@ float shadowFactor(vec3 worldNormal) {
     vec4 p = u_worldToShadow * vec4(world, 1.0);
     vec3 c = p.xyz / p.w;
     if (c.z >= 1.0) return 1.0;
-    // Taps on a sunflower spiral: even coverage for any count, no noise.
-    float lit = 0.0;
     float radius = u_shadowRadius * u_shadowTexel;
-    for (int i = 0; i < u_shadowTaps; ++i) {
-        float r = sqrt((float(i) + 0.5) / float(u_shadowTaps)) * radius;
+    if (u_shadowTaps <= 1) return texture(u_shadowMap, c);
+    // Four taps at the rim first: where they agree the point is fully lit or
+    // fully shadowed and the rest are skipped (most of the frame).
+    float r4 = radius * 0.7071;
+    float lit = texture(u_shadowMap, vec3(c.xy + vec2(r4, r4), c.z));
+    lit += texture(u_shadowMap, vec3(c.xy + vec2(-r4, r4), c.z));
+    lit += texture(u_shadowMap, vec3(c.xy + vec2(r4, -r4), c.z));
+    lit += texture(u_shadowMap, vec3(c.xy + vec2(-r4, -r4), c.z));
+    int inner = u_shadowTaps - 4;
+    if (inner <= 0 || lit == 0.0 || lit == 4.0) return lit * 0.25;
+    // The penumbra: the other taps on a sunflower spiral inside the rim.
+    for (int i = 0; i < inner; ++i) {
+        float r = sqrt((float(i) + 0.5) / float(inner)) * radius * 0.85;
         float a = float(i) * 2.39996323;
         lit += texture(u_shadowMap, vec3(c.xy + r * vec2(cos(a), sin(a)), c.z));
     }
@@ -125,7 +131,10 @@ vec3 fresnelSchlick(float cosTheta, vec3 f0) {
 }
 
 vec3 sampleNormal(vec3 geometric) {
-    if (u_normalMode == 0 || u_normalIntensity <= 0.0) return geometric;
+#ifndef OV_NORMAL_MAP
+    return geometric;
+#else
+    if (u_normalIntensity <= 0.0) return geometric;
     vec3 t = v_tangentView.xyz - geometric * dot(geometric, v_tangentView.xyz);
     if (dot(t, t) < 1e-10) return geometric;
     t = normalize(t);
@@ -134,6 +143,7 @@ vec3 sampleNormal(vec3 geometric) {
     // The bitangent runs along growing v, as the map's green channel does.
     m = normalize(mix(vec3(0.0, 0.0, 1.0), m, u_normalIntensity));
     return normalize(mat3(t, b, geometric) * m);
+#endif
 }
 )GLSL";
 
@@ -147,12 +157,26 @@ void main() {
     s.positionModel = v_positionModel;
     s.uv = v_uv;
     s.normalView = sampleNormal(geometric);
-    vec4 diffuse = u_diffuseMode == 1 ? texture(u_diffuseMap, v_uv) : u_diffuseValue;
-    s.diffuse = vec4(srgbToLinear(diffuse.rgb), diffuse.a);
-    s.roughness = u_roughnessMode == 1 ? texture(u_roughnessMap, v_uv).r : u_roughnessValue;
-    s.metalness = u_metalnessMode == 1 ? texture(u_metalnessMap, v_uv).r : u_metalnessValue;
-    vec3 emission = u_emissionMode == 1 ? texture(u_emissionMap, v_uv).rgb : u_emissionValue;
-    s.emission = srgbToLinear(emission) * u_emissionIntensity;
+#ifdef OV_DIFFUSE_MAP
+    s.diffuse = texture(u_diffuseMap, v_uv);
+#else
+    s.diffuse = u_diffuseValue;
+#endif
+#ifdef OV_ROUGHNESS_MAP
+    s.roughness = texture(u_roughnessMap, v_uv).r;
+#else
+    s.roughness = u_roughnessValue;
+#endif
+#ifdef OV_METALNESS_MAP
+    s.metalness = texture(u_metalnessMap, v_uv).r;
+#else
+    s.metalness = u_metalnessValue;
+#endif
+#ifdef OV_EMISSION_MAP
+    s.emission = texture(u_emissionMap, v_uv).rgb * u_emissionIntensity;
+#else
+    s.emission = u_emissionValue * u_emissionIntensity;
+#endif
     s.ambientOcclusion = 1.0;
 
     SURFACE_STAGE_CALL
@@ -187,7 +211,9 @@ void main() {
             vec3 specular = u_lightingModel == 3 ? vec3(0.0)
                 : f * distributionGGX(nDotH, alpha) * visibilitySmithGGX(nDotV, nDotL, alpha);
             vec3 lit = ((1.0 - f) * diffuseColor / PI + specular) * PI * u_lightRadiance[i] * nDotL;
+#ifdef OV_SHADOW
             if (i == u_shadowLight) lit *= shadowFactor(worldNormal);
+#endif
             color += lit;
         }
         // Ambient: the diffuse share plus a rough-aware specular share, so
@@ -197,17 +223,34 @@ void main() {
                  s.ambientOcclusion;
     }
     color += s.emission;
-    vec3 multiply = u_multiplyMode == 1 ? texture(u_multiplyMap, v_uv).rgb : u_multiplyValue;
-    color *= srgbToLinear(multiply);
+#ifdef OV_MULTIPLY_MAP
+    color *= texture(u_multiplyMap, v_uv).rgb;
+#else
+    color *= u_multiplyValue;
+#endif
     o_color = vec4(linearToSrgb(color), clamp(s.diffuse.a, 0.0, 1.0));
 }
 )GLSL";
 
 }  // namespace
 
-std::string surfaceFragmentSource(std::string_view surfaceSnippet) {
+unsigned SurfaceFeatures::bits() const {
+    return (diffuseMap ? 1u : 0u) | (normalMap ? 2u : 0u) | (roughnessMap ? 4u : 0u) | (metalnessMap ? 8u : 0u) |
+           (emissionMap ? 16u : 0u) | (multiplyMap ? 32u : 0u) | (shadow ? 64u : 0u);
+}
+
+std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatures features) {
     std::string source = "#version 330 core\n";
     source += fmt::format("#define MAX_LIGHTS {}\n", kMaxLights);
+    const std::pair<bool, const char*> defines[] = {
+        {features.diffuseMap, "OV_DIFFUSE_MAP"},     {features.normalMap, "OV_NORMAL_MAP"},
+        {features.roughnessMap, "OV_ROUGHNESS_MAP"}, {features.metalnessMap, "OV_METALNESS_MAP"},
+        {features.emissionMap, "OV_EMISSION_MAP"},   {features.multiplyMap, "OV_MULTIPLY_MAP"},
+        {features.shadow, "OV_SHADOW"},
+    };
+    for (const auto& [on, name] : defines) {
+        if (on) source += fmt::format("#define {}\n", name);
+    }
     source += kSurfaceStageDeclarations;
     source += kMaterialAndLights;
     std::string call;

@@ -21,9 +21,26 @@ inline constexpr int kMaxLights = 8;
 /// Most percentage-closer filter taps per shadowed fragment.
 inline constexpr int kMaxShadowTaps = 32;
 
+/// What a draw's material and lights need of the fragment program; each
+/// combination is its own program, so nothing unused is sampled.
+struct SurfaceFeatures {
+    bool diffuseMap = false;
+    bool normalMap = false;
+    bool roughnessMap = false;
+    bool metalnessMap = false;
+    bool emissionMap = false;
+    bool multiplyMap = false;
+    bool shadow = false;
+
+    unsigned bits() const;
+    bool operator==(const SurfaceFeatures&) const = default;
+};
+
 std::string surfaceVertexSource();
 /// The fragment program; with an empty snippet the surface stage is left out.
-std::string surfaceFragmentSource(std::string_view surfaceSnippet);
+/// Colour maps are expected in sRGB textures (decoded by the sampler) and
+/// colour constants already in linear light.
+std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatures features = {});
 
 std::string shadowDepthVertexSource();
 std::string shadowDepthFragmentSource();

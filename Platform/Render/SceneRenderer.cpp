@@ -7,6 +7,7 @@
 // [SECTION] Output
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -30,7 +31,7 @@ enum TextureUnit : GLint {
 };
 
 constexpr int kDefaultShadowMapSize = 1024;
-constexpr int kDefaultShadowTaps = 12;
+constexpr int kDefaultShadowTaps = 8;
 
 const Material& defaultMaterial() {
     static const Material material;
@@ -79,9 +80,9 @@ struct SceneRenderer::SurfaceProgram {
     ShaderProgram program;
     struct {
         GLint model, view, inverseView, projection, normalToView;
-        GLint diffuseValue, diffuseMode, normalIntensity, normalMode, roughnessValue, roughnessMode;
-        GLint metalnessValue, metalnessMode, emissionValue, emissionMode, emissionIntensity;
-        GLint multiplyValue, multiplyMode, lightingModel;
+        GLint diffuseValue, normalIntensity, roughnessValue;
+        GLint metalnessValue, emissionValue, emissionIntensity;
+        GLint multiplyValue, lightingModel;
         GLint lightCount, lightVector, lightRadiance, ambient;
         GLint shadowLight, worldToShadow, shadowTexel, shadowRadius, shadowTaps, shadowNormalOffset;
     } u{};
@@ -90,10 +91,8 @@ struct SceneRenderer::SurfaceProgram {
         const ShaderProgram& p = program;
         u = {p.uniform("ovModelTransform"), p.uniform("ovViewTransform"), p.uniform("ovInverseViewTransform"),
              p.uniform("u_projection"), p.uniform("u_normalToView"), p.uniform("u_diffuseValue"),
-             p.uniform("u_diffuseMode"), p.uniform("u_normalIntensity"), p.uniform("u_normalMode"),
-             p.uniform("u_roughnessValue"), p.uniform("u_roughnessMode"), p.uniform("u_metalnessValue"),
-             p.uniform("u_metalnessMode"), p.uniform("u_emissionValue"), p.uniform("u_emissionMode"),
-             p.uniform("u_emissionIntensity"), p.uniform("u_multiplyValue"), p.uniform("u_multiplyMode"),
+             p.uniform("u_normalIntensity"), p.uniform("u_roughnessValue"), p.uniform("u_metalnessValue"),
+             p.uniform("u_emissionValue"), p.uniform("u_emissionIntensity"), p.uniform("u_multiplyValue"),
              p.uniform("u_lightingModel"), p.uniform("u_lightCount"), p.uniform("u_lightVector"),
              p.uniform("u_lightRadiance"), p.uniform("u_ambient"), p.uniform("u_shadowLight"),
              p.uniform("u_worldToShadow"), p.uniform("u_shadowTexel"), p.uniform("u_shadowRadius"),
@@ -112,6 +111,8 @@ struct SceneRenderer::SurfaceProgram {
 
 // The per-draw facts the passes share.
 struct SceneRenderer::Prepared {
+    const Geometry* geometry = nullptr;
+    std::uint64_t revision = 0;
     const GpuMesh* mesh = nullptr;
     const Material* material = nullptr;
     SurfaceProgram* program = nullptr;
@@ -125,35 +126,46 @@ SceneRenderer::~SceneRenderer() = default;
 bool SceneRenderer::ensureBasePrograms() {
     if (!triedBasePrograms_) {
         triedBasePrograms_ = true;
-        ShaderProgram base = ShaderProgram::build(surfaceVertexSource(), surfaceFragmentSource(""));
-        if (base.valid()) {
-            baseProgram_ = std::make_shared<SurfaceProgram>(std::move(base));
-        } else {
-            snippetFailures_.push_back("base program: " + base.log());
-        }
+        baseProgramsWork_ = baseProgramFor({}) != nullptr;
         depthProgram_ = ShaderProgram::build(shadowDepthVertexSource(), shadowDepthFragmentSource());
         depthMatrixLocation_ = depthProgram_.uniform("u_modelToShadowClip");
     }
-    return baseProgram_ != nullptr && depthProgram_.valid();
+    return baseProgramsWork_ && depthProgram_.valid();
 }
 
-SceneRenderer::SurfaceProgram* SceneRenderer::programFor(const Material* material) {
-    auto it = material->shaderModifiers.find(ShaderEntryPoint::surface);
-    if (it == material->shaderModifiers.end() || it->second.empty()) return baseProgram_.get();
-    auto found = programs_.find(it->second);
-    if (found != programs_.end()) return found->second.get();
-
-    ShaderProgram built = ShaderProgram::build(surfaceVertexSource(), surfaceFragmentSource(it->second));
+SceneRenderer::SurfaceProgram* SceneRenderer::baseProgramFor(SurfaceFeatures features) {
+    auto found = basePrograms_.find(features.bits());
+    if (found != basePrograms_.end()) return found->second.get();
+    ShaderProgram built = ShaderProgram::build(surfaceVertexSource(), surfaceFragmentSource("", features));
     std::shared_ptr<SurfaceProgram> program;
     if (built.valid()) {
         program = std::make_shared<SurfaceProgram>(std::move(built));
     } else {
-        // Remembered as the base program, so a broken snippet is compiled once
-        // and its material is drawn without it from then on.
-        snippetFailures_.push_back(built.log());
-        program = baseProgram_;
+        snippetFailures_.push_back("base program: " + built.log());
     }
-    programs_.emplace(it->second, program);
+    basePrograms_.emplace(features.bits(), program);
+    return program.get();
+}
+
+SceneRenderer::SurfaceProgram* SceneRenderer::programFor(const Material* material, SurfaceFeatures features) {
+    auto it = material->shaderModifiers.find(ShaderEntryPoint::surface);
+    if (it == material->shaderModifiers.end() || it->second.empty() || failedSnippets_.count(it->second) != 0) {
+        return baseProgramFor(features);
+    }
+    const auto key = std::make_pair(features.bits(), it->second);
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return found->second.get();
+
+    ShaderProgram built = ShaderProgram::build(surfaceVertexSource(), surfaceFragmentSource(it->second, features));
+    if (!built.valid()) {
+        // Remembered, so a broken snippet is compiled once and its material is
+        // drawn without it from then on.
+        snippetFailures_.push_back(built.log());
+        failedSnippets_.insert(it->second);
+        return baseProgramFor(features);
+    }
+    auto program = std::make_shared<SurfaceProgram>(std::move(built));
+    programs_.emplace(key, program);
     return program.get();
 }
 
@@ -172,20 +184,21 @@ const GpuMesh* SceneRenderer::meshFor(const GeometryHandle& geometry) {
     return &slot->second.mesh;
 }
 
-const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle& image) {
+const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle& image, bool srgb) {
     if (image == nullptr) return nullptr;
-    auto it = textures_.find(image.get());
+    const auto key = std::make_pair(image.get(), srgb);
+    auto it = textures_.find(key);
     if (it != textures_.end() && it->second.owner.lock() == image) {
         return it->second.texture ? &it->second : nullptr;
     }
-    CachedTexture entry{image, uploadTexture(*image), false};
+    CachedTexture entry{image, uploadTexture(*image, srgb), false};
     for (std::size_t i = 3; i < image->rgba.size(); i += 4) {
         if (image->rgba[i] != 255) {
             entry.translucent = true;
             break;
         }
     }
-    auto [slot, inserted] = textures_.insert_or_assign(image.get(), std::move(entry));
+    auto [slot, inserted] = textures_.insert_or_assign(key, std::move(entry));
     (void)inserted;
     return slot->second.texture ? &slot->second : nullptr;
 }
@@ -193,7 +206,7 @@ const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle&
 bool SceneRenderer::isTranslucent(const Material* material) {
     const MaterialProperty& diffuse = material->diffuse;
     if (const ImageHandle* image = diffuse.image()) {
-        const CachedTexture* texture = textureFor(*image);
+        const CachedTexture* texture = textureFor(*image, true);
         return texture != nullptr && texture->translucent;
     }
     return slotColor(diffuse, {1, 1, 1, 1}).a < 1.0f;
@@ -208,34 +221,45 @@ void SceneRenderer::dropExpiredCaches() {
 // [SECTION] Frame
 // ============================================================================
 
-void SceneRenderer::bindMaterial(const SurfaceProgram& sp, const Material& m) {
-    auto bindSlot = [this](const MaterialProperty& slot, GLint unit) -> bool {
+SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
+    auto hasMap = [this](const MaterialProperty& slot, bool srgb) {
         const ImageHandle* image = slot.image();
-        const CachedTexture* texture = image != nullptr ? textureFor(*image) : nullptr;
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->texture.get() : 0);
-        return texture != nullptr;
+        return image != nullptr && textureFor(*image, srgb) != nullptr;
     };
+    SurfaceFeatures f;
+    f.diffuseMap = hasMap(m.diffuse, true);
+    f.normalMap = hasMap(m.normal, false);
+    f.roughnessMap = hasMap(m.roughness, false);
+    f.metalnessMap = hasMap(m.metalness, false);
+    f.emissionMap = hasMap(m.emission, true);
+    f.multiplyMap = hasMap(m.multiply, true);
+    f.shadow = shadow;
+    return f;
+}
+
+void SceneRenderer::bindMaterial(const SurfaceProgram& sp, const Material& m) {
+    auto bindSlot = [this](const MaterialProperty& slot, GLint unit, bool srgb) {
+        const ImageHandle* image = slot.image();
+        const CachedTexture* texture = image != nullptr ? textureFor(*image, srgb) : nullptr;
+        if (texture == nullptr) return;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture->texture.get());
+    };
+    auto linear = [](Float4 c) { return Float4(srgbToLinear(Float3(c)), c.a); };
     const auto& u = sp.u;
-    const bool diffuseMap = bindSlot(m.diffuse, kDiffuseUnit);
-    glUniform4fv(u.diffuseValue, 1, glm::value_ptr(slotColor(m.diffuse, {1, 1, 1, 1})));
-    glUniform1i(u.diffuseMode, diffuseMap ? 1 : 0);
-    const bool normalMap = bindSlot(m.normal, kNormalUnit);
-    glUniform1i(u.normalMode, normalMap ? 1 : 0);
+    bindSlot(m.diffuse, kDiffuseUnit, true);
+    glUniform4fv(u.diffuseValue, 1, glm::value_ptr(linear(slotColor(m.diffuse, {1, 1, 1, 1}))));
+    bindSlot(m.normal, kNormalUnit, false);
     glUniform1f(u.normalIntensity, m.normal.intensity);
-    const bool roughnessMap = bindSlot(m.roughness, kRoughnessUnit);
+    bindSlot(m.roughness, kRoughnessUnit, false);
     glUniform1f(u.roughnessValue, slotNumber(m.roughness, 0.5f));
-    glUniform1i(u.roughnessMode, roughnessMap ? 1 : 0);
-    const bool metalnessMap = bindSlot(m.metalness, kMetalnessUnit);
+    bindSlot(m.metalness, kMetalnessUnit, false);
     glUniform1f(u.metalnessValue, slotNumber(m.metalness, 0.0f));
-    glUniform1i(u.metalnessMode, metalnessMap ? 1 : 0);
-    const bool emissionMap = bindSlot(m.emission, kEmissionUnit);
-    glUniform3fv(u.emissionValue, 1, glm::value_ptr(Float3(slotColor(m.emission, {0, 0, 0, 1}))));
-    glUniform1i(u.emissionMode, emissionMap ? 1 : 0);
+    bindSlot(m.emission, kEmissionUnit, true);
+    glUniform3fv(u.emissionValue, 1, glm::value_ptr(Float3(linear(slotColor(m.emission, {0, 0, 0, 1})))));
     glUniform1f(u.emissionIntensity, m.emission.intensity);
-    const bool multiplyMap = bindSlot(m.multiply, kMultiplyUnit);
-    glUniform3fv(u.multiplyValue, 1, glm::value_ptr(Float3(slotColor(m.multiply, {1, 1, 1, 1}))));
-    glUniform1i(u.multiplyMode, multiplyMap ? 1 : 0);
+    bindSlot(m.multiply, kMultiplyUnit, true);
+    glUniform3fv(u.multiplyValue, 1, glm::value_ptr(Float3(linear(slotColor(m.multiply, {1, 1, 1, 1})))));
     glUniform1i(u.lightingModel, lightingModelIndex(m.lightingModel));
 }
 
@@ -277,24 +301,6 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
     const Float4x4 projection =
         glm::perspective(glm::radians(std::clamp(camera.camera.fieldOfViewDeg, 1.0f, 179.0f)), aspect, zNear, zFar);
 
-    // --- draws -------------------------------------------------------------
-    std::vector<Prepared> opaque, translucent;
-    for (const DrawItem& item : gather.items) {
-        Prepared p;
-        p.mesh = meshFor(item.geometry);
-        if (p.mesh->indexCount() == 0) continue;
-        p.material = item.material ? item.material.get() : &defaultMaterial();
-        p.program = programFor(p.material);
-        p.world = item.worldTransform;
-        p.viewDepth = (view * p.world * Float4(p.mesh->boundsCentre(), 1)).z;
-        (isTranslucent(p.material) ? translucent : opaque).push_back(p);
-    }
-    // Far to near, so each translucent surface blends over what lies behind it.
-    std::stable_sort(translucent.begin(), translucent.end(),
-                     [](const Prepared& a, const Prepared& b) { return a.viewDepth < b.viewDepth; });
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const Prepared& a, const Prepared& b) { return a.program < b.program; });
-
     // --- lights --------------------------------------------------------------
     Float3 ambient(0);
     std::vector<const GatheredLight*> direct;
@@ -310,6 +316,12 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
         }
         direct.push_back(&l);
     }
+    if (shadowLight >= 0) {
+        const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
+        const int requested =
+            light.shadowMapSize.x > 0 ? static_cast<int>(light.shadowMapSize.x) : kDefaultShadowMapSize;
+        if (gather.boundsRadius <= 0 || !shadowMap_.ensure(requested)) shadowLight = -1;
+    }
     std::vector<Float4> lightVectors;
     std::vector<Float3> lightRadiance;
     for (const GatheredLight* l : direct) {
@@ -321,15 +333,35 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
         lightRadiance.push_back(srgbToLinear(Float3(l->light.color)) * (l->light.intensity / 1000.0f));
     }
 
+    // --- draws -------------------------------------------------------------
+    std::vector<Prepared> opaque, translucent;
+    for (const DrawItem& item : gather.items) {
+        Prepared p;
+        p.geometry = item.geometry.get();
+        p.revision = item.geometry->revision();
+        p.mesh = meshFor(item.geometry);
+        if (p.mesh->indexCount() == 0) continue;
+        p.material = item.material ? item.material.get() : &defaultMaterial();
+        p.program = programFor(p.material, featuresFor(*p.material, shadowLight >= 0));
+        if (p.program == nullptr) continue;
+        p.world = item.worldTransform;
+        p.viewDepth = (view * p.world * Float4(p.mesh->boundsCentre(), 1)).z;
+        (isTranslucent(p.material) ? translucent : opaque).push_back(p);
+    }
+    // Far to near, so each translucent surface blends over what lies behind it.
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const Prepared& a, const Prepared& b) { return a.viewDepth < b.viewDepth; });
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Prepared& a, const Prepared& b) { return a.program < b.program; });
+
     // --- shadow pass ---------------------------------------------------------
     Float4x4 worldToShadow(1);
     float shadowTexel = 0, normalOffset = 0, shadowRadius = 0;
     int shadowTaps = 1;
-    if (shadowLight >= 0 && gather.boundsRadius > 0) {
+    if (shadowLight >= 0) {
         const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
         const Float3 dir = direct[static_cast<std::size_t>(shadowLight)]->worldDirection;
-        const int requested = light.shadowMapSize.x > 0 ? static_cast<int>(light.shadowMapSize.x) : kDefaultShadowMapSize;
-        if (shadowMap_.ensure(requested)) {
+        {
             const int size = shadowMap_.size();
             const float r = gather.boundsRadius;
             const Float3 up = std::abs(dir.y) > 0.99f ? Float3(0, 0, 1) : Float3(0, 1, 0);
@@ -341,12 +373,33 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
             lightView[3].y = std::floor(lightView[3].y / texelWorld) * texelWorld;
             const Float4x4 lightProjection = glm::ortho(-r, r, -r, r, r * 0.5f, r * 3.5f);
             const Float4x4 worldToClip = lightProjection * lightView;
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            drawShadowPass(opaque, worldToClip, size);
-            // Translucent surfaces cast shadows too (clouds shade the ground).
-            drawShadowPass(translucent, worldToClip, size);
+            // The map is drawn again only when a caster or the light changed:
+            // a still scene (most frames) reuses the last one.
+            std::vector<std::uint64_t> signature;
+            auto addMatrix = [&signature](const Float4x4& m) {
+                for (int c = 0; c < 4; ++c) {
+                    for (int r = 0; r < 4; ++r) signature.push_back(std::bit_cast<std::uint32_t>(m[c][r]));
+                }
+            };
+            signature.push_back(static_cast<std::uint64_t>(size));
+            addMatrix(worldToClip);
+            for (const auto* list : {&opaque, &translucent}) {
+                for (const Prepared& d : *list) {
+                    signature.push_back(reinterpret_cast<std::uintptr_t>(d.geometry));
+                    signature.push_back(d.revision);
+                    addMatrix(d.world);
+                }
+            }
+            if (signature != shadowSignature_) {
+                glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
+                glDepthMask(GL_TRUE);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawShadowPass(opaque, worldToClip, size);
+                // Translucent surfaces cast shadows too (clouds shade the ground).
+                drawShadowPass(translucent, worldToClip, size);
+                shadowSignature_ = std::move(signature);
+                ++shadowPasses_;
+            }
             const Float4x4 bias(Float4(0.5f, 0, 0, 0), Float4(0, 0.5f, 0, 0), Float4(0, 0, 0.5f, 0),
                                 Float4(0.5f, 0.5f, 0.5f, 1));
             worldToShadow = bias * worldToClip;
@@ -356,11 +409,7 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
             shadowTaps = std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1,
                                     kMaxShadowTaps);
             if (shadowRadius < 0.5f) shadowTaps = 1;
-        } else {
-            shadowLight = -1;
         }
-    } else {
-        shadowLight = -1;
     }
 
     // --- main pass -------------------------------------------------------------

@@ -14,14 +14,17 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Image/RgbaImage.h"
 #include "Platform/Render/FrameGather.h"
 #include "Platform/Render/FrameTargets.h"
 #include "Platform/Render/GpuMesh.h"
+#include "Platform/Render/PbrShaderSource.h"
 #include "Platform/Render/SceneBlur.h"
 #include "Platform/Render/ShaderProgram.h"
 #include "Platform/Render/ShadowMap.h"
@@ -76,6 +79,8 @@ public:
 
     /// Frames drawn so far.
     std::uint64_t frameCount() const { return frameNumber_; }
+    /// Shadow maps drawn so far (a still scene reuses the last one).
+    std::uint64_t shadowPassCount() const { return shadowPasses_; }
 
 private:
     struct SurfaceProgram;
@@ -93,8 +98,10 @@ private:
 
     bool ensureBasePrograms();
     const GpuMesh* meshFor(const GeometryHandle& geometry);
-    const CachedTexture* textureFor(const ImageHandle& image);
-    SurfaceProgram* programFor(const Material* material);
+    const CachedTexture* textureFor(const ImageHandle& image, bool srgb);
+    SurfaceFeatures featuresFor(const Material& material, bool shadow);
+    SurfaceProgram* baseProgramFor(SurfaceFeatures features);
+    SurfaceProgram* programFor(const Material* material, SurfaceFeatures features);
     bool isTranslucent(const Material* material);
     void drawShadowPass(const std::vector<Prepared>& draws, const Float4x4& worldToShadowClip, int size);
     void bindMaterial(const SurfaceProgram& program, const Material& material);
@@ -105,14 +112,19 @@ private:
     SceneBlur blur_;
     bool blurFresh_ = false;
     bool triedBasePrograms_ = false;
-    std::shared_ptr<SurfaceProgram> baseProgram_;
+    bool baseProgramsWork_ = false;
     ShaderProgram depthProgram_;
     GLint depthMatrixLocation_ = -1;
-    std::unordered_map<std::string, std::shared_ptr<SurfaceProgram>> programs_;
+    // Programs without a snippet by feature bits; with one by bits and text.
+    std::unordered_map<unsigned, std::shared_ptr<SurfaceProgram>> basePrograms_;
+    std::map<std::pair<unsigned, std::string>, std::shared_ptr<SurfaceProgram>> programs_;
+    std::set<std::string> failedSnippets_;
     std::unordered_map<const Geometry*, CachedMesh> meshes_;
-    std::unordered_map<const RgbaImage*, CachedTexture> textures_;
+    std::map<std::pair<const RgbaImage*, bool>, CachedTexture> textures_;
     std::vector<std::string> snippetFailures_;
     std::uint64_t frameNumber_ = 0;
+    std::vector<std::uint64_t> shadowSignature_;
+    std::uint64_t shadowPasses_ = 0;
 };
 
 }  // namespace orvane::platform

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -338,4 +339,31 @@ TEST_F(SceneRendererGpu, BlurredFrameIsAQuarterSizeAndSoft) {
     EXPECT_GE(mixed, 3);
     // Asked twice in one frame, the blur runs once and gives the same texture.
     EXPECT_EQ(renderer_->blurredFrame(), blur);
+}
+
+TEST_F(SceneRendererGpu, ShadowMapIsRedrawnOnlyWhenACasterOrTheLightMoves) {
+    Scene scene;
+    addBox(scene, {10, 0.1f, 10}, {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1});
+    auto box = addBox(scene, {1, 1, 1}, {0, 1.5f, 0}, {0.8f, 0.8f, 0.8f, 1});
+    addCamera(scene, {0, 8, 6}, {0, 0, 0}, 40);
+    auto sun = addLight(scene, LightType::directional, 1000, {0.2f, 10, 0.2f}, true);
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        std::uint64_t passes;
+    };
+    const Row rows[] = {
+        {"first frame", [] {}, 1},
+        {"nothing changed", [] {}, 1},
+        {"material colour changed", [&] { box->geometry->firstMaterial()->diffuse.setColor({1, 0, 0, 1}); }, 1},
+        {"caster moved", [&] { box->position.x = 0.5f; }, 2},
+        {"caster resized", [&] { std::static_pointer_cast<BoxGeometry>(box->geometry)->setSize(2, 1, 1, 0); }, 3},
+        {"caster hidden", [&] { box->isHidden = true; }, 4},
+        {"light turned", [&] { sun->position = {3, 10, 0}, sun->look({0, 0, 0}); }, 5},
+    };
+    for (const Row& row : rows) {
+        row.change();
+        draw(scene, 32, 24);
+        EXPECT_EQ(renderer_->shadowPassCount(), row.passes) << row.name;
+    }
 }
