@@ -21,6 +21,9 @@ constexpr std::size_t kHeaderSize = 88;
 constexpr std::size_t kSectionEntrySize = 32;
 constexpr std::size_t kMaxSections = 64;
 constexpr std::size_t kMaxPathLength = 1 << 16;
+// All path texts together; a deep tree of long names would otherwise grow
+// quadratically in the file size.
+constexpr std::size_t kMaxPathBytes = std::size_t{1} << 26;
 // Nested values (time samples holding values) never go deeper than this.
 constexpr int kMaxValueDepth = 4;
 
@@ -313,7 +316,10 @@ private:
         Cursor cursor = section("STRINGS");
         const std::size_t count = cursor.readCount(4);
         strings_.resize(count);
-        for (auto& s : strings_) s = cursor.read<std::uint32_t>();
+        for (auto& s : strings_) {
+            s = cursor.read<std::uint32_t>();
+            if (s >= tokens_.size()) throw Failure{"crate string names a missing token"};
+        }
     }
 
     void readFields() {
@@ -355,6 +361,7 @@ private:
         // Walk the encoded tree: each entry names one path; its jump says
         // whether a child follows directly and where its next sibling is.
         std::vector<bool> visited(encoded, false);
+        std::size_t pathBytes = 0;
         struct Pending {
             std::size_t index;
             std::string parent;
@@ -381,6 +388,8 @@ private:
                     }
                     if (thisPath.size() > kMaxPathLength) throw Failure{"crate path is too long"};
                 }
+                pathBytes += thisPath.size();
+                if (pathBytes > kMaxPathBytes) throw Failure{"crate paths are too long"};
                 const std::int64_t pathIndex = pathIndices[current];
                 if (pathIndex < 0 || static_cast<std::uint64_t>(pathIndex) >= pathCount) {
                     throw Failure{"crate path index out of range"};

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -549,18 +550,21 @@ private:
         if (!image) return nullptr;
         const Float4 scale = fourNumbers(*source.texture, "inputs:scale", Float4(1));
         const Float4 bias = fourNumbers(*source.texture, "inputs:bias", Float4(0));
-        const bool standardNormal = glm::all(glm::epsilonEqual(scale, Float4(2, 2, 2, 1), 1e-4f)) &&
-                                    glm::all(glm::epsilonEqual(bias, Float4(-1, -1, -1, 0), 1e-4f));
+        // Normal maps only use the colour channels; alpha is left as it is.
+        const bool standardNormal = glm::all(glm::epsilonEqual(Float3(scale), Float3(2), 1e-4f)) &&
+                                    glm::all(glm::epsilonEqual(Float3(bias), Float3(-1), 1e-4f));
         const bool identity = scale == Float4(1) && bias == Float4(0);
         if (channel < 0 && (asNormal ? standardNormal : identity)) return image;
         auto out = std::make_shared<RgbaImage>(*image);
         for (std::size_t i = 0; i + 3 < out->rgba.size(); i += 4) {
             Float4 texel;
             for (int c = 0; c < 4; ++c) texel[c] = out->rgba[i + static_cast<std::size_t>(c)] / 255.0f * scale[c] + bias[c];
-            if (asNormal) texel = Float4(Float3(texel) * 0.5f + 0.5f, texel.a);
+            if (asNormal) texel = Float4(Float3(texel) * 0.5f + 0.5f, out->rgba[i + 3] / 255.0f);
             if (channel >= 0) texel = Float4(Float3(texel[channel]), 1);
             for (int c = 0; c < 4; ++c) {
-                out->rgba[i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::clamp(texel[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+                // NaN from a hostile scale or bias must not reach the cast.
+                const float level = texel[c] >= 0 ? std::min(texel[c], 1.0f) : 0.0f;
+                out->rgba[i + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(level * 255.0f + 0.5f);
             }
         }
         return out;

@@ -57,7 +57,9 @@ public:
         if (!takeIf(punct)) fail("expected '" + std::string(punct) + "'");
     }
     [[noreturn]] void fail(const std::string& what) {
-        throw Failure{"text layer line " + std::to_string(peek().line) + ": " + what};
+        // The line of the token in hand; scanning on here could fail again.
+        const std::size_t line = peeked_ ? next_.line : line_;
+        throw Failure{"text layer line " + std::to_string(line) + ": " + what};
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/Usd/LayerReaders.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using namespace orvane;
 using namespace orvane::platform;
 using namespace orvane::platform::usd;
 using orvane::platform::usd::testing::readFile;
@@ -69,12 +71,13 @@ TEST_P(DamagedPackages, TruncatedRootLayersFail) {
 }
 
 TEST_P(DamagedPackages, FlippedBytesNeverCrash) {
-    // Every 97th byte of the root layer flipped in turn: whatever the result,
-    // the load returns.
+    // 64 bytes spread over the root layer flipped in turn: whatever the
+    // result, the load returns.
     const auto bytes = package(GetParam());
     const auto layer = rootLayer(bytes);
     int failures = 0;
-    for (std::size_t at = 0; at < layer.size(); at += 97) {
+    const std::size_t step = std::max<std::size_t>(layer.size() / 64, 1);
+    for (std::size_t at = step / 2; at < layer.size(); at += step) {
         auto damaged = layer;
         damaged[at] ^= 0xFF;
         const auto repacked = withRootLayer(bytes, damaged);

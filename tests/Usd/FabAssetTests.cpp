@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace orvane;
 using namespace orvane::platform;
 using orvane::platform::usd::testing::readFile;
 

@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace orvane;
 using namespace orvane::platform;
 using orvane::platform::usd::testing::textPackage;
 
@@ -188,12 +189,13 @@ def Mesh "Computed" {
     ASSERT_NE(authored, nullptr);
     EXPECT_EQ(authored->mesh().normals[0], Float3(1, 0, 0));
     EXPECT_EQ(authored->mesh().normals[1], Float3(0, 0, 1));
-    // Shared points get the average of their faces' normals (the default
-    // subdivision scheme is smooth).
+    // Shared points get the average of their faces' normals, +z and +y here
+    // (the default subdivision scheme is smooth).
     auto* computed = dynamic_cast<const TriangleMeshGeometry*>(nodeNamed(*scene, "Computed")->geometry.get());
     ASSERT_NE(computed, nullptr);
     const Float3 shared = computed->mesh().normals[0];
-    EXPECT_NEAR(shared.y, -shared.z, 1e-5f);
+    EXPECT_NEAR(shared.y, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(shared.z, std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(glm::length(shared), 1, 1e-5f);
 }
 

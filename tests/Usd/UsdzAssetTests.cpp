@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace orvane;
 using namespace orvane::platform;
 
 struct Totals {
