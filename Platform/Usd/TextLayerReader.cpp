@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <system_error>
 #include <cmath>
-#include <cstdlib>
 
 #include "Platform/Usd/LayerReaders.h"
 
@@ -182,11 +183,13 @@ private:
                                        (text_[at_ - 1] == 'e' || text_[at_ - 1] == 'E')))) {
             ++at_;
         }
-        std::string digits(text_.substr(start, at_ - start));
-        if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
-        char* end = nullptr;
-        token.number = std::strtod(digits.c_str(), &end);
-        if (digits.empty() || end != digits.c_str() + digits.size()) fail("malformed number '" + digits + "'");
+        const char* first = text_.data() + start;
+        const char* last = text_.data() + at_;
+        if (first != last && *first == '+') ++first;
+        const auto [end, status] = std::from_chars(first, last, token.number);
+        if (first == last || status != std::errc() || end != last) {
+            fail("malformed number '" + std::string(text_.substr(start, at_ - start)) + "'");
+        }
         token.kind = Token::Kind::number;
         return token;
     }
@@ -195,13 +198,12 @@ private:
 // --- generic values ---------------------------------------------------------
 
 struct TextValue {
-    enum class Kind { none, number, string, asset, path, word, group, timeSamples };
+    enum class Kind { none, number, string, asset, path, word, group };
     Kind kind = Kind::none;
     double number = 0;
     std::string text;
     bool isList = false;  // [ ... ] as opposed to ( ... )
     std::vector<TextValue> items;
-    std::vector<std::pair<double, TextValue>> samples;
 };
 
 class Parser {
@@ -257,6 +259,50 @@ private:
         tokens_.fail("expected a value");
     }
 
+    static bool isTextType(const std::string& typeName) {
+        return typeName.starts_with("token") || typeName.starts_with("string") || typeName.starts_with("asset");
+    }
+
+    // Numbers of a numeric attribute, straight into the flat list: scalars,
+    // tuples and arrays of tuples alike. Much cheaper than a value tree for
+    // the large point and index arrays of meshes.
+    void parseNumbers(std::vector<double>& out, int depth) {
+        if (depth > kMaxNesting) tokens_.fail("values nest too deeply");
+        const Token t = tokens_.take();
+        if (t.kind == Token::Kind::number) {
+            out.push_back(t.number);
+            return;
+        }
+        if (t.kind == Token::Kind::word && (t.text == "true" || t.text == "false" || t.text == "nan")) {
+            out.push_back(t.text == "true" ? 1.0 : t.text == "false" ? 0.0 : NAN);
+            return;
+        }
+        if (t.kind == Token::Kind::punct && (t.text == "(" || t.text == "[")) {
+            const char* close = t.text == "(" ? ")" : "]";
+            while (!tokens_.takeIf(close)) {
+                parseNumbers(out, depth + 1);
+                if (!tokens_.takeIf(",") && !(tokens_.peek().kind == Token::Kind::punct && tokens_.peek().text == close)) {
+                    tokens_.fail(std::string("expected ',' or '") + close + "'");
+                }
+            }
+            return;
+        }
+        tokens_.fail("expected a number");
+    }
+
+    // One attribute value of `typeName`, or a blocked (none) value.
+    Value parseAttributeValue(const std::string& typeName) {
+        const Token& next = tokens_.peek();
+        const bool fast = !isTextType(typeName) && !(next.kind == Token::Kind::word && next.text == "None") &&
+                          !(next.kind == Token::Kind::punct && next.text == "{");
+        if (!fast) return toValue(parseValue(0), typeName);
+        Value value;
+        value.kind = typeName.starts_with("bool") ? Value::Kind::boolean : Value::Kind::number;
+        value.isArray = typeName.ends_with("[]");
+        parseNumbers(value.numbers, 0);
+        return value;
+    }
+
     // After an opening brace: skips to its matching close.
     void skipBalanced(int depth) {
         int open = 1;
@@ -270,14 +316,14 @@ private:
         }
     }
 
-    std::vector<std::pair<double, TextValue>> parseTimeSamples() {
-        std::vector<std::pair<double, TextValue>> samples;
+    std::vector<std::pair<double, Value>> parseTimeSamples(const std::string& typeName) {
+        std::vector<std::pair<double, Value>> samples;
         tokens_.expect("{");
         while (!tokens_.takeIf("}")) {
             const Token time = tokens_.take();
             if (time.kind != Token::Kind::number) tokens_.fail("expected a sample time");
             tokens_.expect(":");
-            samples.emplace_back(time.number, parseValue(1));
+            samples.emplace_back(time.number, parseAttributeValue(typeName));
             if (!tokens_.takeIf(",") && !(tokens_.peek().kind == Token::Kind::punct && tokens_.peek().text == "}")) {
                 tokens_.fail("expected ',' or '}'");
             }
@@ -403,14 +449,11 @@ private:
         property.isRelationship = typeName == "rel";
         if (tokens_.takeIf("=")) {
             if (part == Part::timeSamples) {
-                for (auto& [time, sample] : parseTimeSamples()) property.timeSamples.emplace_back(time, toValue(sample, typeName));
+                property.timeSamples = parseTimeSamples(typeName);
+            } else if (part == Part::connect || property.isRelationship) {
+                collectPaths(parseValue(0), property.targets);
             } else {
-                TextValue value = parseValue(0);
-                if (part == Part::connect || property.isRelationship) {
-                    collectPaths(value, property.targets);
-                } else {
-                    property.defaultValue = toValue(value, typeName);
-                }
+                property.defaultValue = parseAttributeValue(typeName);
             }
         }
         if (tokens_.takeIf("(")) {
