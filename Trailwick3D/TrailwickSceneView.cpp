@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OrvaneNextKit/Rendering/OrvaneSceneKitRealism.h"
+#include "Platform/Usd/Usdz.h"
 
 namespace trailwick {
 
@@ -43,9 +44,9 @@ SceneResources SceneResources::standard() {
     } else {
         resources.directory = TRAILWICK_SOURCE_RESOURCES;
     }
-    // This build reads no USDZ yet, so a model file that is present counts as
-    // one that cannot be loaded and is left out.
-    resources.loadScene = [](const std::filesystem::path&) { return std::shared_ptr<Scene>(); };
+    // A model that is present but cannot be read is left out; the reason is
+    // dropped on purpose.
+    resources.loadScene = [](const std::filesystem::path& file) { return orvane::platform::loadUsdzScene(file); };
     return resources;
 }
 
