@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -229,7 +231,7 @@ TEST(WeatheringMicroDetail, StrengthIsClampedToTheUsefulRange) {
 // The renderer compiles exactly this text; check that it is valid GLSL 330
 // against the surface contract for every preset.
 TEST(WeatheringMicroDetail, SnippetCompilesAgainstTheSurfaceContract) {
-    const auto dir = std::filesystem::temp_directory_path() / "orvane_microdetail_glsl";
+    const auto dir = std::filesystem::temp_directory_path() / ("orvane_microdetail_glsl_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (auto preset : allCases<WeatheringMaterialPreset>()) {
         SCOPED_TRACE(std::string(rawValue(preset)));

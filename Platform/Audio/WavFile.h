@@ -1,0 +1,20 @@
+#pragma once
+// WAV files of 32-bit float samples (format tag 3), the lossless form of the
+// engine's buffers.
+
+#include <memory>
+#include <string>
+
+#include "Platform/Audio/AudioFormat.h"
+
+namespace orvane::platform {
+
+/// Writes the buffer's frames, interleaved. False (and an `error` text)
+/// when the file cannot be written.
+bool writeWavFile(const std::string& path, const PcmBuffer& buffer, std::string* error = nullptr);
+
+/// Reads a float WAV written by writeWavFile or another tool; empty when
+/// the file is missing, not RIFF/WAVE, or not 32-bit float.
+std::shared_ptr<PcmBuffer> readWavFile(const std::string& path);
+
+}  // namespace orvane::platform
