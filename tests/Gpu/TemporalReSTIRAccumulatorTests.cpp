@@ -379,8 +379,10 @@ TEST_F(TemporalAccumulatorGpu, SizeChangeDropsHistoryForExactlyOneFrame) {
     const GpuResult b = run(small2, 0.25f);
     expectMatchesReference(b, reference(small2, a.colors, small1.matrix(), 0.25f, true));
     ASSERT_TRUE(accumulator_->hasHistory());
+    EXPECT_EQ(b.shown, a.shown) << "textures are kept while the size stays";
 
     const GpuResult c = run(large1, 0.25f);
+    EXPECT_NE(c.shown, b.shown);
     EXPECT_EQ(accumulator_->cachedWidth(), 40);
     EXPECT_EQ(accumulator_->cachedHeight(), 20);
     expectMatchesReference(c, reference(large1, large1.colors, small2.matrix(), 0.25f, false));
