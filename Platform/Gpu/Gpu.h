@@ -2,7 +2,7 @@
 // The GPU compute facility of the kit: kernels compiled from source text,
 // compute pipelines, 2D textures, and command buffers that record compute
 // and copy passes until they are committed. The backend is OpenGL 4.3+
-// compute (OpenGlGpuDevice.h); a machine without it has no device, and the
+// compute (OpenGlGpuDevice.cpp); a machine without it has no device, and the
 // components built on this treat "no device" as "feature off".
 //
 // Kernel text: a library source is one GLSL compute shader (its `#version`,

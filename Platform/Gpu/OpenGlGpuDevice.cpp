@@ -11,6 +11,9 @@
 // callers can encode a frame first and submit it later. Every pass ends in
 // a full memory barrier: a kernel's image writes are visible to the next
 // pass, the next copy and readback without the caller ordering anything.
+// Shared with the renderer's context: texture uploads restore the 2D
+// binding they change; a compute pass leaves the texture and image units
+// of its slots bound, and the renderer binds its own before each draw.
 
 #include "Platform/Gpu/Gpu.h"
 
