@@ -161,6 +161,30 @@ TEST_F(BridgeOnAvahi, DaemonGoingAwayStopsTheHost) {
     EXPECT_FALSE(bridge->listener);
 }
 
+// The tool end to end: one process hosts, another finds it, a third sends.
+TEST_F(BridgeOnAvahi, ToolHostsIsFoundAndReceives) {
+    const std::string tool = std::string(ORVANE_BINARY_DIR) + "/bin/orvane";
+    ChildProcess host({tool, "bridge", "host", "--name", "Tool Van", "--seconds", "60"}, stack->file("host.out"));
+    ASSERT_TRUE(host.waitForOutput("status: Hosting Live Sync (Tool Van)", kPatience)) << host.output();
+    const auto hostOutput = host.output();
+    const auto portAt = hostOutput.find("port: ");
+    ASSERT_NE(portAt, std::string::npos) << hostOutput;
+    const auto port = std::stoi(hostOutput.substr(portAt + 6));
+
+    const auto found = orvane::testing::runProgram({tool, "bridge", "browse", "--seconds", "3"},
+                                                   stack->file("browse-tool.out"), 30s);
+    EXPECT_NE(found.find("peer: Tool Van\n"), std::string::npos) << found;
+    EXPECT_NE(found.find("status: Found 1 Orvane device(s)"), std::string::npos) << found;
+
+    const auto blueprint = orvane::testing::bridgeBlueprint("Handed Over");
+    const auto sent = orvane::testing::runProgram(
+        {tool, "bridge", "send", OrvaneUGCShareCodec::encode(blueprint).shareCode, "127.0.0.1:" + std::to_string(port)},
+        stack->file("send.out"), 30s);
+    EXPECT_NE(sent.find("sent \"Handed Over\""), std::string::npos) << sent;
+    EXPECT_TRUE(host.waitForOutput("received: " + *blueprint.toJSON(), kPatience)) << host.output();
+    EXPECT_TRUE(host.waitForOutput("status: Synced live: Handed Over", kPatience)) << host.output();
+}
+
 // Without a daemon, hosting reports Avahi's own reason and browsing finds
 // nothing; neither blocks nor crashes. Rows: no bus at all, and a bus on
 // which no avahi-daemon runs.
