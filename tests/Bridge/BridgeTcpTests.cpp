@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <memory>
 
 #include "OrvaneNextKit/Sync/Bridge/OrvaneBonjourBridge.h"
@@ -190,6 +192,32 @@ TEST_F(BridgeHost, DestroyedBridgeIgnoresLateData) {
     client->send(framedCode("Too Late"));
     queue.runUntil([] { return false; }, 50ms);
     EXPECT_TRUE(received.empty());
+}
+
+// 200 devices connect at once from another thread while this one keeps
+// running frames; every code arrives and a broadcast reaches every device.
+// (The frame time while they connect is measured in bench_bridge.)
+TEST_F(BridgeHost, TwoHundredDevicesAtOnce) {
+    constexpr std::size_t kDevices = 200;
+    std::vector<std::unique_ptr<LoopbackClient>> clients(kDevices);
+    std::thread devices([&] {
+        for (std::size_t i = 0; i < kDevices; ++i) clients[i] = std::make_unique<LoopbackClient>(port);
+        for (std::size_t i = 0; i < kDevices; ++i) clients[i]->send(framedCode("Device " + std::to_string(i)));
+    });
+    const bool synced = queue.runUntil([&] { return received.size() == kDevices; }, 60s);
+    devices.join();
+    ASSERT_TRUE(synced) << received.size() << " of " << kDevices;
+    EXPECT_EQ(bridge->activeConnections.size(), kDevices);
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(std::unique(received.begin(), received.end()), received.end()) << "each code exactly once";
+    EXPECT_EQ(bridge->lastStatus.get().rfind("Synced live: Device ", 0), 0u);
+
+    const auto package = bridge->broadcastBlueprint(bridgeBlueprint("To Everyone"));
+    EXPECT_EQ(bridge->lastStatus.get(), "Broadcasted " + std::to_string(package.compressedBytes) + " B to 200 peer(s)");
+    const std::string line = package.shareCode + "\n";
+    std::size_t reached = 0;
+    for (auto& client : clients) reached += client->read(line.size(), 10000) == line ? 1 : 0;
+    EXPECT_EQ(reached, kDevices);
 }
 
 TEST_F(BridgeHost, StartHostWhileBrowsingStopsBrowsing) {
