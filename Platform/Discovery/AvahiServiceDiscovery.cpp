@@ -34,7 +34,7 @@ namespace {
 
 /// A threaded poll with one client on it, torn down in the order Avahi needs.
 class AvahiSession {
-public:
+ public:
     AvahiSession() = default;
     AvahiSession(const AvahiSession&) = delete;
     AvahiSession& operator=(const AvahiSession&) = delete;
@@ -81,7 +81,7 @@ public:
         poll_ = nullptr;
     }
 
-private:
+ private:
     AvahiThreadedPoll* poll_ = nullptr;
     AvahiClient* client_ = nullptr;
     bool running_ = false;
@@ -90,7 +90,7 @@ private:
 /// Hands jobs to the main queue until cancelled; a job already queued when
 /// cancel() comes checks again and does nothing.
 class MainQueueOutlet : public std::enable_shared_from_this<MainQueueOutlet> {
-public:
+ public:
     explicit MainQueueOutlet(MainQueue& queue) : queue_(queue) {}
 
     void post(std::function<void()> job) {
@@ -109,7 +109,7 @@ public:
         return cancelled_;
     }
 
-private:
+ private:
     MainQueue& queue_;
     mutable std::mutex mutex_;
     bool cancelled_ = false;
@@ -120,11 +120,14 @@ private:
 // ============================================================================
 
 class AvahiPublication final : public ServicePublication {
-public:
+ public:
     AvahiPublication(std::string name, std::string type, std::uint16_t port, MainQueue& queue,
                      ServiceDiscovery::PublicationHandler handler)
-        : name_(std::move(name)), type_(std::move(type)), port_(port),
-          outlet_(std::make_shared<MainQueueOutlet>(queue)), handler_(std::make_shared<ServiceDiscovery::PublicationHandler>(std::move(handler))) {}
+        : name_(std::move(name)),
+          type_(std::move(type)),
+          port_(port),
+          outlet_(std::make_shared<MainQueueOutlet>(queue)),
+          handler_(std::make_shared<ServiceDiscovery::PublicationHandler>(std::move(handler))) {}
 
     ~AvahiPublication() override { cancel(); }
 
@@ -141,7 +144,7 @@ public:
         session_.close();
     }
 
-private:
+ private:
     static void onClient(AvahiClient* client, AvahiClientState state, void* userdata) {
         auto* self = static_cast<AvahiPublication*>(userdata);
         switch (state) {
@@ -201,8 +204,8 @@ private:
         avahi_entry_group_reset(group_);
         for (;;) {
             int rc = avahi_entry_group_add_service(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                                         static_cast<AvahiPublishFlags>(0), name_.c_str(),
-                                                         type_.c_str(), nullptr, nullptr, port_, nullptr);
+                                                   static_cast<AvahiPublishFlags>(0), name_.c_str(), type_.c_str(),
+                                                   nullptr, nullptr, port_, nullptr);
             if (rc == AVAHI_ERR_COLLISION) {
                 // Taken by a service of this very daemon.
                 takeAlternativeName();
@@ -236,17 +239,21 @@ private:
 // ============================================================================
 
 class AvahiBrowser final : public ServiceBrowser {
-public:
+ public:
     AvahiBrowser(std::string type, MainQueue& queue, ServiceDiscovery::BrowseResultsHandler handler)
-        : type_(std::move(type)), outlet_(std::make_shared<MainQueueOutlet>(queue)),
+        : type_(std::move(type)),
+          outlet_(std::make_shared<MainQueueOutlet>(queue)),
           handler_(std::make_shared<ServiceDiscovery::BrowseResultsHandler>(std::move(handler))) {}
 
     ~AvahiBrowser() override { cancel(); }
 
     bool open(std::string* error) {
         if (!session_.open(&AvahiBrowser::onClient, this, error)) return false;
-        if (!openError_.empty()) {
-            if (error) *error = openError_;
+        session_.lock();
+        const std::string failed = openError_;
+        session_.unlock();
+        if (!failed.empty()) {
+            if (error) *error = failed;
             session_.close();
             return false;
         }
@@ -264,21 +271,22 @@ public:
         session_.close();
     }
 
-private:
+ private:
     // An instance as Avahi reports it: once per interface and protocol.
     using Sighting = std::tuple<AvahiIfIndex, AvahiProtocol, std::string, std::string, std::string>;
 
     static void onClient(AvahiClient* client, AvahiClientState state, void* userdata) {
         auto* self = static_cast<AvahiBrowser*>(userdata);
         if (state != AVAHI_CLIENT_S_RUNNING || self->browser_ != nullptr) return;
-        self->browser_ = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, self->type_.c_str(),
-                                                   nullptr, static_cast<AvahiLookupFlags>(0), &AvahiBrowser::onBrowse,
-                                                   self);
+        self->browser_ =
+            avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, self->type_.c_str(), nullptr,
+                                      static_cast<AvahiLookupFlags>(0), &AvahiBrowser::onBrowse, self);
         if (self->browser_ == nullptr) self->openError_ = avahi_strerror(avahi_client_errno(client));
     }
 
     static void onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
-                         const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* userdata) {
+                         const char* name, const char* type, const char* domain, AvahiLookupResultFlags,
+                         void* userdata) {
         auto* self = static_cast<AvahiBrowser*>(userdata);
         switch (event) {
             case AVAHI_BROWSER_NEW:
@@ -313,7 +321,7 @@ private:
     std::shared_ptr<ServiceDiscovery::BrowseResultsHandler> handler_;
     AvahiServiceBrowser* browser_ = nullptr;  // poll thread
     std::set<Sighting> sightings_;            // poll thread
-    std::string openError_;
+    std::string openError_;                   // poll thread, read under its lock
     bool cancelled_ = false;
     AvahiSession session_;
 };
@@ -323,7 +331,7 @@ private:
 // ============================================================================
 
 class AvahiServiceDiscovery final : public ServiceDiscovery {
-public:
+ public:
     std::shared_ptr<ServicePublication> publish(const std::string& name, const std::string& type, std::uint16_t port,
                                                 MainQueue& queue, PublicationHandler handler,
                                                 std::string* error) override {

@@ -42,20 +42,20 @@ struct ServiceBrowseResult {
 };
 
 class ServicePublication {
-public:
+ public:
     virtual ~ServicePublication() = default;
     /// Withdraws the service.
     virtual void cancel() = 0;
 };
 
 class ServiceBrowser {
-public:
+ public:
     virtual ~ServiceBrowser() = default;
     virtual void cancel() = 0;
 };
 
 class ServiceDiscovery {
-public:
+ public:
     using PublicationHandler = std::function<void(const ServicePublicationEvent& event)>;
     /// Receives the full current result set after every change, and once the
     /// first answers are in (possibly empty).

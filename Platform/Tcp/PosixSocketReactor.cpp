@@ -1,10 +1,11 @@
 #include "Platform/Tcp/PosixSocketReactor.h"
 
-#include <array>
-#include <cerrno>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 namespace orvane::platform {
 

@@ -13,7 +13,7 @@
 namespace orvane::platform {
 
 class PosixSocketReactor {
-public:
+ public:
     using Handler = std::function<void(std::uint32_t events)>;
 
     /// The process's reactor; its thread lives until the process ends.
@@ -36,7 +36,7 @@ public:
     /// Forgets the watch; call before closing its descriptor.
     void unwatch(std::uint64_t id);
 
-private:
+ private:
     struct Watch {
         int fd;
         std::uint32_t events;

@@ -1,13 +1,14 @@
 #include "Platform/Tcp/PosixTcpConnection.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 namespace orvane::platform {
 
@@ -155,9 +156,8 @@ struct PosixTcpConnection::Core : std::enable_shared_from_this<Core> {
             if (::connect(s, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
                 fd = s;
                 connecting = true;
-                watchId = reactor.watch(fd, EPOLLOUT, [self = shared_from_this()](std::uint32_t ev) {
-                    self->onEvents(ev);
-                });
+                watchId =
+                    reactor.watch(fd, EPOLLOUT, [self = shared_from_this()](std::uint32_t ev) { self->onEvents(ev); });
                 return;
             }
             lastError = errno;
@@ -186,9 +186,18 @@ struct PosixTcpConnection::Core : std::enable_shared_from_this<Core> {
 
     /// Does every read and write the socket allows now, then waits for the rest.
     void serve() {
-        if (fd < 0 || connecting) return;
-        readWhatIsAsked();
-        writeWhatIsQueued();
+        if (fd == -1 || connecting) return;  // not connected yet
+        if (fd >= 0) {
+            readWhatIsAsked();
+            writeWhatIsQueued();
+        }
+        if (failure || fd < 0) {
+            // A failed connection is done for: answer what is left and let
+            // the descriptor go now rather than when the owner cancels.
+            finishPending();
+            closeSocket();
+            return;
+        }
         std::uint32_t wanted = 0;
         if (!receives.empty() && !ended && !failure) wanted |= EPOLLIN;
         if (!sends.empty() && !failure) wanted |= EPOLLOUT;
@@ -240,7 +249,8 @@ struct PosixTcpConnection::Core : std::enable_shared_from_this<Core> {
                 sends.pop_front();
                 continue;
             }
-            const auto n = ::send(fd, s.bytes.data() + s.offset, s.bytes.size() - s.offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const auto n =
+                ::send(fd, s.bytes.data() + s.offset, s.bytes.size() - s.offset, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n >= 0) {
                 s.offset += static_cast<std::size_t>(n);
                 if (s.offset == s.bytes.size()) {
@@ -260,13 +270,18 @@ struct PosixTcpConnection::Core : std::enable_shared_from_this<Core> {
         failure = error;
         connecting = false;
         reportState(TcpState::failed, error);
-        for (auto& r : receives) completeReceive(r, false, failure);
+        finishPending();
+        closeSocket();
+    }
+
+    void finishPending() {
+        for (auto& r : receives) completeReceive(r, ended, failure);
         receives.clear();
+        const auto error = failure.value_or(tcpErrorFromErrno(ECANCELED));
         for (auto& s : sends) {
-            if (s.completion) deliver([c = std::move(s.completion), e = failure] { c(e); });
+            if (s.completion) deliver([c = std::move(s.completion), error] { c(error); });
         }
         sends.clear();
-        closeSocket();
     }
 
     void closeSocket() {

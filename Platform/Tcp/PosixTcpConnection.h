@@ -3,11 +3,12 @@
 // reactor. The handle the owner holds is separate from the state the reactor
 // holds, so dropping the handle cancels the connection.
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <netdb.h>
-#include <sys/socket.h>
 
 #include "Platform/Tcp/PosixSocketReactor.h"
 #include "Platform/Tcp/Tcp.h"
@@ -20,7 +21,7 @@ std::string describeSocketAddress(const sockaddr_storage& address);
 TcpError tcpErrorFromErrno(int code);
 
 class PosixTcpConnection final : public TcpConnection {
-public:
+ public:
     /// An accepted socket.
     PosixTcpConnection(int fd, std::string remote);
     /// An outgoing connection, made on start().
@@ -34,7 +35,7 @@ public:
     void cancel() override;
     std::string remoteEndpoint() const override;
 
-private:
+ private:
     struct Core;
     std::shared_ptr<Core> core_;
 };

@@ -1,13 +1,14 @@
 // TcpListener over a non-blocking POSIX socket served by the socket reactor.
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include "Platform/Tcp/PosixSocketReactor.h"
 #include "Platform/Tcp/PosixTcpConnection.h"
@@ -18,7 +19,7 @@ namespace orvane::platform {
 namespace {
 
 class PosixTcpListener final : public TcpListener {
-public:
+ public:
     PosixTcpListener(int fd, std::uint16_t port) : core_(std::make_shared<Core>()) {
         core_->fd = fd;
         port_ = port;
@@ -50,7 +51,7 @@ public:
 
     std::uint16_t port() const override { return port_; }
 
-private:
+ private:
     struct Core : std::enable_shared_from_this<Core> {
         PosixSocketReactor& reactor = PosixSocketReactor::shared();
         StateHandler stateHandler;                  // main thread

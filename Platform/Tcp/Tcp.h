@@ -28,7 +28,7 @@ struct TcpError {
 enum class TcpState { setup, preparing, ready, failed, cancelled };
 
 class TcpConnection {
-public:
+ public:
     using StateHandler = std::function<void(TcpState state, const std::optional<TcpError>& error)>;
     /// `content` may be empty; `isComplete` marks the end of the peer's stream.
     using ReceiveCompletion =
@@ -54,7 +54,7 @@ public:
 };
 
 class TcpListener {
-public:
+ public:
     using StateHandler = std::function<void(TcpState state, const std::optional<TcpError>& error)>;
     /// The connection is not started yet; the handler decides whether to.
     using NewConnectionHandler = std::function<void(std::shared_ptr<TcpConnection> connection)>;

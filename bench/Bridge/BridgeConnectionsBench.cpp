@@ -5,12 +5,12 @@
 // the same run: decoding the 200 codes back to back.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include <time.h>
 
 #include "OrvaneNextKit/Sync/Bridge/OrvaneBonjourBridge.h"
 #include "tests/Bridge/BridgeTestSupport.h"
@@ -69,7 +69,8 @@ void BM_FrameWorkWhile200DevicesConnect(benchmark::State& state) {
         std::thread devices([&] {
             std::vector<std::unique_ptr<testing::LoopbackClient>> clients;
             for (int i = 0; i < kDevices; ++i) clients.push_back(std::make_unique<testing::LoopbackClient>(port));
-            for (int i = 0; i < kDevices; ++i) clients[static_cast<std::size_t>(i)]->send(codes[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < kDevices; ++i)
+                clients[static_cast<std::size_t>(i)]->send(codes[static_cast<std::size_t>(i)]);
             while (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
 

@@ -42,7 +42,7 @@ inline std::optional<std::string> findProgram(const std::string& name) {
 
 /// A child process with its output in a file; SIGTERM and reaped when dropped.
 class ChildProcess {
-public:
+ public:
     ChildProcess() = default;
     ChildProcess(const std::vector<std::string>& argv, const std::string& outputFile) : output_(outputFile) {
         std::vector<char*> args;
@@ -123,7 +123,7 @@ public:
         pid_ = -1;
     }
 
-private:
+ private:
     pid_t pid_ = -1;
     std::string output_;
 };
@@ -141,7 +141,7 @@ inline std::string runProgram(const std::vector<std::string>& argv, const std::s
 }
 
 class AvahiStack {
-public:
+ public:
     AvahiStack() { start(); }
     ~AvahiStack() {
         avahi_.stop();
@@ -166,7 +166,32 @@ public:
 
     std::string file(const std::string& name) const { return folder_ + "/" + name; }
 
-private:
+    /// A system-like bus on `socket` on which anyone may own names and talk.
+    static std::string busConfig(const std::string& socket) {
+        return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n"
+               "  <type>system</type>\n"
+               "  <listen>unix:path=" +
+               socket +
+               "</listen>\n"
+               "  <auth>EXTERNAL</auth>\n"
+               "  <policy context=\"default\">\n"
+               "    <allow user=\"*\"/>\n"
+               "    <allow own=\"*\"/>\n"
+               "    <allow send_type=\"method_call\"/>\n"
+               "    <allow send_type=\"signal\"/>\n"
+               "    <allow send_type=\"method_return\"/>\n"
+               "    <allow send_type=\"error\"/>\n"
+               "    <allow receive_type=\"method_call\"/>\n"
+               "    <allow receive_type=\"signal\"/>\n"
+               "    <allow receive_type=\"method_return\"/>\n"
+               "    <allow receive_type=\"error\"/>\n"
+               "  </policy>\n"
+               "</busconfig>\n";
+    }
+
+ private:
     void start() {
         const auto daemon = findProgram("avahi-daemon");
         const auto dbus = findProgram("dbus-daemon");
@@ -203,9 +228,9 @@ private:
     }
 
     void startDaemon() {
-        avahi_ = ChildProcess({daemon_, "--no-drop-root", "--no-chroot", "--no-rlimits", "--no-proc-title", "-f",
-                               file("avahi.conf")},
-                              file("avahi.log"));
+        avahi_ = ChildProcess(
+            {daemon_, "--no-drop-root", "--no-chroot", "--no-rlimits", "--no-proc-title", "-f", file("avahi.conf")},
+            file("avahi.log"));
         if (!avahi_.waitForOutput("Server startup complete", std::chrono::seconds(20))) {
             reason_ = "avahi-daemon could not run here: " + avahi_.output();
             avahi_.stop();
@@ -214,31 +239,11 @@ private:
 
     static void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-    static std::string busConfig(const std::string& socket) {
-        return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <type>system</type>\n"
-               "  <listen>unix:path=" + socket + "</listen>\n"
-               "  <auth>EXTERNAL</auth>\n"
-               "  <policy context=\"default\">\n"
-               "    <allow user=\"*\"/>\n"
-               "    <allow own=\"*\"/>\n"
-               "    <allow send_type=\"method_call\"/>\n"
-               "    <allow send_type=\"signal\"/>\n"
-               "    <allow send_type=\"method_return\"/>\n"
-               "    <allow send_type=\"error\"/>\n"
-               "    <allow receive_type=\"method_call\"/>\n"
-               "    <allow receive_type=\"signal\"/>\n"
-               "    <allow receive_type=\"method_return\"/>\n"
-               "    <allow receive_type=\"error\"/>\n"
-               "  </policy>\n"
-               "</busconfig>\n";
-    }
-
     static std::string daemonConfig() {
         return "[server]\n"
-               "host-name=orvane-test-" + std::to_string(::getpid()) + "\n"
+               "host-name=orvane-test-" +
+               std::to_string(::getpid()) +
+               "\n"
                "use-ipv4=yes\n"
                "use-ipv6=no\n"
                "allow-interfaces=lo\n"

@@ -25,7 +25,7 @@ namespace {
 constexpr auto kPatience = 20s;
 
 class BridgeOnAvahi : public ::testing::Test {
-protected:
+ protected:
     static void SetUpTestSuite() { stack = new AvahiStack(); }
     static void TearDownTestSuite() {
         delete stack;
@@ -48,8 +48,8 @@ protected:
         const auto browse = orvane::testing::findProgram("avahi-browse");
         if (!browse) return "";
         return orvane::testing::runProgram({*browse, "--parsable", "--terminate", "--resolve", "--no-db-lookup",
-                                    std::string(OrvaneBonjourBridge::serviceType)},
-                                   stack->file("browse.out"), 30s);
+                                            std::string(OrvaneBonjourBridge::serviceType)},
+                                           stack->file("browse.out"), 30s);
     }
 
     /// An avahi-publish process advertising `name`, once it is established.
@@ -117,7 +117,8 @@ TEST_F(BridgeOnAvahi, BrowsingListsEveryPublishedHost) {
     ASSERT_TRUE(waitForStatus("Found 2 Orvane device(s)")) << bridge->lastStatus.get();
     auto peers = bridge->discoveredPeers.get();
     std::sort(peers.begin(), peers.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    EXPECT_EQ(peers, (std::vector<BonjourPeerSummary>{{"Cab Laptop", "Cab Laptop"}, {"Galley Tablet", "Galley Tablet"}}));
+    EXPECT_EQ(peers,
+              (std::vector<BonjourPeerSummary>{{"Cab Laptop", "Cab Laptop"}, {"Galley Tablet", "Galley Tablet"}}));
 
     // A device that goes away leaves the list.
     first.stop();
@@ -171,8 +172,8 @@ TEST_F(BridgeOnAvahi, ToolHostsIsFoundAndReceives) {
     ASSERT_NE(portAt, std::string::npos) << hostOutput;
     const auto port = std::stoi(hostOutput.substr(portAt + 6));
 
-    const auto found = orvane::testing::runProgram({tool, "bridge", "browse", "--seconds", "3"},
-                                                   stack->file("browse-tool.out"), 30s);
+    const auto found =
+        orvane::testing::runProgram({tool, "bridge", "browse", "--seconds", "3"}, stack->file("browse-tool.out"), 30s);
     EXPECT_NE(found.find("peer: Tool Van\n"), std::string::npos) << found;
     EXPECT_NE(found.find("status: Found 1 Orvane device(s)"), std::string::npos) << found;
 
@@ -203,11 +204,7 @@ TEST_P(BridgeWithoutAvahi, HostReportsBonjourUnavailableAndBrowseFindsNothing) {
     const std::string folder = pattern;
     ChildProcess bus;
     if (GetParam().withBus) {
-        std::ofstream(folder + "/bus.conf")
-            << "<busconfig><type>system</type><listen>unix:path=" << folder
-            << "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-               "<allow own=\"*\"/><allow send_type=\"method_call\"/><allow send_type=\"method_return\"/>"
-               "<allow send_type=\"error\"/><allow send_type=\"signal\"/></policy></busconfig>\n";
+        std::ofstream(folder + "/bus.conf") << AvahiStack::busConfig(folder + "/bus");
         bus = ChildProcess({*dbus, "--config-file=" + folder + "/bus.conf", "--nofork", "--nopidfile"},
                            folder + "/bus.log");
         for (int i = 0; i < 500 && !std::filesystem::exists(folder + "/bus"); ++i) {

@@ -36,18 +36,17 @@ TEST_P(DecodeFramedPacket, ReadsOnlyOneWholeCode) {
 const std::string kCode = framedCode("Van");
 const std::string kBareCode = kCode.substr(0, kCode.size() - 1);
 
-INSTANTIATE_TEST_SUITE_P(
-    Chunks, DecodeFramedPacket,
-    ::testing::Values(FramingRow{"CodeAndLineFeed", kCode, "Van"},
-                      FramingRow{"CodeWithoutLineFeed", kBareCode, "Van"},
-                      FramingRow{"CarriageReturnAndSpaces", "  " + kBareCode + "\r\n", "Van"},
-                      FramingRow{"DeepLink", "orvane-3d://blueprint?code=" + kCode, "Van"},
-                      FramingRow{"TwoCodesInOneChunk", kCode + framedCode("Bus"), std::nullopt},
-                      FramingRow{"HalfACode", kCode.substr(0, kCode.size() / 2), std::nullopt},
-                      FramingRow{"Garbage", "hello there\n", std::nullopt},
-                      FramingRow{"NotUtf8", kBareCode + "\xff\n", std::nullopt},
-                      FramingRow{"NulInside", kBareCode + std::string("\0\n", 2), std::nullopt},
-                      FramingRow{"Empty", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Chunks, DecodeFramedPacket,
+                         ::testing::Values(FramingRow{"CodeAndLineFeed", kCode, "Van"},
+                                           FramingRow{"CodeWithoutLineFeed", kBareCode, "Van"},
+                                           FramingRow{"CarriageReturnAndSpaces", "  " + kBareCode + "\r\n", "Van"},
+                                           FramingRow{"DeepLink", "orvane-3d://blueprint?code=" + kCode, "Van"},
+                                           FramingRow{"TwoCodesInOneChunk", kCode + framedCode("Bus"), std::nullopt},
+                                           FramingRow{"HalfACode", kCode.substr(0, kCode.size() / 2), std::nullopt},
+                                           FramingRow{"Garbage", "hello there\n", std::nullopt},
+                                           FramingRow{"NotUtf8", kBareCode + "\xff\n", std::nullopt},
+                                           FramingRow{"NulInside", kBareCode + std::string("\0\n", 2), std::nullopt},
+                                           FramingRow{"Empty", "", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

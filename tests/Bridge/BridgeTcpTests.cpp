@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "OrvaneNextKit/Sync/Bridge/OrvaneBonjourBridge.h"
 #include "tests/Bridge/BridgeTestSupport.h"
@@ -24,12 +24,14 @@ namespace {
 constexpr auto kPatience = 10s;
 
 class BridgeHost : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override {
-        bridge = std::make_unique<OrvaneBonjourBridge>(std::make_shared<orvane::testing::LoopbackServiceDiscovery>(), queue);
+        bridge =
+            std::make_unique<OrvaneBonjourBridge>(std::make_shared<orvane::testing::LoopbackServiceDiscovery>(), queue);
         statusSubscription = bridge->lastStatus.subscribe([this](const std::string& s) { statuses.push_back(s); });
         bridge->startHost("Test Van", [this](const Orvane3DBlueprint& b) { received.push_back(b.title); });
-        ASSERT_TRUE(queue.runUntil([&] { return bridge->lastStatus.get() == "Hosting Live Sync (Test Van)"; }, kPatience));
+        ASSERT_TRUE(
+            queue.runUntil([&] { return bridge->lastStatus.get() == "Hosting Live Sync (Test Van)"; }, kPatience));
         ASSERT_TRUE(bridge->listener);
         port = bridge->listener->port();
         statuses.clear();
@@ -183,7 +185,8 @@ TEST_F(BridgeHost, StartHostAgainDropsTheOldConnections) {
     EXPECT_EQ(bridge->lastStatus.get(), "Starting Bonjour Host (Second Van)...");
     old->read(1, 10000);
     EXPECT_TRUE(old->sawEndOfStream());
-    ASSERT_TRUE(queue.runUntil([&] { return bridge->lastStatus.get() == "Hosting Live Sync (Second Van)"; }, kPatience));
+    ASSERT_TRUE(
+        queue.runUntil([&] { return bridge->lastStatus.get() == "Hosting Live Sync (Second Van)"; }, kPatience));
 }
 
 TEST_F(BridgeHost, DestroyedBridgeIgnoresLateData) {

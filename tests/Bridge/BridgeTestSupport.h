@@ -33,7 +33,7 @@ inline std::string framedCode(const std::string& title) {
 
 /// A blocking TCP client of another device.
 class LoopbackClient {
-public:
+ public:
     explicit LoopbackClient(std::uint16_t port, const char* address = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in target{};
@@ -76,7 +76,7 @@ public:
         fd_ = -1;
     }
 
-private:
+ private:
     int fd_ = -1;
     bool connected_ = false;
     bool endOfStream_ = false;

@@ -19,16 +19,16 @@ using orvane::testing::runOrvane;
 namespace {
 
 class BridgeSendVerb : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override {
-        bridge = std::make_unique<OrvaneBonjourBridge>(std::make_shared<orvane::testing::LoopbackServiceDiscovery>(),
-                                                       queue);
+        bridge =
+            std::make_unique<OrvaneBonjourBridge>(std::make_shared<orvane::testing::LoopbackServiceDiscovery>(), queue);
         bridge->startHost("Verb Van", [this](const Orvane3DBlueprint& b) { received.push_back(b); });
         ASSERT_TRUE(bridge->listener);
         address = "127.0.0.1:" + std::to_string(bridge->listener->port());
-        folder = std::filesystem::temp_directory_path() /
-                 ("orvane-bridge-verb-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("orvane-bridge-verb-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

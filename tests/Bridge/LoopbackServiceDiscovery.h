@@ -15,7 +15,7 @@ namespace orvane::testing {
 
 class LoopbackServiceDiscovery final : public platform::ServiceDiscovery,
                                        public std::enable_shared_from_this<LoopbackServiceDiscovery> {
-public:
+ public:
     std::shared_ptr<platform::ServicePublication> publish(const std::string& name, const std::string& type,
                                                           std::uint16_t, platform::MainQueue& queue,
                                                           PublicationHandler handler, std::string*) override {
@@ -40,7 +40,7 @@ public:
         return browser;
     }
 
-private:
+ private:
     struct Publication final : platform::ServicePublication {
         Publication(LoopbackServiceDiscovery& owner, platform::ServiceBrowseResult result)
             : owner(owner), result(std::move(result)) {}

@@ -28,7 +28,7 @@ struct Chunk {
 
 /// A listener on a free port whose accepted connections are kept and started.
 class TcpServer : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override {
         TcpError error;
         listener = platform::makeTcpListener(0, &error);
@@ -85,7 +85,8 @@ TEST_P(TcpChunkBounds, ChunkHoldsBetweenMinimumAndMaximum) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TcpChunkBounds,
                          ::testing::Values(BoundsRow{"CappedAtMaximum", {"abcdefgh"}, 1, 4, "abcd"},
-                                           BoundsRow{"WaitsForMinimumAcrossWrites", {"abc", "defgh"}, 8, 16, "abcdefgh"},
+                                           BoundsRow{
+                                               "WaitsForMinimumAcrossWrites", {"abc", "defgh"}, 8, 16, "abcdefgh"},
                                            BoundsRow{"OneByteChunks", {"xyz"}, 1, 1, "x"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

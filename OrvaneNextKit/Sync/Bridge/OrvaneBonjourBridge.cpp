@@ -56,8 +56,8 @@ void OrvaneBonjourBridge::startHost(const std::string& deviceLabel, ReceiveCallb
         }
     };
     std::string discoveryError;
-    auto published = discovery_->publish(deviceLabel, std::string(serviceType), tcp->port(), queue_, onAdvertised,
-                                         &discoveryError);
+    auto published =
+        discovery_->publish(deviceLabel, std::string(serviceType), tcp->port(), queue_, onAdvertised, &discoveryError);
     if (!published) {
         tcp->cancel();
         lastStatus = "Bonjour unavailable: " + discoveryError;

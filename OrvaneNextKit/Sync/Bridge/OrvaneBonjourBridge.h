@@ -35,7 +35,7 @@
 namespace orvane {
 
 class OrvaneBonjourBridge {
-public:
+ public:
     static constexpr std::string_view serviceType = "_orvane-sync._tcp";
     /// Bounds of one received chunk, in bytes.
     static constexpr std::size_t minimumChunkBytes = 1;
@@ -85,7 +85,7 @@ public:
     /// anything else.
     static std::optional<Orvane3DBlueprint> decodeFramedPacket(std::span<const std::uint8_t> bytes);
 
-private:
+ private:
     struct Anchor {
         OrvaneBonjourBridge* bridge;
     };

@@ -3,12 +3,13 @@
 // network, or push one share code straight to a host's address (for
 // networks that block multicast).
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fmt/format.h>
-#include <unistd.h>
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "OrvaneNextKit/Sync/Bridge/OrvaneBonjourBridge.h"
@@ -132,7 +133,8 @@ int send(const ParsedArguments& args) {
     }
 
     auto& queue = platform::MainQueue::main();
-    auto connection = platform::makeTcpConnection(endpoint->first, static_cast<std::uint16_t>(std::stoi(endpoint->second)));
+    auto connection =
+        platform::makeTcpConnection(endpoint->first, static_cast<std::uint16_t>(std::stoi(endpoint->second)));
     std::optional<platform::TcpError> failure;
     bool done = false;
     connection->setStateHandler([&](platform::TcpState state, const std::optional<platform::TcpError>& error) {
@@ -154,7 +156,8 @@ int send(const ParsedArguments& args) {
     }
     connection->cancel();
     if (failure) {
-        std::fprintf(stderr, "orvane: cannot send to %s: %s\n", args.positional[1].c_str(), failure->description.c_str());
+        std::fprintf(stderr, "orvane: cannot send to %s: %s\n", args.positional[1].c_str(),
+                     failure->description.c_str());
         return 1;
     }
     fmt::print("sent \"{}\" ({} B) to {}\n", blueprint->title, size, args.positional[1]);
