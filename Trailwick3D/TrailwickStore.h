@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "OrvaneNextKit/Blueprints/Orvane3DBlueprint.h"
 #include "OrvaneNextKit/Physics/SpringAndLoadPhysics.h"
+#include "OrvaneNextKit/Voice/VoiceCommandResolution.h"
 #include "Platform/Core/Observation.h"
 
 namespace trailwick {
@@ -71,6 +73,14 @@ public:
     void cycleWaterTank();
     void toggleClouds();
     void refreshStatus();
+
+    // --- voice and blueprint operations (TrailwickStoreVoiceAndBlueprints.cpp)
+    /// Runs the build action a resolved voice command names; anything else is ignored.
+    void handleVoice(const orvane::VoiceCommandResolution& resolution);
+    /// The current build as a blueprint, also saved as "van_latest" in the workspace ledger.
+    orvane::Orvane3DBlueprint makeBlueprint();
+    /// Takes over the known keys of an imported blueprint, clamped to the build's ranges.
+    void applyBlueprint(const orvane::Orvane3DBlueprint& blueprint);
 
     /// The observation registrar (for tracked readers).
     const orvane::platform::ObservationRegistrar& registrar() const { return registrar_; }

@@ -1,0 +1,118 @@
+#include "Platform/Stores/RedisAddress.h"
+
+#include <charconv>
+
+namespace orvane::platform {
+
+namespace {
+
+std::optional<int> hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return std::nullopt;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const auto hi = hexDigit(text[i + 1]);
+        const auto lo = hexDigit(text[i + 2]);
+        if (!hi || !lo) return std::nullopt;
+        out += static_cast<char>(*hi * 16 + *lo);
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<int> parseNumber(std::string_view text, int low, int high) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<RedisAddress> RedisAddress::parse(std::string_view text) {
+    constexpr std::string_view scheme = "redis://";
+    if (!text.starts_with(scheme)) return std::nullopt;
+    text.remove_prefix(scheme.size());
+
+    RedisAddress address;
+    // Query parameters are not supported; refuse rather than ignore them.
+    if (text.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+
+    std::string_view authority = text;
+    if (const auto slash = text.find('/'); slash != std::string_view::npos) {
+        authority = text.substr(0, slash);
+        std::string_view db = text.substr(slash + 1);
+        if (!db.empty()) {
+            auto number = parseNumber(db, 0, 1 << 20);
+            if (!number) return std::nullopt;
+            address.database = *number;
+        }
+    }
+
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+        std::string_view credentials = authority.substr(0, at);
+        authority = authority.substr(at + 1);
+        std::string_view user = credentials;
+        std::string_view password;
+        if (const auto colon = credentials.find(':'); colon != std::string_view::npos) {
+            user = credentials.substr(0, colon);
+            password = credentials.substr(colon + 1);
+        }
+        auto decodedUser = percentDecode(user);
+        auto decodedPassword = percentDecode(password);
+        if (!decodedUser || !decodedPassword) return std::nullopt;
+        address.user = std::move(*decodedUser);
+        address.password = std::move(*decodedPassword);
+    }
+
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = authority.substr(1, close - 1);
+        std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') return std::nullopt;
+            port = rest.substr(1);
+        }
+    } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (host.find(':') != std::string_view::npos) return std::nullopt;
+    }
+    if (host.empty()) return std::nullopt;
+    address.host = std::string(host);
+    if (!port.empty() || authority.ends_with(':')) {
+        auto number = parseNumber(port, 1, 65535);
+        if (!number) return std::nullopt;
+        address.port = *number;
+    }
+    return address;
+}
+
+std::string RedisAddress::describe() const {
+    std::string out = "redis://";
+    if (!user.empty() || !password.empty()) {
+        out += user;
+        if (!password.empty()) out += ":***";
+        out += '@';
+    }
+    out += host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    out += ':' + std::to_string(port) + '/' + std::to_string(database);
+    return out;
+}
+
+}  // namespace orvane::platform

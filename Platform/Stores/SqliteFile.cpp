@@ -1,0 +1,159 @@
+#include "Platform/Stores/SqliteFile.h"
+
+#include <chrono>
+#include <sqlite3.h>
+#include <system_error>
+#include <utility>
+
+#include "Platform/Core/Settings.h"
+
+namespace orvane::platform {
+
+namespace {
+// Another process of the portfolio may hold the write lock for a moment.
+constexpr int kBusyTimeoutMs = 3000;
+
+bool meansDamagedFile(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+}  // namespace
+
+// --- SqliteStatement -----------------------------------------------------------
+
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+void SqliteStatement::bindText(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void SqliteStatement::bindBlob(int index, std::string_view bytes) {
+    // An empty view may carry a null pointer, which SQLite would store as NULL.
+    if (bytes.empty()) {
+        sqlite3_bind_zeroblob(stmt_, index, 0);
+    } else {
+        sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+}
+
+void SqliteStatement::bindInt64(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+
+int SqliteStatement::step() { return sqlite3_step(stmt_); }
+
+std::string SqliteStatement::columnBytes(int column) const {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr || size <= 0) return {};
+    return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+std::int64_t SqliteStatement::columnInt64(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+void SqliteStatement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+// --- SqliteFile ------------------------------------------------------------------
+
+SqliteFile::SqliteFile(std::filesystem::path path, std::string schema)
+    : path_(std::move(path)), schema_(std::move(schema)) {}
+
+SqliteFile::~SqliteFile() { close(); }
+
+void SqliteFile::close() {
+    statements_.clear();
+    if (db_ != nullptr) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool SqliteFile::ensureOpen() {
+    if (db_ != nullptr) return true;
+    if (damaged_) {
+        moveAside();
+        damaged_ = false;
+    }
+    if (openOnce()) return true;
+    if (!damaged_) return false;
+    moveAside();
+    damaged_ = false;
+    return openOnce();
+}
+
+bool SqliteFile::openOnce() {
+    std::error_code ec;
+    std::filesystem::create_directories(path_.parent_path(), ec);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // WAL lets other processes read while one writes; NORMAL sync keeps every
+        // committed transaction across a crash of the process.
+        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, schema_.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) return true;
+    diagnostic("cannot open " + path_.string() + ": " + sqlite3_errstr(rc));
+    if (meansDamagedFile(rc)) damaged_ = true;
+    close();
+    return false;
+}
+
+void SqliteFile::moveAside() {
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const std::string aside = path_.string() + ".damaged-" + std::to_string(stamp);
+    std::error_code ec;
+    std::filesystem::rename(path_, aside, ec);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::rename(path_.string() + suffix, aside + suffix, ec);
+    }
+    diagnostic("moved damaged store aside to " + aside);
+}
+
+bool SqliteFile::exec(const char* sql) {
+    if (db_ == nullptr) return false;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) noteFailure(rc);
+    return rc == SQLITE_OK;
+}
+
+SqliteStatement& SqliteFile::statement(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) it = statements_.emplace(sql, SqliteStatement(db_, sql)).first;
+    it->second.reset();
+    return it->second;
+}
+
+void SqliteFile::noteFailure(int resultCode) {
+    const int primary = resultCode & 0xff;
+    if (meansDamagedFile(resultCode)) damaged_ = true;
+    if (damaged_ || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+        primary == SQLITE_FULL) {
+        close();
+    }
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,35 @@
+#pragma once
+// The local defaults store of the user account: one SQLite file under the
+// data folder holding a key -> bytes table. Every write is one transaction,
+// so a process killed during a write leaves the old or the new bytes.
+// Thread-safe.
+
+#include <filesystem>
+#include <mutex>
+
+#include "Platform/Stores/SqliteFile.h"
+#include "Platform/Stores/Stores.h"
+#include "Platform/Stores/UnsentWrites.h"
+
+namespace orvane::platform {
+
+class SqliteLocalDefaultsStore final : public KeyValueStore {
+public:
+    explicit SqliteLocalDefaultsStore(std::filesystem::path file);
+
+    std::optional<std::string> read(const std::string& key) override;
+    bool write(const std::string& key, std::string_view bytes) override;
+    std::size_t unsentCount() const override;
+
+    /// The file name the defaults store uses inside a data folder.
+    static constexpr const char* fileName() { return "defaults.sqlite3"; }
+
+private:
+    bool store(const std::string& key, std::string_view bytes);
+
+    mutable std::mutex mutex_;
+    SqliteFile file_;
+    UnsentWrites unsent_;
+};
+
+}  // namespace orvane::platform

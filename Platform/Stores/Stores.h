@@ -1,0 +1,100 @@
+#pragma once
+// The two key-value stores that replicated records live in:
+//
+//  - the local defaults store of the user account (SQLite under the data
+//    folder), and
+//  - the per-user cloud key-value store, which also tells its subscribers
+//    when another process or device changed it (embedded SQLite file shared
+//    by every process of the user, or Redis).
+//
+// Both promise one thing: bytes stored under a key come back unchanged, and
+// an absent key reads as absent. Neither ever stops the caller: a store that
+// is down or refuses a write keeps the bytes in memory, answers reads of that
+// key with them, and delivers them with the next write that goes through.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvane::platform {
+
+struct Settings;
+
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+
+    /// The bytes under `key`, or nothing when the key is absent (or the
+    /// store cannot be reached and holds no unsent bytes for it).
+    virtual std::optional<std::string> read(const std::string& key) = 0;
+
+    /// Stores `bytes` under `key`. Returns whether the store took them now;
+    /// when it did not, they are kept and sent with the next write.
+    virtual bool write(const std::string& key, std::string_view bytes) = 0;
+
+    /// Writes kept back by a failure, waiting for the store to come back.
+    virtual std::size_t unsentCount() const = 0;
+};
+
+/// Called with the keys another process or device changed. May run on any
+/// thread; keep it short and never block on the main thread from it.
+using StoreChangeHandler = std::function<void(const std::vector<std::string>& changedKeys)>;
+
+/// Keeps a change handler registered; dropping it unregisters the handler
+/// and waits for a call of it in progress on another thread to finish.
+class StoreSubscription {
+public:
+    StoreSubscription() = default;
+    explicit StoreSubscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    StoreSubscription(StoreSubscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+    StoreSubscription& operator=(StoreSubscription&& other) noexcept {
+        if (this != &other) {
+            reset();
+            cancel_ = std::exchange(other.cancel_, nullptr);
+        }
+        return *this;
+    }
+    ~StoreSubscription() { reset(); }
+    void reset() {
+        if (cancel_) std::exchange(cancel_, nullptr)();
+    }
+
+private:
+    std::function<void()> cancel_;
+};
+
+class CloudKeyValueStore : public KeyValueStore {
+public:
+    /// Sends unsent writes and checks the connection. Nothing is reported.
+    virtual void synchronize() = 0;
+
+    /// Registers `handler` for changes made elsewhere (not by this object).
+    virtual StoreSubscription subscribe(StoreChangeHandler handler) = 0;
+
+    /// Where the store lives, for people; never contains a password.
+    virtual std::string describe() const = 0;
+};
+
+/// The stores one process uses.
+struct StoreSet {
+    std::shared_ptr<KeyValueStore> local;
+    std::shared_ptr<CloudKeyValueStore> cloud;
+};
+
+/// Opens the stores the settings name: the local defaults file under
+/// `settings.dataDir`, and the cloud store of `settings.cloudKeyValue`
+/// ("embedded", or a redis:// address; anything else falls back to the
+/// embedded store). Opening never fails: an unreachable store is retried on
+/// use.
+StoreSet openStores(const Settings& settings);
+
+/// The process's stores, opened on first use from Settings::current() and
+/// reopened when the data folder, user or cloud setting changed since.
+StoreSet currentStores();
+
+}  // namespace orvane::platform

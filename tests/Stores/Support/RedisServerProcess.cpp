@@ -1,0 +1,84 @@
+#include "tests/Stores/Support/RedisServerProcess.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <hiredis/hiredis.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orvane::testing {
+
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        socklen_t len = sizeof addr;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) port = ntohs(addr.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+RedisServerProcess::RedisServerProcess(std::vector<std::string> extraArgs)
+    : extraArgs_(std::move(extraArgs)), port_(freeLoopbackPort()) {
+    start();
+}
+
+RedisServerProcess::~RedisServerProcess() { stop(); }
+
+std::string RedisServerProcess::url(const std::string& credentials, int db) const {
+    std::string out = "redis://";
+    if (!credentials.empty()) out += credentials + "@";
+    return out + "127.0.0.1:" + std::to_string(port_) + "/" + std::to_string(db);
+}
+
+bool RedisServerProcess::start() {
+    if (running_) return true;
+    std::vector<std::string> args = {"--port",       std::to_string(port_),
+                                     "--bind",       "127.0.0.1",
+                                     "--save",       "",
+                                     "--appendonly", "no",
+                                     "--dir",        folder_.path().string(),
+                                     "--logfile",    (folder_.path() / "redis.log").string()};
+    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
+    process_ = std::make_unique<ChildProcess>("redis-server", args);
+    if (!process_->started()) return false;
+    // Ready once it accepts a connection; any answer to PING (even NOAUTH) will do.
+    for (int attempt = 0; attempt < 500 && !running_; ++attempt) {
+        timeval tv{0, 200000};
+        redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, tv);
+        if (c != nullptr && c->err == 0) {
+            auto* reply = static_cast<redisReply*>(redisCommand(c, "PING"));
+            running_ = reply != nullptr;
+            if (reply != nullptr) freeReplyObject(reply);
+        }
+        if (c != nullptr) redisFree(c);
+        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return running_;
+}
+
+void RedisServerProcess::stop() {
+    if (process_) {
+        process_->kill(SIGTERM);
+        process_.reset();
+    }
+    running_ = false;
+}
+
+std::string RedisServerProcess::cli(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {"-h", "127.0.0.1", "-p", std::to_string(port_)};
+    all.insert(all.end(), args.begin(), args.end());
+    ChildProcess child("redis-cli", all, /*captureOutput=*/true);
+    auto line = child.readLine();
+    child.wait();
+    return line.value_or("");
+}
+
+}  // namespace orvane::testing

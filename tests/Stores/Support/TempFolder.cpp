@@ -1,0 +1,56 @@
+#include "tests/Stores/Support/TempFolder.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "Platform/Core/Settings.h"
+
+namespace orvane::testing {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    // Restore permissions a test may have taken away, so everything can go.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(path_, ec);
+}
+
+ScopedSettingsEnvironment::ScopedSettingsEnvironment(const std::string& cloudKeyValue, const std::string& user) {
+    const std::pair<const char*, std::string> values[] = {
+        {"XDG_DATA_HOME", (folder_.path() / "data").string()},
+        {"XDG_CONFIG_HOME", (folder_.path() / "config").string()},
+        {"ORVANE_CLOUD_KV", cloudKeyValue},
+        {"ORVANE_USER", user},
+        {"ORVANE_PREFIX", "com.orvane."},
+    };
+    for (const auto& [name, value] : values) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+    platform::Settings::reload();
+}
+
+ScopedSettingsEnvironment::~ScopedSettingsEnvironment() {
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    platform::Settings::reload();
+}
+
+}  // namespace orvane::testing

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "OrvaneNextKit/Sync/Workspace/OrvaneCloudWorkspaceSync.h"
+#include "tests/Stores/Support/ChildProcess.h"
+#include "tests/Stores/Support/TempFolder.h"
+
+using orvane::testing::ChildProcess;
+using orvane::testing::ScopedSettingsEnvironment;
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::vector<std::string> lines;
+};
+
+ToolRun orvaneTool(const std::vector<std::string>& args) {
+    ChildProcess tool(ORVANE_TOOL, args, /*captureOutput=*/true);
+    ToolRun run;
+    while (auto line = tool.readLine()) run.lines.push_back(*line);
+    run.exitCode = tool.wait();
+    return run;
+}
+
+}  // namespace
+
+TEST(LedgerVerb, ShowsBothCopiesAndTheMergedLedger) {
+    ScopedSettingsEnvironment environment;
+    orvane::OrvaneCloudWorkspaceSync sync(orvane::OrvaneAppID::brightmoor3D);
+    sync.recordHighScore("laps", 4);
+    const auto ledger = sync.currentLedger();
+    // A damaged local copy is reported, and the cloud copy is what loads.
+    orvane::platform::currentStores().local->write(sync.key, "{broken");
+
+    const ToolRun run = orvaneTool({"ledger", "show", "--app", "com.orvane.brightmoor3d"});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 6u);
+    EXPECT_EQ(run.lines[0], "key:     " + sync.key);
+    EXPECT_EQ(run.lines[2], "local:   unreadable, counted as absent (7 B)");
+    EXPECT_TRUE(run.lines[3].starts_with("cloud:   present")) << run.lines[3];
+    EXPECT_EQ(run.lines[4], "digest:  " + ledger.canonicalSHA256());
+    EXPECT_EQ(run.lines[5], *ledger.toJSON());
+}
+
+TEST(LedgerVerb, UsageErrors) {
+    ScopedSettingsEnvironment environment;
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Row rows[] = {
+        {"unknown application", {"ledger", "show", "--app", "nowhere"}},
+        {"no command", {"ledger"}},
+        {"unknown command", {"ledger", "erase"}},
+        {"stray argument", {"ledger", "show", "extra"}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(orvaneTool(row.args).exitCode, 2) << row.name;
+}
