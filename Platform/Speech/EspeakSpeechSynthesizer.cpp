@@ -150,13 +150,14 @@ private:
 
 std::shared_ptr<PcmBuffer> renderSpeech(const SpeechUtterance& utterance) {
     EspeakEngine* engine = EspeakEngine::shared();
-    if (engine == nullptr) return nullptr;
+    if (engine == nullptr || utterance.text.empty()) return nullptr;
     std::vector<std::int16_t> samples;
     engine->synthesize(utterance, [&](const std::int16_t* chunk, std::size_t count) {
         samples.insert(samples.end(), chunk, chunk + count);
         return true;
     });
-    if (samples.empty()) return nullptr;
+    // Text with nothing to pronounce yields only silence: no speech at all.
+    if (std::all_of(samples.begin(), samples.end(), [](std::int16_t v) { return v == 0; })) return nullptr;
     auto format = AudioFormat::standard(engine->sampleRate(), 1);
     auto buffer = PcmBuffer::make(*format, static_cast<std::uint32_t>(samples.size()));
     if (!buffer) return nullptr;

@@ -66,7 +66,11 @@ LiveOpsRefreshTask OrvaneLiveOpsCatalog::refreshFromCloudflare(std::string endpo
                 state->outcome = LiveOpsRefreshOutcome::cancelled;
                 return;
             }
-            if (outcome == LiveOpsRefreshOutcome::applied && !alive.expired()) apply(std::move(*payload));
+            if (alive.expired()) {
+                state->outcome = LiveOpsRefreshOutcome::cancelled;  // the catalog went first
+                return;
+            }
+            if (outcome == LiveOpsRefreshOutcome::applied) apply(std::move(*payload));
             state->outcome = outcome;
         });
     });
