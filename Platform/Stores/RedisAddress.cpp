@@ -47,23 +47,11 @@ std::optional<RedisAddress> RedisAddress::parse(std::string_view text) {
     text.remove_prefix(scheme.size());
 
     RedisAddress address;
-    // Query parameters are not supported; refuse rather than ignore them.
-    if (text.find_first_of("?#") != std::string_view::npos) return std::nullopt;
-
-    std::string_view authority = text;
-    if (const auto slash = text.find('/'); slash != std::string_view::npos) {
-        authority = text.substr(0, slash);
-        std::string_view db = text.substr(slash + 1);
-        if (!db.empty()) {
-            auto number = parseNumber(db, 0, 1 << 20);
-            if (!number) return std::nullopt;
-            address.database = *number;
-        }
-    }
-
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-        std::string_view credentials = authority.substr(0, at);
-        authority = authority.substr(at + 1);
+    // Credentials first: a password may hold "/" and "@"; the host part holds neither.
+    std::string_view rest = text;
+    if (const auto at = text.rfind('@'); at != std::string_view::npos) {
+        std::string_view credentials = text.substr(0, at);
+        rest = text.substr(at + 1);
         std::string_view user = credentials;
         std::string_view password;
         if (const auto colon = credentials.find(':'); colon != std::string_view::npos) {
@@ -75,6 +63,19 @@ std::optional<RedisAddress> RedisAddress::parse(std::string_view text) {
         if (!decodedUser || !decodedPassword) return std::nullopt;
         address.user = std::move(*decodedUser);
         address.password = std::move(*decodedPassword);
+    }
+
+    // Query parameters are not supported; refuse rather than ignore them.
+    if (rest.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+    std::string_view authority = rest;
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+        authority = rest.substr(0, slash);
+        std::string_view db = rest.substr(slash + 1);
+        if (!db.empty()) {
+            auto number = parseNumber(db, 0, 1 << 20);
+            if (!number) return std::nullopt;
+            address.database = *number;
+        }
     }
 
     std::string_view host = authority;

@@ -18,6 +18,8 @@ TEST(RedisAddress, ParsesTheForms) {
         {"user and password", "redis://ann:pw@h:7000/1", {"h", 7000, 1, "ann", "pw"}, "redis://ann:***@h:7000/1"},
         {"percent-encoded password", "redis://u:p%40ss%3Aw@h:1", {"h", 1, 0, "u", "p@ss:w"}, "redis://u:***@h:1/0"},
         {"at sign kept in password", "redis://u:a@b@h:1", {"h", 1, 0, "u", "a@b"}, "redis://u:***@h:1/0"},
+        {"question mark kept in password", "redis://:a?b@h:1", {"h", 1, 0, "", "a?b"}, "redis://:***@h:1/0"},
+        {"slash kept in password", "redis://u:a/b@h:1/4", {"h", 1, 4, "u", "a/b"}, "redis://u:***@h:1/4"},
         {"IPv6", "redis://[::1]:6390/3", {"::1", 6390, 3, "", ""}, "redis://[::1]:6390/3"},
         {"trailing slash", "redis://h:5/", {"h", 5, 0, "", ""}, "redis://h:5/0"},
     };
