@@ -4,6 +4,7 @@
 
 #include "OrvaneNextKit/Voice/OrvaneVoiceIntentParser.h"
 #include "Platform/Json/CanonicalJson.h"
+#include "tools/orvane/director/VoiceRunCommand.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -15,11 +16,15 @@ namespace tool = orvane::tool;
 const char* const kUsage =
     "usage: orvane voice parse PHRASE... [--domain NAME] [--json]\n"
     "       orvane voice commands [--domain NAME] [--json]\n"
+    "       orvane voice run PHRASE... [--domain NAME] [--speak]\n"
     "       orvane voice domains\n"
     "\n"
     "parse     resolves PHRASE (several words are joined with single spaces)\n"
     "          against the domain's command table and prints the resolution.\n"
     "commands  lists the domain's quick commands, one per line.\n"
+    "run       runs PHRASE through the voice director as a tapped command does\n"
+    "          (counted in the studio profile) and prints transcript, reply and\n"
+    "          status; --speak also reads the reply aloud.\n"
     "domains   lists the voice domains.\n"
     "--domain  a voice domain's name (default: trailwick).\n"
     "--json    prints JSON instead of text.\n";
@@ -80,7 +85,7 @@ int commandsCommand(const tool::ParsedArguments& args, VoiceAppDomain domain) {
 }
 
 int runVoice(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--domain"}, {"--json"});
+    const auto args = tool::parseArguments(arguments, {"--domain"}, {"--json", "--speak"});
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -98,6 +103,7 @@ int runVoice(const tool::Arguments& arguments) {
     rest.positional.erase(rest.positional.begin());
     if (command == "parse") return parseCommand(rest, domain);
     if (command == "commands") return commandsCommand(rest, domain);
+    if (command == "run") return tool::runVoiceDirector(rest, domain);
     if (command == "domains") {
         if (!rest.positional.empty()) return tool::usageError("voice domains takes no arguments", kUsage);
         for (auto d : orvane::allCases<VoiceAppDomain>()) std::printf("%s\n", std::string(orvane::rawValue(d)).c_str());

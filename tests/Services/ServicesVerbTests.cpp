@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "Platform/Audio/WavFile.h"
+#include "tests/Services/Support/LoopbackHttpServer.h"
+#include "tests/Stores/Support/TempFolder.h"
+#include "tests/Tools/RunTool.h"
+
+using orvane::testing::LoopbackHttpServer;
+using orvane::testing::runOrvane;
+using orvane::testing::ScopedSettingsEnvironment;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kExampleVanJSON =
+    R"({"flags":{"clouds":false},"kind":"roomLayout","nodes":[{"kind":"bed","scale":1,"x":1,"y":0,"yawDeg":90,"z":-2}],)"
+    R"("parameters":{"batteryAh":400},"presetID":"clear","schemaVersion":1,"title":"Van"})";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(OrvaneSayVerb, WritesSpeechToAWav) {
+    ScopedSettingsEnvironment environment;
+    const auto wav = (environment.root() / "reply.wav").string();
+    const auto r = runOrvane({"say", "Check", "axle", "weight", "--wav", wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "wrote " + wav)) << r.out;
+    const auto buffer = orvane::platform::readWavFile(wav);
+    ASSERT_TRUE(buffer);
+    EXPECT_GT(buffer->frameLength() / buffer->format().sampleRate, 0.5);
+}
+
+TEST(OrvaneSayVerb, SpeaksWithoutSpeakersAndRejectsBadRates) {
+    ScopedSettingsEnvironment environment;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // inherited by the tool: plays at real-time pace, to nowhere
+    const auto spoken = runOrvane({"say", "Hi."});
+    EXPECT_EQ(spoken.exitCode, 0) << spoken.err;
+    EXPECT_TRUE(contains(spoken.out, "speaking with espeak-ng")) << spoken.out;
+    for (const char* rate : {"1.5", "-0.1", "fast", ""}) {
+        const auto r = runOrvane({"say", "Hi.", "--rate", rate});
+        EXPECT_EQ(r.exitCode, 2) << rate;
+    }
+    EXPECT_EQ(runOrvane({"say"}).exitCode, 2);
+}
+
+TEST(OrvaneRoomVerb, InvitesTheExampleVanToBri3NV) {
+    ScopedSettingsEnvironment environment;
+    const auto r = runOrvane({"room", "invite", "-"}, kExampleVanJSON);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "room:     BRI-3NV\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "/room/BRI-3NV\n")) << r.out;
+    const auto prefixed = runOrvane({"room", "invite", "-", "--prefix", "ab"}, kExampleVanJSON);
+    EXPECT_TRUE(contains(prefixed.out, "room:     ABS-3NV\n")) << prefixed.out;
+    EXPECT_EQ(runOrvane({"room", "invite", "-"}, R"({"title":"not a blueprint"})").exitCode, 1);
+    EXPECT_EQ(runOrvane({"room", "invite"}).exitCode, 2);
+}
+
+TEST(OrvaneContractsVerb, PrintsTheDaysThreeContracts) {
+    ScopedSettingsEnvironment environment;
+    const auto r = runOrvane({"contracts", "--app", "brightmoor3D", "--date", "2025-01-01"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "day:   2025-01-01\n")) << r.out;
+    for (const char* id : {"2025-01-01_0", "2025-01-01_1", "2025-01-01_2"}) EXPECT_TRUE(contains(r.out, id)) << r.out;
+    const auto byRaw = runOrvane({"contracts", "--app", "com.orvane.brightmoor3d", "--date", "2025-01-01"});
+    EXPECT_EQ(byRaw.out, r.out);
+    for (const char* date : {"2025-02-30", "2025-1-1", "yesterday"}) {
+        EXPECT_EQ(runOrvane({"contracts", "--date", date}).exitCode, 2) << date;
+    }
+    EXPECT_EQ(runOrvane({"contracts", "--app", "nope"}).exitCode, 2);
+}
+
+TEST(OrvaneLiveOpsVerb, PrintsTheFetchedSeasonOrTheBuiltInOne) {
+    ScopedSettingsEnvironment environment;
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.running());
+    server.route("/api/liveops-catalog.json",
+                 {200,
+                  R"({"schemaVersion":1,"seasonTitle":"Spring Overland Drop","drops":[{"id":"drop_cedar","title":"Cedar",)"
+                  R"("subtitle":"s","badge":"NEW","presetKey":"cedar","priceLabel":"Free"}]})",
+                  0ms, "", true});
+    const auto fetched = runOrvane({"liveops", "fetch", server.url("/api/liveops-catalog.json")});
+    ASSERT_EQ(fetched.exitCode, 0) << fetched.err;
+    EXPECT_TRUE(contains(fetched.out, "season:   Spring Overland Drop\n")) << fetched.out;
+    EXPECT_TRUE(contains(fetched.out, "drop_cedar")) << fetched.out;
+
+    const auto missing = runOrvane({"liveops", "fetch", server.url("/elsewhere")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(contains(missing.out, "season:   Winter Studio Collection\n")) << missing.out;
+    EXPECT_TRUE(contains(missing.err, "status not 200")) << missing.err;
+}
+
+TEST(OrvaneVoiceRunVerb, RunsThePhraseThroughTheDirector) {
+    ScopedSettingsEnvironment environment;
+    const auto r = runOrvane({"voice", "run", "Check", "axle", "weight"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "transcript:  Check axle weight\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "action:      check_axle\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "reply:       Evaluating front-to-rear GVWR axle load distribution.\n")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(status:      Executed offline in \d+\.\d\d ms\n)"))) << r.out;
+    // The command was counted in the studio profile the tool shares with the app.
+    const auto profile = runOrvane({"profile", "show"});
+    EXPECT_TRUE(contains(profile.out, "\"voiceCommandsExecuted\":1")) << profile.out;
+    EXPECT_EQ(runOrvane({"voice", "run"}).exitCode, 2);
+}

@@ -1,0 +1,58 @@
+// orvane liveops: refreshes a live-ops catalog the way the hub does and
+// prints the season it would show.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneLiveOpsCatalog.h"
+#include "tools/orvane/Verb.h"
+
+namespace {
+
+namespace tool = orvane::tool;
+using orvane::LiveOpsRefreshOutcome;
+using orvane::OrvaneLiveOpsCatalog;
+
+const char* const kUsage =
+    "usage: orvane liveops fetch [URL]\n"
+    "\n"
+    "GETs the catalog document at URL (default: the configured endpoint,\n"
+    "settings liveOpsURL / ORVANE_LIVEOPS_URL) and prints the season the hub\n"
+    "would show: the fetched one, or the built-in one when the refresh fails.\n"
+    "Exit status 1 when the refresh failed (the reason goes to stderr).\n";
+
+int runLiveOps(const tool::Arguments& arguments) {
+    const auto args = tool::parseArguments(arguments, {}, {});
+    if (!args.error.empty()) return tool::usageError(args.error, kUsage);
+    if (args.has("--help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.positional.empty() || args.positional[0] != "fetch" || args.positional.size() > 2) {
+        return tool::usageError("liveops needs: fetch [URL]", kUsage);
+    }
+    const std::string url = args.positional.size() == 2 ? args.positional[1] : OrvaneLiveOpsCatalog::defaultEndpoint();
+
+    auto& queue = orvane::platform::MainQueue::main();
+    auto catalog = OrvaneLiveOpsCatalog::makeSeparate(orvane::platform::makeHttpClient(), queue);
+    auto task = catalog->refreshFromCloudflare(url);
+    // The request times out after 4 s; the bound only guards against a stuck queue.
+    queue.runUntil([&] { return task.isFinished(); }, std::chrono::seconds(30));
+
+    const LiveOpsRefreshOutcome outcome = task.outcome();
+    std::printf("source:   %s\n", outcome == LiveOpsRefreshOutcome::applied ? url.c_str() : "built-in season");
+    std::printf("season:   %s\n", catalog->seasonTitle.get().c_str());
+    for (const auto& drop : catalog->drops.get()) {
+        std::printf("- %s [%s] %s\n  %s\n  preset %s · %s\n", drop.id.c_str(), drop.badge.c_str(), drop.title.c_str(),
+                    drop.subtitle.c_str(), drop.presetKey.c_str(), drop.priceLabel.c_str());
+    }
+    if (outcome != LiveOpsRefreshOutcome::applied) {
+        std::fprintf(stderr, "orvane: refresh from %s failed: %s\n", url.c_str(), orvane::describe(outcome));
+        return 1;
+    }
+    return 0;
+}
+
+const tool::Verb verb{"liveops", "fetch the live-ops catalog and print the season", runLiveOps};
+
+}  // namespace

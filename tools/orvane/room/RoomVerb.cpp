@@ -1,0 +1,61 @@
+// orvane room: the room code and addresses the share sheet offers for a
+// blueprint.
+#include <cstdio>
+#include <string>
+
+#include "OrvaneNextKit/Ecosystem/AppTable/OrvaneAppID.h"
+#include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneCloudflareRoomLink.h"
+#include "Platform/Unicode/Unicode.h"
+#include "tools/orvane/Verb.h"
+
+namespace {
+
+namespace tool = orvane::tool;
+
+const char* const kUsage =
+    "usage: orvane room invite BLUEPRINT.json [--prefix TEXT]\n"
+    "\n"
+    "Prints the room code, preview address and relay address of the blueprint\n"
+    "in BLUEPRINT.json (\"-\" reads standard input). Nothing is sent anywhere.\n"
+    "--prefix  the text the letters come from (default: the first three\n"
+    "          characters of this application's name, \"Bri\").\n";
+
+std::string defaultPrefix() {
+    const auto characters = orvane::platform::characters(orvane::displayName(orvane::OrvaneAppID::brightmoor3D));
+    std::string prefix;
+    for (std::size_t i = 0; i < characters.size() && i < 3; ++i) prefix += characters[i];
+    return prefix;
+}
+
+int runRoom(const tool::Arguments& arguments) {
+    const auto args = tool::parseArguments(arguments, {"--prefix"}, {});
+    if (!args.error.empty()) return tool::usageError(args.error, kUsage);
+    if (args.has("--help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.positional.size() != 2 || args.positional[0] != "invite") {
+        return tool::usageError("room needs: invite BLUEPRINT.json", kUsage);
+    }
+    const auto text = tool::readInput(args.positional[1]);
+    if (!text) {
+        std::fprintf(stderr, "orvane: cannot read %s\n", args.positional[1].c_str());
+        return 1;
+    }
+    const auto blueprint = orvane::Orvane3DBlueprint::fromJSON(*text);
+    if (!blueprint) {
+        std::fprintf(stderr, "orvane: %s is not a blueprint (every member is required)\n",
+                     args.positional[1].c_str());
+        return 1;
+    }
+    const auto invite = orvane::OrvaneCloudflareRoomLink::makeInvite(args.option("--prefix").value_or(defaultPrefix()),
+                                                                     *blueprint);
+    std::printf("room:     %s\n", invite.roomCode.c_str());
+    std::printf("preview:  %s\n", invite.previewURL.c_str());
+    std::printf("relay:    %s\n", invite.relayWebSocketURL.c_str());
+    return 0;
+}
+
+const tool::Verb verb{"room", "room code and addresses of a blueprint", runRoom};
+
+}  // namespace
