@@ -68,12 +68,13 @@ platform::NormalizedRect LabelFrame::draw(const Label& label) {
     setColor(c.cr, label.color);
 
     if (label.angleDeg == 0) {
-        // Put the ink's lower-left corner at (x, y).
-        const double originX = label.x * w - ink.x_bearing;
+        // Put the ink's lower-left (or lower-right) corner at (x, y).
+        const double left = label.xIsRightEdge ? label.x - ink.width / w : label.x;
+        const double originX = left * w - ink.x_bearing;
         const double originY = (1 - label.y) * h - (ink.y_bearing + ink.height);
         cairo_move_to(c.cr, originX, originY);
         cairo_show_text(c.cr, label.text.c_str());
-        return {label.x, label.y, ink.width / w, ink.height / h};
+        return {left, label.y, ink.width / w, ink.height / h};
     }
     cairo_translate(c.cr, label.x * w, (1 - label.y) * h);
     cairo_rotate(c.cr, -label.angleDeg * std::numbers::pi / 180);

@@ -12,11 +12,12 @@ namespace orvane::testing {
 
 struct Label {
     std::string text;
-    double x = 0.1;          // left edge of the ink, 0…1 from the left
+    double x = 0.1;          // left edge of the ink, 0…1 from the left (right edge with xIsRightEdge)
     double y = 0.5;          // bottom edge of the ink, 0…1 from the bottom
     double sizePx = 24;      // font size in pixels
     double angleDeg = 0;     // counter-clockwise; when turned, (x, y) is the start of the baseline
     platform::CanvasColor color{0.92, 0.92, 0.92, 1};
+    bool xIsRightEdge = false;
 };
 
 /// An opaque frame to draw labels and blocks on.
