@@ -66,16 +66,26 @@ struct EngineDeleter {
 };
 using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
 
+// Engine set-up touches settings the library shares between engines, so
+// engines are created one at a time.
+std::mutex& creationMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 Engine createEngine(const EngineKey& key, std::string& error) {
+    std::lock_guard lock(creationMutex());
     Engine api(new tesseract::TessBaseAPI());
+    // The engine reports its own remarks ("Estimating resolution as …",
+    // missing model files) on stderr; this system writes no log of its own.
+    // Set before loading so the loading remarks are covered too.
+    api->SetVariable("debug_file", "/dev/null");
     std::vector<std::string> names;
     std::vector<std::string> values;
     for (const char* name : kDictionarySettings) {
         names.emplace_back(name);
         values.emplace_back(key.usesLanguageCorrection ? "1" : "0");
     }
-    // The engine reports its own remarks ("Estimating resolution as …") on
-    // stderr; this system writes no log of its own.
     names.emplace_back("debug_file");
     values.emplace_back("/dev/null");
     // The data path comes from TESSDATA_PREFIX or the distribution's default.

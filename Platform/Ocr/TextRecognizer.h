@@ -17,8 +17,8 @@
 namespace orvane::platform {
 
 /// How hard the recogniser works. `fast` reads the picture as it is;
-/// `accurate` also enlarges small pictures first and analyses the page layout
-/// more thoroughly, at several times the cost.
+/// `accurate` first enlarges pictures whose text would be small for the
+/// engine, at several times the cost.
 enum class TextRecognitionLevel { fast, accurate };
 
 /// A rectangle in normalised image coordinates, origin bottom-left: (x, y) is
