@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
@@ -69,10 +70,15 @@ void printFigures(const trailwick::TrailwickStore& store) {
 // Imports a share link given on the command line. Share codes are decoded by
 // the blueprint codec, which this build does not carry yet: a blueprint link
 // is reported and the app opens as usual.
-bool importLinkAtStart(trailwick::TrailwickStore& /*store*/, const std::string& link) {
+bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link) {
     if (link.rfind("trailwick3d://", 0) == 0) return true;  // portal link: just open
     if (link.rfind("orvane-3d://blueprint?", 0) == 0) {
-        std::fprintf(stderr, "trailwick3d: cannot import '%s': share codes are not supported by this build\n",
+        // The codec verifies the hash; anything that does not verify is refused whole.
+        if (auto blueprint = orvane::OrvaneUGCShareCodec::decode(link)) {
+            store.applyBlueprint(*blueprint);
+            return true;
+        }
+        std::fprintf(stderr, "trailwick3d: cannot import '%s': the share code does not verify; opening without it\n",
                      link.c_str());
         return false;
     }

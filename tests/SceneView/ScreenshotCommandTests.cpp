@@ -30,7 +30,7 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
         bool writesFile;
     };
     const Row rows[] = {
-        {"size and frames", "--screenshot '" + out + "' --size 200x150 --frames 2", 0, true},
+        {"size and frames", "--screenshot '" + out + "' --size 1000x700 --frames 2", 0, true},
         {"size without a height", "--screenshot '" + out + "' --size 200x", 2, false},
         {"size too small", "--screenshot '" + out + "' --size 8x8", 2, false},
         {"negative frames", "--screenshot '" + out + "' --frames -1", 2, false},
@@ -44,10 +44,16 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
         if (row.writesFile) {
             const auto image = orvane::platform::readPng(out);
             ASSERT_TRUE(image) << row.name;
-            EXPECT_EQ(image->width, 200);
-            EXPECT_EQ(image->height, 150);
+            EXPECT_EQ(image->width, 1000);
+            EXPECT_EQ(image->height, 700);
         }
     }
+    // The window never shrinks below its minimum content size, captures included.
+    ASSERT_EQ(runApp("--screenshot '" + out + "' --size 200x150 --frames 1"), 0);
+    const auto small = orvane::platform::readPng(out);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 960);
+    EXPECT_EQ(small->height, 680);
     std::filesystem::remove_all(dir);
 }
 
