@@ -4,23 +4,13 @@
 #include "tests/Stores/Support/ChildProcess.h"
 #include "tests/Stores/Support/TempFolder.h"
 
-using orvane::testing::ChildProcess;
 using orvane::testing::ScopedSettingsEnvironment;
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    std::vector<std::string> lines;
-};
+using ToolRun = orvane::testing::CommandRun;
 
-ToolRun orvaneTool(const std::vector<std::string>& args) {
-    ChildProcess tool(ORVANE_TOOL, args, /*captureOutput=*/true);
-    ToolRun run;
-    while (auto line = tool.readLine()) run.lines.push_back(*line);
-    run.exitCode = tool.wait();
-    return run;
-}
+ToolRun orvaneTool(const std::vector<std::string>& args) { return orvane::testing::runToCompletion(ORVANE_TOOL, args); }
 
 }  // namespace
 

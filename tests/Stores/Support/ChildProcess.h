@@ -40,4 +40,19 @@ private:
     int status_ = 0;
 };
 
+/// A finished run of a command: its exit code and its output lines.
+struct CommandRun {
+    int exitCode;
+    std::vector<std::string> lines;
+};
+
+/// Runs `program` with `args` to the end, collecting its standard output by line.
+inline CommandRun runToCompletion(const std::string& program, const std::vector<std::string>& args) {
+    ChildProcess child(program, args, /*captureOutput=*/true);
+    CommandRun run{0, {}};
+    while (auto line = child.readLine()) run.lines.push_back(*line);
+    run.exitCode = child.wait();
+    return run;
+}
+
 }  // namespace orvane::testing
