@@ -60,12 +60,7 @@ std::optional<std::string> SqliteEmbeddedCloudStore::read(const std::string& key
     if (!select.valid()) return std::nullopt;
     select.bindText(1, userId_);
     select.bindText(2, key);
-    const int rc = select.step();
-    std::optional<std::string> bytes;
-    if (rc == SQLITE_ROW) bytes = select.columnBytes(0);
-    select.reset();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) file_.noteFailure(rc);
-    return bytes;
+    return file_.readFirstColumnBytes(select);
 }
 
 bool SqliteEmbeddedCloudStore::write(const std::string& key, std::string_view bytes) {

@@ -156,4 +156,13 @@ void SqliteFile::noteFailure(int resultCode) {
     }
 }
 
+std::optional<std::string> SqliteFile::readFirstColumnBytes(SqliteStatement& select) {
+    const int rc = select.step();
+    std::optional<std::string> bytes;
+    if (rc == SQLITE_ROW) bytes = select.columnBytes(0);
+    select.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteFailure(rc);
+    return bytes;
+}
+
 }  // namespace orvane::platform

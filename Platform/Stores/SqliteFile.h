@@ -69,6 +69,10 @@ public:
     /// means the file or the disk is in trouble, so the next use reopens.
     void noteFailure(int resultCode);
 
+    /// Steps a bound single-row query and returns its first column's bytes:
+    /// nothing when there is no row or the step failed (failures noted).
+    std::optional<std::string> readFirstColumnBytes(SqliteStatement& select);
+
 private:
     bool openOnce();
     void moveAside();

@@ -22,12 +22,7 @@ std::optional<std::string> SqliteLocalDefaultsStore::read(const std::string& key
     SqliteStatement& select = file_.statement("SELECT value FROM defaults WHERE key = ?1");
     if (!select.valid()) return std::nullopt;
     select.bindText(1, key);
-    const int rc = select.step();
-    std::optional<std::string> bytes;
-    if (rc == SQLITE_ROW) bytes = select.columnBytes(0);
-    select.reset();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) file_.noteFailure(rc);
-    return bytes;
+    return file_.readFirstColumnBytes(select);
 }
 
 bool SqliteLocalDefaultsStore::write(const std::string& key, std::string_view bytes) {
