@@ -22,6 +22,10 @@ using ui::items;
 using ui::Shape;
 using ui::VerticalAlignment;
 
+// The rows' texts take the free width themselves, standing in for the
+// flexible space between them and what follows: beside a spacer a text would
+// be offered only half of that width and wrap long before it must.
+
 namespace {
 constexpr float kBadgeFillOpacity = 0.2f;
 constexpr float kPortalIconWidth = 30;
@@ -67,13 +71,15 @@ Element OrvaneEcosystemHubSheet::contractsSection(ui::BuildContext& ctx) {
         const DailyStudioContract& contract = contracts_[i];
         Element mark = ui::symbol(contract.completed ? "checkmark.circle.fill" : "circle")
                            .foregroundColor(contract.completed ? Color::mint : Color::secondary);
-        Element label = ui::hstack(
-            8, VerticalAlignment::center,
-            items(std::move(mark), ui::text(contract.title).withFont(Font::subheadline()).foregroundColor(Color::white),
-                  ui::spacer(),
-                  ui::text("+" + std::to_string(contract.rewardPoints) + " XP")
-                      .withFont(Font::caption().bold().monospacedDigit())
-                      .foregroundColor(accent)));
+        Element label = ui::hstack(8, VerticalAlignment::center,
+                                   items(std::move(mark),
+                                         ui::text(contract.title)
+                                             .withFont(Font::subheadline())
+                                             .foregroundColor(Color::white)
+                                             .fullWidth(ui::Alignment::leading()),
+                                         ui::text("+" + std::to_string(contract.rewardPoints) + " XP")
+                                             .withFont(Font::caption().bold().monospacedDigit())
+                                             .foregroundColor(accent)));
         rows.push_back(ui::button(std::move(label), [this, i, &ctx] {
             toggleContract(i);
             ctx.invalidate();
@@ -102,7 +108,8 @@ Element OrvaneEcosystemHubSheet::dropsSection() {
                             .backgroundFill(Fill::of(accent.opacity(kBadgeFillOpacity)), Shape::capsule());
         Element heading = ui::hstack(
             8, VerticalAlignment::center,
-            items(ui::text(drop.title).withFont(Font::subheadline().semibold()), ui::spacer(), std::move(badge)));
+            items(ui::text(drop.title).withFont(Font::subheadline().semibold()).fullWidth(ui::Alignment::leading()),
+                  std::move(badge)));
         rows.push_back(
             ui::vstack(4, HorizontalAlignment::leading,
                        items(std::move(heading),
@@ -120,10 +127,11 @@ Element OrvaneEcosystemHubSheet::portalsSection() {
                            .withFont(Font::title3())
                            .foregroundColor(accent)
                            .frameFixed(kPortalIconWidth, std::nullopt);
-        Element words = ui::vstack(
-            2, HorizontalAlignment::leading,
-            items(ui::text(portal.title).withFont(Font::subheadline().bold()),
-                  ui::text(portal.doorwayPitch).withFont(Font::caption()).foregroundColor(Color::secondary)));
+        Element words =
+            ui::vstack(2, HorizontalAlignment::leading,
+                       items(ui::text(portal.title).withFont(Font::subheadline().bold()),
+                             ui::text(portal.doorwayPitch).withFont(Font::caption()).foregroundColor(Color::secondary)))
+                .fullWidth(ui::Alignment::leading());
         // A preview address that does not parse gets no link rather than one
         // that would hand the desktop something it cannot open.
         Element open = platform::isOpenableWebAddress(portal.webPreviewURL) ? ui::link("Open", portal.webPreviewURL)
@@ -131,8 +139,8 @@ Element OrvaneEcosystemHubSheet::portalsSection() {
                                                                                   .foregroundColor(accent)
                                                                                   .withTint(accent)
                                                                             : ui::empty();
-        rows.push_back(ui::hstack(12, VerticalAlignment::center,
-                                  items(std::move(icon), std::move(words), ui::spacer(), std::move(open))));
+        rows.push_back(
+            ui::hstack(12, VerticalAlignment::center, items(std::move(icon), std::move(words), std::move(open))));
     }
     return ui::section(portalsHeader, std::move(rows));
 }

@@ -110,11 +110,9 @@ Element OrvaneViralReelSheet::body(ui::BuildContext& ctx, const ui::SheetContext
                          .foregroundColor(Color::secondary)
                          .multilineTextAlignment(HorizontalAlignment::center)
                          .paddingH(kStandardPadding));
-    if (receipt_) {
-        column.push_back(receiptCard(*receipt_).paddingH(kStandardPadding));
-    } else {
-        column.push_back(renderButton(ctx).paddingH(kStandardPadding));
-    }
+    // Wrapped so that the padding lies outside the button's chrome.
+    Element action = receipt_ ? receiptCard(*receipt_) : renderButton(ctx);
+    column.push_back(ui::vstack(0, HorizontalAlignment::center, items(std::move(action))).paddingH(kStandardPadding));
     if (errorText_) {
         column.push_back(ui::text(*errorText_)
                              .withFont(Font::caption())
