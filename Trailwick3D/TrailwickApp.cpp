@@ -18,6 +18,7 @@
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Core/Settings.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
@@ -347,6 +348,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    orvane::platform::Settings::current();  // says once what a damaged settings file holds
     trailwick::TrailwickStore store;
     if (!link.empty()) importLinkAtStart(store, link);
     if (headless) {
