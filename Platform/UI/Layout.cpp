@@ -99,6 +99,8 @@ Environment LayoutEngine::childEnvironment(const Element& e, const Environment& 
         if (e.buttonStyle == ButtonStyle::borderedProminent) env.foreground = Color::white;
         if (e.buttonStyle == ButtonStyle::bordered) env.foreground = own.tint;
     }
+    // A link's label takes the tint, as a text link does, unless it sets its own colours.
+    if (e.kind == ElementKind::link) env.foreground = own.tint;
     return env;
 }
 
@@ -141,7 +143,7 @@ Size LayoutEngine::measureFramed(Element& e, Proposal p, const Environment& env)
 Size LayoutEngine::measureText(Element& e, Proposal p, const Environment& env, bool store) {
     const Font& font = env.font;
     const float lineHeight = metrics_.lineHeight(font);
-    const std::string& content = e.kind == ElementKind::link ? e.text : e.text;
+    const std::string& content = e.text;
     const bool hasNewline = content.find('\n') != std::string::npos;
     const float ideal = hasNewline ? 0.0f : metrics_.width(content, font);
     if (store) {
@@ -156,7 +158,11 @@ Size LayoutEngine::measureText(Element& e, Proposal p, const Environment& env, b
     }
     auto lines = wrapText(content, font, available, metrics_);
     if (env.lineLimit > 0 && lines.size() > static_cast<std::size_t>(env.lineLimit)) {
-        lines.resize(static_cast<std::size_t>(env.lineLimit));
+        const auto keep = static_cast<std::size_t>(env.lineLimit);
+        // The last line shown ends in an ellipsis, so a cut-off text reads as one.
+        std::string& last = lines[keep - 1];
+        last = std::isinf(available) ? last + "\u2026" : truncateText(last + " " + lines[keep], font, available, metrics_);
+        lines.resize(keep);
         if (store) e.truncated = true;
     }
     float widest = 0;
@@ -297,8 +303,10 @@ Size LayoutEngine::measureContent(Element& e, Proposal p, const Environment& env
             }
             return {p.width.value_or(0), p.height.value_or(0)};
         }
-        case ElementKind::text:
-        case ElementKind::link: return measureText(e, p, env, false);
+        case ElementKind::text: return measureText(e, p, env, false);
+        case ElementKind::link:
+            if (e.children.empty()) return measureText(e, p, env, false);
+            return measure(e.children[0], p, childEnvironment(e, env));
         case ElementKind::symbol: {
             const float side = metrics_.symbolSize(env.font);
             return {side, side};
@@ -430,8 +438,13 @@ void LayoutEngine::placeContent(Element& e, Rect rect, const Environment& env) {
             }
             return;
         }
-        case ElementKind::text:
-        case ElementKind::link: measureText(e, Proposal::of(rect.size()), env, true); return;
+        case ElementKind::text: measureText(e, Proposal::of(rect.size()), env, true); return;
+        case ElementKind::link:
+            if (e.children.empty()) {
+                measureText(e, Proposal::of(rect.size()), env, true);
+                return;
+            }
+            [[fallthrough]];
         case ElementKind::button:
         case ElementKind::shareButton: {
             if (e.children.empty()) return;

@@ -95,6 +95,24 @@ TEST(Layout, TextTruncatesOnOneLineAndWrapsOtherwise) {
     EXPECT_LE(wrapped.at({0}).frame.width, 100);
 }
 
+TEST(Layout, ALongWordBreaksBetweenCharactersAndACutTextEndsInAnEllipsis) {
+    const std::string code = "OV3D-37B46319-" + std::string(120, 'Q');
+    Laid all(ui::vstack(0, ui::HorizontalAlignment::leading, items(ui::text(code))), 100, 600);
+    const Element& wrapped = all.at({0});
+    ASSERT_GT(wrapped.lines.size(), 3u);
+    std::string joined;
+    for (const auto& line : wrapped.lines) joined += line;
+    EXPECT_EQ(joined, code) << "no character is lost or added";
+    EXPECT_LE(wrapped.frame.width, 100);
+
+    Laid three(ui::vstack(0, ui::HorizontalAlignment::leading, items(ui::text(code).withLineLimit(3))), 100, 600);
+    const Element& cut = three.at({0});
+    ASSERT_EQ(cut.lines.size(), 3u);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_EQ(cut.lines[0], wrapped.lines[0]);
+    EXPECT_TRUE(cut.lines[2].ends_with("\u2026")) << cut.lines[2];
+}
+
 TEST(Layout, InheritedFontColourAndEnabledState) {
     Laid l(ui::vstack(0, ui::HorizontalAlignment::center, items(ui::text("a"), ui::text("b").foregroundColor(ui::Color::red)))
                .withFont(ui::Font::caption())
