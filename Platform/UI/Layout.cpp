@@ -161,7 +161,8 @@ Size LayoutEngine::measureText(Element& e, Proposal p, const Environment& env, b
         const auto keep = static_cast<std::size_t>(env.lineLimit);
         // The last line shown ends in an ellipsis, so a cut-off text reads as one.
         std::string& last = lines[keep - 1];
-        last = std::isinf(available) ? last + "\u2026" : truncateText(last + " " + lines[keep], font, available, metrics_);
+        last =
+            std::isinf(available) ? last + "\u2026" : truncateText(last + " " + lines[keep], font, available, metrics_);
         lines.resize(keep);
         if (store) e.truncated = true;
     }
@@ -195,13 +196,22 @@ std::vector<Size> LayoutEngine::allocateStack(Element& e, float along, std::opti
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return flexibility[a] < flexibility[b]; });
 
+    // Spacers take what the content leaves: a text beside a spacer wraps only
+    // when the row is too narrow for it, not at half the row.
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t i) { return e.children[i].kind != ElementKind::spacer; });
+    const auto spacers = static_cast<std::size_t>(std::count_if(
+        e.children.begin(), e.children.end(), [](const Element& c) { return c.kind == ElementKind::spacer; }));
     float remaining = along - e.spacing * static_cast<float>(n - 1);
-    std::size_t left = n;
+    std::size_t left = n - spacers;
+    std::size_t spacersLeft = spacers;
     for (std::size_t i : order) {
-        const float share = std::max(remaining / static_cast<float>(left), 0.0f);
+        const bool isSpacer = e.children[i].kind == ElementKind::spacer;
+        const std::size_t sharing = isSpacer ? spacersLeft : left;
+        const float share = std::max(remaining / static_cast<float>(sharing), 0.0f);
         sizes[i] = measure(e.children[i], proposal(share), childEnv);
         remaining -= alongOf(sizes[i]);
-        --left;
+        --(isSpacer ? spacersLeft : left);
     }
     return sizes;
 }

@@ -50,6 +50,15 @@ TEST(Layout, StacksPlaceChildren) {
                                items(box(0, 10).fullWidth(), box(0, 10).fullWidth(), box(0, 10).fullWidth()));
          },
          {1}, {380.0f / 3 + 10, 0, 380.0f / 3, 10}},
+        {"a text beside a spacer keeps its line while the row has room",
+         [] {
+             // 12 pt caption: about 250 points of text in a 400-point row.
+             return ui::hstack(0, ui::VerticalAlignment::top,
+                               items(ui::text("Decorate a gift tree room with friends").withFont(ui::Font::caption()),
+                                     ui::spacer(), box(60, 10)));
+         },
+         {0}, {0, 0, ui::ApproximateTextMetrics().width("Decorate a gift tree room with friends", ui::Font::caption()),
+               15}},
         {"zstack centres",
          [] { return ui::zstack(ui::Alignment::center(), items(box(100, 100), box(20, 20))); },
          {1}, {190, 140, 20, 20}},

@@ -129,7 +129,8 @@ TEST(ViewHost, LinkWithARowLabelOpensFromAnywhereOnTheRow) {
 
     ASSERT_TRUE(host.pressSymbol("arrow.up.right.square"));
     host.press("Reef Tank");
-    EXPECT_EQ(host.desktop().openedURLs, (std::vector<std::string>{"https://example.org/reef", "https://example.org/reef"}));
+    EXPECT_EQ(host.desktop().openedURLs,
+              (std::vector<std::string>{"https://example.org/reef", "https://example.org/reef"}));
 }
 
 TEST(ViewHost, KeyHandlersInnermostFirst) {

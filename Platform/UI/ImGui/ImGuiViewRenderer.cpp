@@ -321,7 +321,8 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
     if (!control) return;
     ImGui::PushID(static_cast<int>(e.id ^ (e.id >> 32)));
     ImGui::SetCursorScreenPos(minOf(r));
-    const std::string id(kindName(e.kind));
+    // "##": the id only; ImGui would otherwise print it beside a text field.
+    const std::string id = "##" + std::string(kindName(e.kind));
 
     switch (e.kind) {
         case ElementKind::button:
