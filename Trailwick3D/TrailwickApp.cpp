@@ -11,6 +11,7 @@
 #include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -31,10 +32,11 @@ constexpr float kFrameStep = 1.0f / 60.0f;
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: trailwick3d [--headless | --screenshot FILE] [--size WxH] [--frames N] [LINK]\n"
+        "usage: trailwick3d [--headless | --screenshot FILE] [--sheet NAME] [--size WxH] [--frames N] [LINK]\n"
         "  (no mode)          open the window with the van scene\n"
         "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
         "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
+        "  --sheet NAME       open the control pill's sheet NAME at start: voice, reel, share, hub or pass\n"
         "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
         "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
         "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
@@ -92,6 +94,7 @@ bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link
 
 struct WindowOptions {
     std::string screenshotPath;  // empty: interactive
+    std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;  // presented at start
     int frames = 60;
     int width = 1280, height = 820;
 };
@@ -193,6 +196,27 @@ private:
     orvane::platform::ui::SceneViewHost host_;
 };
 
+std::string sheetNames() {
+    std::string names;
+    for (auto sheet : orvane::allCases<orvane::OrvaneNextControlPill::Sheet>()) {
+        if (!names.empty()) names += ", ";
+        names += orvane::rawValue(sheet);
+    }
+    return names;
+}
+
+// Opens a sheet the way a person does: by pressing its button on the pill.
+bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextControlPill::Sheet sheet) {
+    const std::string_view label = orvane::OrvaneNextControlPill::accessibilityLabel(sheet);
+    const orvane::platform::ui::Element* target = nullptr;
+    orvane::platform::ui::forEachElement(host.root(), [&](const orvane::platform::ui::Element& e) {
+        if (!target && e.accessibilityLabel == label) target = &e;
+    });
+    if (!target) return false;
+    host.press(*target);
+    return true;
+}
+
 int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     namespace platform = orvane::platform;
     namespace ui = orvane::platform::ui;
@@ -221,6 +245,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     VanSceneHost van(store);
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene);
+    root.installControlPill();
     PointerRouter pointers;
     auto& queue = platform::MainQueue::main();
     ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
@@ -252,6 +277,10 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         queue.drain();
         layer.frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
                     {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
+        if (frame == 0 && options.sheet && !pressPillButton(layer.host(), *options.sheet)) {
+            std::fprintf(stderr, "trailwick3d: the control pill is not in the window\n");
+            return 1;
+        }
         if (capturing && frame + 1 >= options.frames) {
             if (!platform::writePng(window->capture(), options.screenshotPath, error)) {
                 std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
@@ -275,6 +304,7 @@ int main(int argc, char** argv) {
     bool framesGiven = false;
     bool headless = false;
     std::string screenshotPath;
+    std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;
     std::string link;
     int width = 1280, height = 820;
     for (int i = 1; i < argc; ++i) {
@@ -283,6 +313,14 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
             screenshotPath = argv[++i];
+        } else if (arg == "--sheet" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            sheet = orvane::fromRaw<orvane::OrvaneNextControlPill::Sheet>(name);
+            if (!sheet) {
+                std::fprintf(stderr, "trailwick3d: unknown sheet '%s'; the sheets are %s\n", name.c_str(),
+                             sheetNames().c_str());
+                return 2;
+            }
         } else if (arg == "--size" && i + 1 < argc) {
             if (!parseSize(argv[++i], width, height)) {
                 std::fprintf(stderr, "trailwick3d: --size needs WxH, each from 16 to 8192 points\n");
@@ -318,6 +356,7 @@ int main(int argc, char** argv) {
     }
     WindowOptions options;
     options.screenshotPath = screenshotPath;
+    options.sheet = sheet;
     if (framesGiven) options.frames = std::max(frames, 1);
     options.width = width;
     options.height = height;

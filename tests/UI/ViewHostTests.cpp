@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/UI/UITestHost.h"
@@ -209,4 +210,43 @@ TEST(ViewHost, TextFieldsWriteTheirBinding) {
 TEST(DesktopAddresses, EscapeEverythingOutsideTheUnreservedSet) {
     EXPECT_EQ(ui::mailtoURL("My Van & Co", "a\nb?c=d"), "mailto:?subject=My%20Van%20%26%20Co&body=a%0Ab%3Fc%3Dd");
     EXPECT_EQ(ui::folderURL("/tmp/dir with space/reel.mp4"), "file:///tmp/dir%20with%20space");
+}
+
+namespace {
+// A kit-style model object: published properties and the list views follow.
+struct Counter {
+    orvane::platform::Published<int> value{0};
+    orvane::platform::Published<std::string> note;
+    std::vector<orvane::platform::PublishedProperty*> publishedProperties() { return {&value, &note}; }
+};
+}  // namespace
+
+TEST(ViewHost, ViewsFollowPublishedPropertiesWhileTheyAreShown) {
+    Counter counter;
+    bool shown = true;
+    ui::UITestHost host({400, 300}, [&](ui::BuildContext& ctx) {
+        if (!shown) return ui::text("Gone");
+        auto scope = ctx.scope("counter");
+        Counter& c = ctx.observed("counter", counter);
+        return ui::text("Value " + std::to_string(c.value.get()) + " " + c.note.get());
+    });
+    ASSERT_TRUE(host.hasText("Value 0 "));
+    const auto before = host.host().evaluationCount();
+    counter.value = 1;
+    counter.note = "hi";
+    EXPECT_TRUE(host.hasText("Value 1 hi"));
+    EXPECT_EQ(host.host().evaluationCount(), before + 1) << "one re-evaluation for changes between frames";
+
+    // A change announced on another thread re-evaluates through the main queue.
+    std::thread([&counter] { counter.value = 2; }).join();
+    EXPECT_TRUE(host.hasText("Value 2 hi"));
+
+    // Once the view is gone its subscriptions are too.
+    shown = false;
+    host.host().invalidate();
+    ASSERT_TRUE(host.hasText("Gone"));
+    const auto after = host.host().evaluationCount();
+    counter.value = 3;
+    host.update();
+    EXPECT_EQ(host.host().evaluationCount(), after);
 }

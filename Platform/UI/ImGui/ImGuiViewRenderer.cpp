@@ -136,12 +136,28 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
         drawElement(host, *sheet, 1.0f);
         interactive_ = false;
         if (host.sheetDetents().size() > 1) {
-            // The grabber switches between the medium and large heights.
+            // The grabber: dragged up it gives the large height, down the
+            // medium one; a click without a drag switches between them.
             const Rect grab{sheet->frame.midX() - 22, sheet->frame.y + 5, 44, 5};
             list_->AddRectFilled(minOf(grab), maxOf(grab), toImU32(Color::white, 0.35f), 2.5f);
-            ImGui::SetCursorScreenPos(v(grab.x - 10, grab.y - 5));
+            ImGui::SetCursorScreenPos(v(grab.x - 38, grab.y - 5));
             ImGui::PushID("sheet-grab");
-            if (ImGui::InvisibleButton("grab", v(grab.width + 20, grab.height + 10))) {
+            const bool clicked = ImGui::InvisibleButton("grab", v(grab.width + 76, grab.height + 12));
+            if (ImGui::IsItemActivated()) grabberDragged_ = false;
+            if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+            if (ImGui::IsItemActive()) {
+                constexpr float kDragThreshold = 24.0f;
+                const float dy = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left).y;
+                if (std::abs(dy) > kDragThreshold) {
+                    grabberDragged_ = true;
+                    const SheetDetent next = dy < 0 ? SheetDetent::large : SheetDetent::medium;
+                    if (next != host.sheetDetent()) {
+                        pending_.push_back([&host, next] { host.setSheetDetent(next); });
+                        ImGui::ResetMouseDragDelta(ImGuiMouseButton_Left);
+                    }
+                }
+            }
+            if (clicked && !grabberDragged_) {
                 const SheetDetent next =
                     host.sheetDetent() == SheetDetent::medium ? SheetDetent::large : SheetDetent::medium;
                 pending_.push_back([&host, next] { host.setSheetDetent(next); });
@@ -221,12 +237,14 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
             if (e.children.empty()) drawText(e, alpha);  // a label link draws its label as children
             break;
         case ElementKind::symbol: {
-            const float side = std::min(r.width, r.height);
+            // The glyph keeps its font's size inside a larger frame, as text does.
+            const Rect& c = e.contentFrame;
+            const float side = std::min(c.width, c.height);
             ImFont* icons = fonts_.iconFont(side);
             if (icons) {
                 const std::string glyph = utf8(symbolCodepoint(e.text));
                 const ImVec2 size = icons->CalcTextSizeA(side, 1e9f, 0, glyph.c_str());
-                list_->AddText(icons, side, v(r.midX() - size.x * 0.5f, r.midY() - size.y * 0.5f),
+                list_->AddText(icons, side, v(c.midX() - size.x * 0.5f, c.midY() - size.y * 0.5f),
                                toImU32(e.resolvedColor, alpha), glyph.c_str());
             }
             break;
@@ -342,6 +360,12 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
                     list_->AddRectFilled(minOf(r), maxOf(r), toImU32(Color::white, a), radius);
                 }
                 ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+            }
+            // The spoken label doubles as a tooltip once the pointer rests.
+            constexpr float kTooltipDelaySeconds = 0.5f;
+            if (!e.accessibilityLabel.empty() && ImGui::IsItemHovered() && !ImGui::IsItemActive() &&
+                GImGui->HoveredIdTimer >= kTooltipDelaySeconds) {
+                ImGui::SetTooltip("%s", e.accessibilityLabel.c_str());
             }
             if (clicked) {
                 const Element* target = &e;
