@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "OrvaneNextKit/Blueprints/ShareSheet/OrvaneBlueprintShareSheet.h"
+#include "OrvaneNextKit/Ecosystem/PassSheet/OrvaneStudioPassSheet.h"
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 #include "OrvaneNextKit/Voice/Sheet/OrvaneHandsFreeVoiceSheet.h"
@@ -173,8 +175,37 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
               });
     // sheet: reel
     // sheet: share
+    // Called by the share sheet with an imported blueprint.
+    OrvaneBlueprintShareSheet::ImportHandler importHandler = [state = std::weak_ptr<ViewState>(state),
+                                                              onImport = onImportBlueprint_,
+                                                              &ctx](const Orvane3DBlueprint& blueprint) {
+        play(SoundFab3FoleyCue::uiGlassConfirm, OrvaneHapticSignature::successChime);
+        if (onImport) onImport(blueprint);
+        if (auto s = state.lock()) flashToast(s, ctx, "Loaded 3D Blueprint: " + blueprint.title);
+    };
+    row.sheet(std::string(rawValue(Sheet::share)), state->binding(Sheet::share, state), resizable,
+              [&ctx, app = appID_, makeBlueprint = makeBlueprint_, importHandler,
+               graph = services_.graph](ui::SheetContext& sheet) {
+                  // The scene as it is when the sheet opens (in the van app, this also saves it to the ledger).
+                  auto& view = ctx.object<OrvaneBlueprintShareSheet>("view", [&] {
+                      Orvane3DBlueprint current = makeBlueprint();
+                      return graph
+                                 ? std::make_shared<OrvaneBlueprintShareSheet>(app, std::move(current), importHandler,
+                                                                               *graph)
+                                 : std::make_shared<OrvaneBlueprintShareSheet>(app, std::move(current), importHandler);
+                  });
+                  return view.body(ctx, sheet);
+              });
     // sheet: hub
     // sheet: pass
+    row.sheet(std::string(rawValue(Sheet::pass)), state->binding(Sheet::pass, state), {SheetDetent::large},
+              [&ctx, app = appID_, graph = services_.graph](ui::SheetContext& sheet) {
+                  auto& view = ctx.object<OrvaneStudioPassSheet>("view", [&] {
+                      return graph ? std::make_shared<OrvaneStudioPassSheet>(app, *graph)
+                                   : std::make_shared<OrvaneStudioPassSheet>(app);
+                  });
+                  return view.body(ctx, sheet);
+              });
     return row;
 }
 
