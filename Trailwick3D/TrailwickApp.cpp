@@ -18,6 +18,7 @@
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Core/Settings.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
@@ -69,9 +70,9 @@ void printFigures(const trailwick::TrailwickStore& store) {
 // Deep links
 // -----------------------------------------------------------------------------
 
-// Imports a share link given on the command line. Share codes are decoded by
-// the blueprint codec, which this build does not carry yet: a blueprint link
-// is reported and the app opens as usual.
+// Imports a share link given on the command line: a blueprint link whose code
+// verifies is applied to the store; anything else is reported and the app
+// opens as usual. A portal link only opens the app.
 bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link) {
     if (link.rfind("trailwick3d://", 0) == 0) return true;  // portal link: just open
     if (link.rfind("orvane-3d://blueprint?", 0) == 0) {
@@ -347,6 +348,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    orvane::platform::Settings::current();  // says once what a damaged settings file holds
     trailwick::TrailwickStore store;
     if (!link.empty()) importLinkAtStart(store, link);
     if (headless) {

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "OrvaneNextKit/Blueprints/ShareSheet/OrvaneBlueprintShareSheet.h"
+#include "OrvaneNextKit/Ecosystem/HubSheet/OrvaneEcosystemHubSheet.h"
 #include "OrvaneNextKit/Ecosystem/PassSheet/OrvaneStudioPassSheet.h"
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
+#include "OrvaneNextKit/Media/ReelSheet/OrvaneViralReelSheet.h"
 #include "OrvaneNextKit/Voice/Sheet/OrvaneHandsFreeVoiceSheet.h"
 
 namespace orvane {
@@ -174,6 +176,14 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                   return view.body(ctx, sheet);
               });
     // sheet: reel
+    row.sheet(std::string(rawValue(Sheet::reel)), state->binding(Sheet::reel, state), resizable,
+              [&ctx, app = appID_, accent = accent_, capture = captureSnapshot_](ui::SheetContext& sheet) {
+                  auto& view = ctx.object<OrvaneViralReelSheet>("view", [&] {
+                      return std::make_shared<OrvaneViralReelSheet>(std::string(displayName(app)),
+                                                                    "1080\u00D71920 60fps Showcase", accent, capture);
+                  });
+                  return view.body(ctx, sheet);
+              });
     // sheet: share
     // Called by the share sheet with an imported blueprint.
     OrvaneBlueprintShareSheet::ImportHandler importHandler = [state = std::weak_ptr<ViewState>(state),
@@ -197,6 +207,12 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                   return view.body(ctx, sheet);
               });
     // sheet: hub
+    row.sheet(std::string(rawValue(Sheet::hub)), state->binding(Sheet::hub, state), {SheetDetent::large},
+              [&ctx, app = appID_, accent = accent_](ui::SheetContext& sheet) {
+                  auto& view = ctx.object<OrvaneEcosystemHubSheet>(
+                      "view", [&] { return std::make_shared<OrvaneEcosystemHubSheet>(app, accent); });
+                  return view.body(ctx, sheet);
+              });
     // sheet: pass
     row.sheet(std::string(rawValue(Sheet::pass)), state->binding(Sheet::pass, state), {SheetDetent::large},
               [&ctx, app = appID_, graph = services_.graph](ui::SheetContext& sheet) {

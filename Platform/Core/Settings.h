@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::platform {
 
@@ -37,15 +38,21 @@ struct Settings {
     std::filesystem::path configDir;  // $XDG_CONFIG_HOME/orvane
     std::filesystem::path dataDir;    // $XDG_DATA_HOME/orvane
 
+    /// What the settings file held that could not be used, one line each
+    /// (file, where, what was expected); those settings keep their defaults.
+    std::vector<std::string> problems;
+
     bool operator==(const Settings&) const = default;
 
     using Getenv = std::function<std::optional<std::string>(const std::string&)>;
 
     /// Reads the settings file and the environment through `getenv`.
-    /// A missing or unreadable settings file leaves the defaults.
+    /// A missing settings file leaves the defaults; a damaged one, or a
+    /// setting of the wrong type, too, and is noted in `problems`.
     static Settings load(const Getenv& getenv);
 
-    /// The process's settings, read once from the real environment.
+    /// The process's settings, read once from the real environment; their
+    /// problems are said once on stderr.
     static const Settings& current();
     /// Re-reads the process's settings (tests change the environment).
     static void reload();

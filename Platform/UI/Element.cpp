@@ -112,6 +112,10 @@ Element&& Element::withLineLimit(int n) {
     if (!lineLimit) lineLimit = n;
     return std::move(*this);
 }
+Element&& Element::multilineTextAlignment(HorizontalAlignment a) {
+    if (!multilineAlignment) multilineAlignment = a;
+    return std::move(*this);
+}
 Element&& Element::disable(bool yes) {
     disabled = disabled || yes;
     return std::move(*this);

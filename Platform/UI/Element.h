@@ -192,6 +192,7 @@ struct Element {
     std::optional<Font> font;
     std::optional<Color> foreground;
     std::optional<int> lineLimit;
+    std::optional<HorizontalAlignment> multilineAlignment;  // how wrapped lines sit in a text
     bool disabled = false;
     std::optional<Animation> transition;  // opacity transition when inserted/removed
     std::vector<SheetDeclaration> sheets;
@@ -205,6 +206,7 @@ struct Element {
     float resolvedOpacity = 1;
     bool resolvedEnabled = true;
     int resolvedLineLimit = 0;  // 0 = unlimited
+    HorizontalAlignment resolvedMultilineAlignment = HorizontalAlignment::leading;
     std::uint64_t id = 0;       // stable identity derived from the tree path
     bool truncated = false;     // a one-line text that did not fit
     std::vector<std::string> lines;  // a wrapped text's lines
@@ -241,6 +243,8 @@ struct Element {
     Element&& withTint(Color c);
     Element&& oneLine() { return withLineLimit(1); }
     Element&& withLineLimit(int n);
+    /// How the lines of wrapped texts inside sit against each other.
+    Element&& multilineTextAlignment(HorizontalAlignment alignment);
     Element&& disable(bool yes);
     Element&& accessibility(std::string label);
     Element&& withId(std::string key);

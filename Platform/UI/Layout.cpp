@@ -87,6 +87,7 @@ Environment LayoutEngine::environmentFor(const Element& e, const Environment& pa
     if (e.foreground) env.foreground = *e.foreground;
     if (e.tint) env.tint = *e.tint;
     if (e.lineLimit) env.lineLimit = *e.lineLimit;
+    if (e.multilineAlignment) env.multilineAlignment = *e.multilineAlignment;
     env.opacity *= e.opacity;
     env.enabled = env.enabled && !e.disabled;
     return env;
@@ -390,6 +391,7 @@ void LayoutEngine::place(Element& e, Rect rect, const Environment& parent, std::
     e.resolvedOpacity = env.opacity;
     e.resolvedEnabled = env.enabled;
     e.resolvedLineLimit = env.lineLimit;
+    e.resolvedMultilineAlignment = env.multilineAlignment;
     e.resolvedTint = env.tint;
 
     Rect content = inset(rect, e.padding);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
+#include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneDailyContractEngine.h"
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 #include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
@@ -268,6 +269,30 @@ TEST_F(ControlPillTest, ReopeningShowsTheLastCommandAndDoneKeepsIt) {
     EXPECT_EQ(director->lastResolution.get(), resolution);
     EXPECT_EQ(director->liveTranscript.get(), "Drop Murphy bed");
     EXPECT_EQ(director->lastReply.get(), reply);
+}
+
+TEST_F(ControlPillTest, ReelSheetShowsTheApplicationsNameAndResizes) {
+    ASSERT_TRUE(pressButton(Sheet::reel));
+    const auto title = host.findText("Brightmoor 3D");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->kind, ui::ElementKind::navigation);
+    EXPECT_EQ(host.host().sheetDetents(),
+              (std::vector<ui::SheetDetent>{ui::SheetDetent::medium, ui::SheetDetent::large}));
+    EXPECT_TRUE(host.hasText("Render 9:16 Reel Now"));
+    EXPECT_FALSE(host.hasText("1080\u00D71920 60fps Showcase")) << "the subtitle is passed, not shown";
+    ASSERT_TRUE(host.press("Done"));
+    EXPECT_FALSE(host.hasText("Render 9:16 Reel Now"));
+}
+
+TEST_F(ControlPillTest, HubOpensOnlyLargeWithTheApplicationsContracts) {
+    ASSERT_TRUE(pressButton(Sheet::hub));
+    ASSERT_TRUE(host.hasText("Orvane Ecosystem"));
+    EXPECT_EQ(host.host().sheetDetents(), std::vector<ui::SheetDetent>{ui::SheetDetent::large});
+    for (const auto& c : orvane::OrvaneDailyContractEngine::contractsForToday(orvane::OrvaneAppID::brightmoor3D)) {
+        EXPECT_TRUE(host.hasText(c.title)) << c.title;
+    }
+    ASSERT_TRUE(host.press("Done"));
+    EXPECT_FALSE(host.hasText("Orvane Ecosystem"));
 }
 
 TEST_F(ControlPillTest, EscapeClosesTheSheetAndTheDirectorOutlivesIt) {

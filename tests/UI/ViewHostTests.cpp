@@ -102,6 +102,11 @@ TEST(ViewHost, ShareButtonsLinksAndDisabledControls) {
     host.press("Share Video");
     host.press("Show in File Manager");
     EXPECT_EQ(host.desktop().revealedFiles, std::vector<std::string>{"/tmp/reel.mp4"});
+    host.press("Share Video");
+    host.press("Draft E-mail");
+    ASSERT_EQ(host.desktop().mailAttachments.size(), 1u) << "a file is attached, not pasted into the body";
+    EXPECT_EQ(host.desktop().mailAttachments[0].second, "/tmp/reel.mp4");
+    EXPECT_EQ(host.desktop().mailDrafts.size(), 1u);
 
     host.press("Open Store");
     EXPECT_EQ(host.desktop().openedURLs, std::vector<std::string>{"https://example.org/app"});

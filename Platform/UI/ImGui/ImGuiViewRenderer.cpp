@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -203,8 +204,14 @@ void ImGuiViewRenderer::drawText(const Element& e, float alpha) {
     const float baselinePad = (lineHeight - font.size) * 0.5f;
     if (!e.lines.empty()) {
         float y = r.y;
+        const float along = position(e.resolvedMultilineAlignment);
         for (const auto& line : e.lines) {
-            list_->AddText(f, font.size, v(r.x, y + baselinePad), col, line.c_str());
+            float x = r.x;
+            if (along > 0) {
+                const float width = f->CalcTextSizeA(font.size, FLT_MAX, 0, line.c_str()).x;
+                x += std::max(r.width - width, 0.0f) * along;
+            }
+            list_->AddText(f, font.size, v(x, y + baselinePad), col, line.c_str());
             y += lineHeight;
         }
         return;

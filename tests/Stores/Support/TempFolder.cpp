@@ -33,6 +33,9 @@ ScopedSettingsEnvironment::ScopedSettingsEnvironment(const std::string& cloudKey
         {"ORVANE_CLOUD_KV", cloudKeyValue},
         {"ORVANE_USER", user},
         {"ORVANE_PREFIX", "com.orvane."},
+        // Nothing listens there: a view that refreshes live-ops (the hub)
+        // meets a refused connection instead of the maker's network.
+        {"ORVANE_LIVEOPS_URL", "http://127.0.0.1:9/api/liveops-catalog.json"},
     };
     for (const auto& [name, value] : values) {
         const char* old = std::getenv(name);
