@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OrvaneNextKit/Rendering/OrvaneSceneKitRealism.h"
+#include "Platform/Core/Settings.h"
 #include "Platform/Usd/Usdz.h"
 
 namespace trailwick {
@@ -94,11 +95,20 @@ NodeHandle TrailwickSceneView::Coordinator::loadFabUSDZ(const std::string& name)
     std::filesystem::path path = resources_.directory / "FabAssets" / file;
     if (!std::filesystem::is_regular_file(path, error)) {
         path = resources_.directory / file;
-        if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            orvane::platform::diagnostic("trailwick3d: model " + name + " not found under " +
+                                         resources_.directory.string());
+            return nullptr;
+        }
     }
     if (!resources_.loadScene) return nullptr;
     const std::shared_ptr<Scene> loaded = resources_.loadScene(path);
-    if (!loaded) return nullptr;
+    if (!loaded) {
+        orvane::platform::diagnostic("trailwick3d: model " + name + " at " + path.string() + " cannot be read");
+        return nullptr;
+    }
+    // Says where the models came from: an installed tree or the sources.
+    orvane::platform::diagnostic("trailwick3d: model " + name + " loaded from " + path.string());
 
     NodeHandle holder = SceneNode::make();
     // A copy of the list: adding a child takes it from the loaded root.

@@ -29,10 +29,12 @@ function(orvane_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# orvane_add_test(NAME SOURCES files... [LIBS libs...] [LABELS labels...])
-# One GoogleTest executable; every test case becomes a CTest test.
+# orvane_add_test(NAME SOURCES files... [LIBS libs...] [LABELS labels...]
+#                 [PROPERTIES name value...])
+# One GoogleTest executable; every test case becomes a CTest test. PROPERTIES
+# are further CTest properties of every case (e.g. FIXTURES_REQUIRED).
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -46,6 +48,7 @@ function(orvane_add_test name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
+  list(APPEND props ${ARG_PROPERTIES})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
 
@@ -78,4 +81,33 @@ function(orvane_add_fuzzer name)
     add_test(NAME ${name}.corpus COMMAND ${name} ${ARG_CORPUS})
     set_tests_properties(${name}.corpus PROPERTIES LABELS fuzz TIMEOUT 300)
   endif()
+endfunction()
+
+# orvane_add_man_page(TARGET SUMMARY text [VERBS] [SEE_ALSO pages...])
+# The command's manual page, written at build time from its own --help
+# (cmake/man_page_from_help.py) and installed in share/man/man1. With VERBS
+# the page also holds `TARGET VERB --help` for every verb the help lists.
+function(orvane_add_man_page target)
+  cmake_parse_arguments(ARG "VERBS" "SUMMARY" "SEE_ALSO" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(dir ${CMAKE_BINARY_DIR}/generated/man1)
+  set(page ${dir}/${target}.1.gz)
+  set(options)
+  if(ARG_VERBS)
+    list(APPEND options --verbs)
+  endif()
+  if(ARG_SEE_ALSO)
+    list(APPEND options --see-also ${ARG_SEE_ALSO})
+  endif()
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/man_page_from_help.py
+            --command $<TARGET_FILE:${target}> --name ${target} --summary ${ARG_SUMMARY}
+            --version "${PROJECT_NAME} ${PROJECT_VERSION}" --output ${page} ${options}
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/man_page_from_help.py
+    COMMENT "Manual page of ${target} from its --help"
+    VERBATIM)
+  add_custom_target(${target}_man_page ALL DEPENDS ${page})
+  include(GNUInstallDirs)
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

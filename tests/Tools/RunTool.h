@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built `orvane` tool as a child process (no shell), feeding it
-// standard input and capturing its output and exit status.
+// Runs the built `orvane` tool, or any program, as a child process (no
+// shell), feeding it standard input and capturing its output and exit status.
 
 #include <poll.h>
 #include <spawn.h>
@@ -22,7 +22,11 @@ struct ToolResult {
 
 inline std::string orvaneToolPath() { return std::string(ORVANE_BINARY_DIR) + "/bin/orvane"; }
 
-inline ToolResult runOrvane(const std::vector<std::string>& args, const std::string& input = "") {
+/// Runs `program` (a path, or a name looked up on PATH) with `args`. With
+/// `environment` the child gets exactly those "NAME=value" entries instead of
+/// this process's environment.
+inline ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input = "", const std::vector<std::string>* environment = nullptr) {
     ToolResult result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -33,14 +37,18 @@ inline ToolResult runOrvane(const std::vector<std::string>& args, const std::str
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
 
-    const std::string path = orvaneToolPath();
-    std::vector<std::string> argv{path};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
+    std::vector<std::string> envCopy = environment ? *environment : std::vector<std::string>{};
+    std::vector<char*> cenv;
+    for (auto& e : envCopy) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, cargv.data(), environ);
+    const int spawned =
+        posix_spawnp(&pid, program.c_str(), &actions, nullptr, cargv.data(), environment ? cenv.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -79,6 +87,10 @@ inline ToolResult runOrvane(const std::vector<std::string>& args, const std::str
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+inline ToolResult runOrvane(const std::vector<std::string>& args, const std::string& input = "") {
+    return runProgram(orvaneToolPath(), args, input);
 }
 
 }  // namespace orvane::testing
