@@ -69,6 +69,7 @@ HiredisCloudStore::HiredisCloudStore(RedisAddress address, std::string userId, O
 }
 
 HiredisCloudStore::~HiredisCloudStore() {
+    closing_ = true;
     if (listener_.joinable()) {
         listener_.request_stop();
         {
@@ -97,6 +98,8 @@ std::optional<std::string> HiredisCloudStore::problem() const {
 }
 
 void HiredisCloudStore::noteFailure(Failure failure) {
+    // A listener cut short by our own destructor has nothing to report.
+    if (closing_) return;
     const std::string text = "cloud store " + address_.describe() + ": " + failure.reason;
     {
         std::lock_guard lock(problemMutex_);

@@ -12,6 +12,7 @@
 // the server's certificate verified, and never appears in output.
 // Thread-safe.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -83,6 +84,7 @@ private:
     std::shared_ptr<ChangeHandlers> handlers_ = std::make_shared<ChangeHandlers>();
     mutable std::mutex problemMutex_;
     std::optional<std::string> problem_;
+    std::atomic<bool> closing_ = false;
 
     std::mutex listenerMutex_;  // guards listenerConnection_
     std::condition_variable_any wake_;

@@ -20,6 +20,11 @@ std::string takeOpenSSLError(const std::string& fallback) {
 
 std::shared_ptr<const TlsClientContext> TlsClientContext::create(const std::filesystem::path& caFile,
                                                                  std::string& whyNot) {
+    // No clean-up at exit: a store's listener thread may still be in a
+    // handshake while the process ends, and OpenSSL torn down under it would
+    // fail it strangely or crash. The process's end frees everything anyway.
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS,
+                     nullptr);
     ERR_clear_error();
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     if (context == nullptr) {
