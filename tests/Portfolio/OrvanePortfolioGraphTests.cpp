@@ -200,8 +200,10 @@ TEST_P(PortfolioGraph, ChangeFromAnotherProcessReachesTheGraphAndIsWrittenBack) 
     EXPECT_TRUE(eventually([&] { return stored(*stores_.cloud) == graph.currentProfile(); }));
 }
 
-TEST_P(PortfolioGraph, RecordWrittenWithRedisCliReachesTheGraph) {
-    if (!redis_) GTEST_SKIP() << "only a Redis server takes records from redis-cli";
+// Only a Redis server takes records from redis-cli.
+class PortfolioGraphOnRedis : public PortfolioGraph {};
+
+TEST_P(PortfolioGraphOnRedis, RecordWrittenWithRedisCliReachesTheGraph) {
     OrvanePortfolioGraph graph;
     graph.recordVisit(OrvaneAppID::brightmoor3D);
     waitUntilListening();
@@ -239,4 +241,6 @@ TEST_P(PortfolioGraph, EventsAndOutsideChangesAtOnceLoseNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PortfolioGraph, ::testing::Values("embedded", "redis", "rediss"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, PortfolioGraphOnRedis, ::testing::Values("redis", "rediss"),
                          [](const auto& info) { return std::string(info.param); });
