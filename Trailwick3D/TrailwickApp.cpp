@@ -33,12 +33,15 @@ constexpr float kFrameStep = 1.0f / 60.0f;
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: trailwick3d [--headless | --screenshot FILE] [--sheet NAME] [--size WxH] [--frames N] [LINK]\n"
+        "usage: trailwick3d [--headless | --screenshot FILE] [--sheet NAME] [--size WxH] [--scale S] [--frames N]\n"
+        "                   [LINK]\n"
         "  (no mode)          open the window with the van scene\n"
         "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
         "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
         "  --sheet NAME       open the control pill's sheet NAME at start: voice, reel, share, hub or pass\n"
         "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
+        "  --scale S          interface scale in pixels per point, 0.5 to 4 (default: the uiScale setting,\n"
+        "                     else the desktop's GDK_SCALE, Xft.dpi or display density)\n"
         "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
         "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
         out);
@@ -98,6 +101,7 @@ struct WindowOptions {
     std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;  // presented at start
     int frames = 60;
     int width = 1280, height = 820;
+    double scale = 0;  // pixels per point; 0: the uiScale setting, else the desktop's
 };
 
 bool parseSize(const char* text, int& width, int& height) {
@@ -230,6 +234,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     config.minimumWidth = static_cast<int>(trailwick::TrailwickRootView::kMinimumWidth);
     config.minimumHeight = static_cast<int>(trailwick::TrailwickRootView::kMinimumHeight);
     config.offscreen = capturing && !hasDisplay();
+    config.scale = options.scale > 0 ? options.scale : orvane::platform::Settings::current().uiScale;
     std::string error;
     auto window = platform::Window::open(config, error);
     if (!window && capturing && !config.offscreen) {
@@ -308,6 +313,7 @@ int main(int argc, char** argv) {
     std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;
     std::string link;
     int width = 1280, height = 820;
+    double scale = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
@@ -325,6 +331,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--size" && i + 1 < argc) {
             if (!parseSize(argv[++i], width, height)) {
                 std::fprintf(stderr, "trailwick3d: --size needs WxH, each from 16 to 8192 points\n");
+                return 2;
+            }
+        } else if (arg == "--scale" && i + 1 < argc) {
+            char* end = nullptr;
+            scale = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(scale >= orvane::platform::Settings::kMinimumUiScale &&
+                                   scale <= orvane::platform::Settings::kMaximumUiScale)) {
+                std::fprintf(stderr, "trailwick3d: --scale needs a number from 0.5 to 4\n");
                 return 2;
             }
         } else if (arg.find("://") != std::string::npos && link.empty()) {
@@ -362,5 +376,6 @@ int main(int argc, char** argv) {
     if (framesGiven) options.frames = std::max(frames, 1);
     options.width = width;
     options.height = height;
+    options.scale = scale;
     return runWindow(store, options);
 }

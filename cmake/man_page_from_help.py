@@ -128,13 +128,24 @@ def body(lines, lists=True):
     return out
 
 
+def unbroken_groups(arguments):
+    """Keeps each [optional group] on one line: its spaces do not break."""
+    out, depth = [], 0
+    for char in arguments:
+        depth += char == "["
+        depth -= char == "]"
+        out.append("\\ " if char == " " and depth > 0 else char)
+    return "".join(out)
+
+
 def synopsis(usage):
     """One filled line per form of the command, continuing under its arguments."""
-    out = [".nh", ".ad l", ".in +4n"]
+    out = [".ad l", ".in +4n"]
     for line in usage:
         words = line.split()
-        out += [".ti -4n", line_start("\\fB" + escape(words[0]) + "\\fR " + escape(" ".join(words[1:]))), ".br"]
-    out += [".in -4n", ".ad", ".hy"]
+        arguments = unbroken_groups(escape(" ".join(words[1:])))
+        out += [".ti -4n", line_start("\\fB" + escape(words[0]) + "\\fR " + arguments), ".br"]
+    out += [".in -4n", ".ad"]
     return out
 
 
@@ -153,6 +164,7 @@ def main():
     usage, rest = split_usage(run_help(options.command, []))
     page = [
         f'.TH {options.name.upper()} 1 "" "{escape(options.version)}" "{options.manual}"',
+        ".nh",  # option names and settings are not to be hyphenated
         ".SH NAME",
         f"{escape(options.name)} \\- {escape(options.summary)}",
         ".SH SYNOPSIS",

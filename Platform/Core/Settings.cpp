@@ -30,6 +30,38 @@ std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variabl
 
 bool truthy(const std::string& value) { return value == "1" || value == "true" || value == "yes" || value == "on"; }
 
+// --- Interface scale (uiScale, ORVANE_UI_SCALE) ---------------------------------
+
+constexpr const char* kUiScaleExpected = "a number from 0.5 to 4, or 0 to follow the desktop";
+
+bool usableUiScale(double value) {
+    return value == 0 || (value >= Settings::kMinimumUiScale && value <= Settings::kMaximumUiScale);
+}
+
+void applyUiScaleFromFile(Settings& s, const nlohmann::json& json, const std::string& file) {
+    const auto it = json.find("uiScale");
+    if (it == json.end()) return;
+    if (it->is_number() && usableUiScale(it->get<double>())) {
+        s.uiScale = it->get<double>();
+    } else {
+        s.problems.push_back(file + ": \"uiScale\" should be " + kUiScaleExpected + "; using its built-in default");
+    }
+}
+
+void applyUiScaleFromEnvironment(Settings& s, const Settings::Getenv& getenv) {
+    const auto value = getenv("ORVANE_UI_SCALE");
+    if (!value || value->empty()) return;
+    char* end = nullptr;
+    const double scale = std::strtod(value->c_str(), &end);
+    if (end != value->c_str() + value->size() || !usableUiScale(scale)) {
+        s.problems.push_back("ORVANE_UI_SCALE=" + *value + ": should be " + kUiScaleExpected + "; ignored");
+        return;
+    }
+    s.uiScale = scale;
+}
+
+// ---------------------------------------------------------------------------------
+
 // Reads the settings file over the defaults. What cannot be used is noted
 // in `s.problems` (the file, where, what was expected) and left at its
 // default; everything else still applies.
@@ -83,6 +115,7 @@ void applyFile(Settings& s, const std::filesystem::path& file) {
             wrongType("verbose", "true or false");
         }
     }
+    applyUiScaleFromFile(s, json, name);
 }
 
 // Said once per load of the process's settings: the app and every verb run
@@ -122,6 +155,7 @@ Settings Settings::load(const Getenv& getenv) {
     text("ORVANE_STORE_WEB", s.storeWebBase);
     text("ORVANE_HEVC_ENCODER", s.hevcEncoder);
     if (auto value = getenv("ORVANE_VERBOSE")) s.verbose = truthy(*value);
+    applyUiScaleFromEnvironment(s, getenv);
     if (s.userId.empty()) s.userId = loginName(getenv);
     return s;
 }

@@ -15,6 +15,7 @@
 // | storeWebBase    | "storeWeb"        | ORVANE_STORE_WEB     |
 // | hevcEncoder     | "hevcEncoder"     | ORVANE_HEVC_ENCODER  |
 // | verbose         | "verbose"         | ORVANE_VERBOSE       |
+// | uiScale         | "uiScale"         | ORVANE_UI_SCALE      |
 
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,14 @@ struct Settings {
     std::string storeWebBase = "https://apps.apple.com/app/id";
     std::string hevcEncoder = "auto";
     bool verbose = false;
+
+    // --- Interface scale ---------------------------------------------------
+    /// Pixels per point of the window's interface, from kMinimumUiScale to
+    /// kMaximumUiScale; 0 (the default) follows the desktop's scale factor.
+    double uiScale = 0;
+    static constexpr double kMinimumUiScale = 0.5;
+    static constexpr double kMaximumUiScale = 4;
+    // ------------------------------------------------------------------------
 
     std::filesystem::path configDir;  // $XDG_CONFIG_HOME/orvane
     std::filesystem::path dataDir;    // $XDG_DATA_HOME/orvane

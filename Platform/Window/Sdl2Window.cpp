@@ -1,11 +1,21 @@
 // The window on SDL2: video subsystem, an OpenGL core context (trying 4.3
 // first, then 3.3), keyboard, mouse, clipboard and URL opening.
+//
+// Sizes and pointer positions are in points. SDL counts in window units,
+// which are pixels on X11 and points times the compositor's own factor on
+// a scaling Wayland; `unitsPerPoint_` converts, so that the framebuffer has
+// the interface's scale of pixels per point either way.
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
+#include "Platform/Core/Settings.h"
+#include "Platform/Window/DisplayScale.h"
 #include "Platform/Window/Window.h"
 
 namespace orvane::platform {
@@ -40,8 +50,15 @@ std::string keyCharacters(const SDL_Keysym& key) {
 
 class Sdl2Window final : public Window {
 public:
-    Sdl2Window(SDL_Window* window, SDL_GLContext context, int minW, int minH, bool vsync)
-        : window_(window), context_(context), minW_(minW), minH_(minH), vsync_(vsync) {}
+    Sdl2Window(SDL_Window* window, SDL_GLContext context, int minW, int minH, bool vsync, double unitsPerPoint,
+               double scale)
+        : window_(window),
+          context_(context),
+          minW_(minW),
+          minH_(minH),
+          vsync_(vsync),
+          unitsPerPoint_(unitsPerPoint),
+          scale_(scale) {}
     ~Sdl2Window() override {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
@@ -102,6 +119,13 @@ public:
             }
             out.push_back(std::move(w));
         }
+        // Pointer positions in points.
+        if (unitsPerPoint_ != 1) {
+            for (auto& w : out) {
+                w.x = static_cast<float>(w.x / unitsPerPoint_);
+                w.y = static_cast<float>(w.y / unitsPerPoint_);
+            }
+        }
         return out;
     }
 
@@ -129,12 +153,12 @@ public:
     int width() const override {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        return w;
+        return toPoints(w);
     }
     int height() const override {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        return h;
+        return toPoints(h);
     }
     int framebufferWidth() const override {
         int w = 0, h = 0;
@@ -146,9 +170,10 @@ public:
         SDL_GL_GetDrawableSize(window_, &w, &h);
         return h;
     }
+    double scale() const override { return scale_; }
     int minimumWidth() const override { return minW_; }
     int minimumHeight() const override { return minH_; }
-    void resize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
+    void resize(int w, int h) override { SDL_SetWindowSize(window_, toUnits(w), toUnits(h)); }
 
     bool hasVerticalSync() const override { return vsync_; }
 
@@ -166,10 +191,15 @@ public:
     bool openURL(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
 
 private:
+    int toPoints(int units) const { return static_cast<int>(std::lround(units / unitsPerPoint_)); }
+    int toUnits(int points) const { return static_cast<int>(std::lround(points * unitsPerPoint_)); }
+
     SDL_Window* window_;
     SDL_GLContext context_;
     int minW_, minH_;
     bool vsync_;
+    double unitsPerPoint_;  // SDL window units per point
+    double scale_;          // framebuffer pixels per point
 };
 
 }  // namespace
@@ -183,6 +213,17 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     }
     const int width = std::max(config.width, config.minimumWidth);
     const int height = std::max(config.height, config.minimumHeight);
+    // Until the window says otherwise, a window unit is a pixel (X11).
+    DisplayScaleInputs scaleInputs;
+    if (config.scale > 0) {
+        scaleInputs.setting = config.scale;
+    } else {
+        scaleInputs = desktopDisplayScaleInputs();
+        float dpi = 0;
+        if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0) scaleInputs.displayDpi = dpi;
+    }
+    DisplayScale scale = resolveDisplayScale(scaleInputs);
+    double unitsPerPoint = scale.factor;
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (config.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     const std::pair<int, int> versions[] = {{4, 3}, {3, 3}};
@@ -194,7 +235,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              width, height, flags);
+                                              static_cast<int>(std::lround(width * unitsPerPoint)),
+                                              static_cast<int>(std::lround(height * unitsPerPoint)), flags);
         if (!window) {
             error = std::string("cannot create the window: ") + SDL_GetError();
             continue;
@@ -209,11 +251,27 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         SDL_GL_MakeCurrent(window, context);
         const bool vsync = !config.offscreen && SDL_GL_SetSwapInterval(1) == 0;
         if (config.offscreen) SDL_GL_SetSwapInterval(0);
-        if (config.minimumWidth > 0 || config.minimumHeight > 0) {
-            SDL_SetWindowMinimumSize(window, config.minimumWidth, config.minimumHeight);
+        // A window system that scales on its own gives more pixels than
+        // window units; its factor is then the desktop's.
+        int unitsW = 0, unitsH = 0, pixelsW = 0, pixelsH = 0;
+        SDL_GetWindowSize(window, &unitsW, &unitsH);
+        SDL_GL_GetDrawableSize(window, &pixelsW, &pixelsH);
+        scaleInputs.windowSystemFactor = unitsW > 0 && pixelsW > unitsW ? static_cast<double>(pixelsW) / unitsW : 1;
+        if (scaleInputs.windowSystemFactor > 1) {
+            scale = resolveDisplayScale(scaleInputs);
+            unitsPerPoint = scale.factor / scaleInputs.windowSystemFactor;
+            SDL_SetWindowSize(window, static_cast<int>(std::lround(width * unitsPerPoint)),
+                              static_cast<int>(std::lround(height * unitsPerPoint)));
         }
+        if (config.minimumWidth > 0 || config.minimumHeight > 0) {
+            SDL_SetWindowMinimumSize(window, static_cast<int>(std::lround(config.minimumWidth * unitsPerPoint)),
+                                     static_cast<int>(std::lround(config.minimumHeight * unitsPerPoint)));
+        }
+        diagnostic(fmt::format("window: {} pixels per point, from {}", scale.factor,
+                               displayScaleSourceName(scale.source)));
         error.clear();
-        return std::make_unique<Sdl2Window>(window, context, config.minimumWidth, config.minimumHeight, vsync);
+        return std::make_unique<Sdl2Window>(window, context, config.minimumWidth, config.minimumHeight, vsync,
+                                            unitsPerPoint, scale.factor);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

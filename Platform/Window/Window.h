@@ -18,6 +18,11 @@ struct WindowConfig {
     int minimumWidth = 0, minimumHeight = 0;
     /// Render without showing anything: SDL's offscreen driver (EGL).
     bool offscreen = false;
+    /// Pixels per point. The sizes above, and every size and pointer
+    /// position the window reports, are in points; the framebuffer has
+    /// `scale` pixels per point. 0 takes the desktop's scale factor
+    /// (Platform/Window/DisplayScale.h).
+    double scale = 1;
 };
 
 struct WindowEvent {
@@ -56,6 +61,8 @@ public:
     virtual int height() const = 0;
     virtual int framebufferWidth() const = 0;  // pixels
     virtual int framebufferHeight() const = 0;
+    /// Pixels per point, as asked for or found on the desktop.
+    virtual double scale() const = 0;
     virtual int minimumWidth() const = 0;
     virtual int minimumHeight() const = 0;
     /// Asks for a new size; the window keeps to its minimum.

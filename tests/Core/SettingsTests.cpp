@@ -113,3 +113,41 @@ TEST(Settings, CloudCAFileFromFileIsTakenFromTheSettingsFolder) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(Settings, UiScaleFromFileThenEnvironmentWithinItsRange) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvane-settings-scale-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "orvane");
+    struct Row {
+        const char* name;
+        const char* file;
+        std::map<std::string, std::string> environment;
+        double expected;
+        const char* problem;  // in the one problem line, or nullptr for none
+    };
+    const Row rows[] = {
+        {"unset follows the desktop", "{}", {}, 0, nullptr},
+        {"from the file", R"({"uiScale": 1.5})", {}, 1.5, nullptr},
+        {"environment wins", R"({"uiScale": 1.5})", {{"ORVANE_UI_SCALE", "2"}}, 2, nullptr},
+        {"0 in the environment returns to the desktop's", R"({"uiScale": 1.5})", {{"ORVANE_UI_SCALE", "0"}}, 0, nullptr},
+        {"too large in the file", R"({"uiScale": 9})", {}, 0, "\"uiScale\" should be a number from 0.5 to 4"},
+        {"too small in the file", R"({"uiScale": 0.25})", {}, 0, "\"uiScale\" should be a number from 0.5 to 4"},
+        {"text in the file", R"({"uiScale": "2"})", {}, 0, "\"uiScale\" should be a number"},
+        {"not a number in the environment", R"({"uiScale": 1.25})", {{"ORVANE_UI_SCALE", "2x"}}, 1.25,
+         "ORVANE_UI_SCALE=2x: should be a number from 0.5 to 4"},
+        {"out of range in the environment", "{}", {{"ORVANE_UI_SCALE", "nan"}}, 0, "ORVANE_UI_SCALE=nan"},
+    };
+    for (const Row& row : rows) {
+        { std::ofstream(dir / "orvane" / "settings.json") << row.file; }
+        auto environment = row.environment;
+        environment["XDG_CONFIG_HOME"] = dir.string();
+        const auto s = Settings::load(fakeEnv(environment));
+        EXPECT_EQ(s.uiScale, row.expected) << row.name;
+        if (row.problem) {
+            ASSERT_EQ(s.problems.size(), 1u) << row.name;
+            EXPECT_NE(s.problems[0].find(row.problem), std::string::npos) << row.name << ": " << s.problems[0];
+        } else {
+            EXPECT_TRUE(s.problems.empty()) << row.name;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -181,25 +181,22 @@ TEST_F(InstalledPackage, ManualPagesSayWhatTheHelpSays) {
     if (!onPath("man")) GTEST_SKIP() << "man is not installed";
     auto env = environment();
     env.push_back("MANWIDTH=80");
-    struct Row {
-        const char* program;
-        std::vector<std::string> mustMention;
-    };
-    const Row rows[] = {
-        {"trailwick3d", {"--headless", "--screenshot", "--sheet", "--size", "--frames", "LINK"}},
-        {"orvane", {}},
-    };
-    for (const Row& row : rows) {
-        const auto help = run(row.program, {"--help"});
-        ASSERT_EQ(help.exitCode, 0) << row.program;
-        const auto page = runProgram("man",
-                                     {"--warnings", "-E", "UTF-8", "-l",
-                                      (kUsr / "share/man/man1" / (std::string(row.program) + ".1.gz")).string()},
-                                     "", &env);
-        ASSERT_EQ(page.exitCode, 0) << row.program << page.err;
-        EXPECT_EQ(page.err, "") << row.program;
-        std::vector<std::string> mentions = row.mustMention;
-        if (std::string(row.program) == "orvane") {
+    for (const char* program : {"trailwick3d", "orvane"}) {
+        const auto help = run(program, {"--help"});
+        ASSERT_EQ(help.exitCode, 0) << program;
+        const auto page = runProgram(
+            "man",
+            {"--warnings", "-E", "UTF-8", "-l", (kUsr / "share/man/man1" / (std::string(program) + ".1.gz")).string()},
+            "", &env);
+        ASSERT_EQ(page.exitCode, 0) << program << page.err;
+        EXPECT_EQ(page.err, "") << program;
+        // Every option the help names ("--scale", ...).
+        std::vector<std::string> mentions;
+        for (std::size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+            const std::size_t end = help.out.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+            mentions.push_back(help.out.substr(at, end - at));
+        }
+        if (std::string(program) == "orvane") {
             // Each verb the help lists has its own section with its own usage.
             std::istringstream lines(help.out);
             std::string line;
@@ -217,7 +214,7 @@ TEST_F(InstalledPackage, ManualPagesSayWhatTheHelpSays) {
             ASSERT_GT(mentions.size(), 10u) << help.out;
         }
         for (const auto& mention : mentions) {
-            EXPECT_NE(page.out.find(mention), std::string::npos) << row.program << ": \"" << mention << "\"";
+            EXPECT_NE(page.out.find(mention), std::string::npos) << program << ": \"" << mention << "\"";
         }
     }
 }

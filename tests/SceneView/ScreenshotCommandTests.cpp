@@ -12,7 +12,9 @@
 namespace {
 
 int runApp(const std::string& arguments) {
-    const std::string command = std::string("'") + ORVANE_BINARY_DIR + "/bin/trailwick3d' " + arguments + " 2>/dev/null";
+    // One pixel per point unless a row asks otherwise, whatever the desktop or settings say.
+    const std::string command =
+        std::string("ORVANE_UI_SCALE=1 '") + ORVANE_BINARY_DIR + "/bin/trailwick3d' " + arguments + " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -28,14 +30,19 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
         std::string arguments;
         int exitCode;
         bool writesFile;
+        int width = 0, height = 0;  // of the written file, pixels
     };
     const Row rows[] = {
-        {"size and frames", "--screenshot '" + out + "' --size 1000x700 --frames 2", 0, true},
+        {"size and frames", "--screenshot '" + out + "' --size 1000x700 --frames 2", 0, true, 1000, 700},
+        {"twice the pixels per point", "--screenshot '" + out + "' --size 1000x700 --frames 2 --scale 2", 0, true, 2000,
+         1400},
+        {"scale out of range", "--screenshot '" + out + "' --scale 5", 2, false},
+        {"scale not a number", "--screenshot '" + out + "' --scale big", 2, false},
         {"size without a height", "--screenshot '" + out + "' --size 200x", 2, false},
         {"size too small", "--screenshot '" + out + "' --size 8x8", 2, false},
         {"negative frames", "--screenshot '" + out + "' --frames -1", 2, false},
-        {"folder that does not exist", "--screenshot '" + (dir / "missing" / "van.png").string() + "' --size 64x48 --frames 1",
-         1, false},
+        {"folder that does not exist",
+         "--screenshot '" + (dir / "missing" / "van.png").string() + "' --size 64x48 --frames 1", 1, false},
     };
     for (const Row& row : rows) {
         std::filesystem::remove(out);
@@ -44,8 +51,8 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
         if (row.writesFile) {
             const auto image = orvane::platform::readPng(out);
             ASSERT_TRUE(image) << row.name;
-            EXPECT_EQ(image->width, 1000);
-            EXPECT_EQ(image->height, 700);
+            EXPECT_EQ(image->width, row.width) << row.name;
+            EXPECT_EQ(image->height, row.height) << row.name;
         }
     }
     // The window never shrinks below its minimum content size, captures included.
@@ -57,6 +64,4 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(ScreenshotCommand, HeadlessStillPrintsTheFigures) {
-    EXPECT_EQ(runApp("--headless --frames 3 >/dev/null"), 0);
-}
+TEST(ScreenshotCommand, HeadlessStillPrintsTheFigures) { EXPECT_EQ(runApp("--headless --frames 3 >/dev/null"), 0); }

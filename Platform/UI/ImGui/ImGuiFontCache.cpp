@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -124,6 +125,15 @@ ImFont* ImGuiFontCache::textFont(const Font& font) { return lookup(keyFor(font))
 
 ImFont* ImGuiFontCache::iconFont(float pixelSize) { return lookup(iconKey(pixelSize)); }
 
+void ImGuiFontCache::setPixelsPerPoint(float pixelsPerPoint) {
+    // In twentieths: a framebuffer a pixel off its exact scaled size (odd
+    // sizes at 1.5) must not rebuild the atlas at every resize.
+    const float quantised = std::clamp(std::round(pixelsPerPoint * 20) / 20, 0.25f, 8.0f);
+    if (quantised == pixelsPerPoint_) return;
+    pixelsPerPoint_ = quantised;
+    pending_ = true;
+}
+
 bool ImGuiFontCache::rebuildIfNeeded() {
     if (!pending_) return false;
     build();
@@ -136,8 +146,11 @@ void ImGuiFontCache::build() {
     atlas->Clear();
     atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    // ImGui's own widgets (text fields, tooltips) draw atlas fonts at their
+    // pixel size times this: back in points.
+    ImGui::GetIO().FontGlobalScale = 1.0f / pixelsPerPoint_;
     for (auto& [key, font] : fonts_) {
-        const float size = static_cast<float>(key.halfPoints) * 0.5f;
+        const float size = static_cast<float>(key.halfPoints) * 0.5f * pixelsPerPoint_;  // pixels
         ImFontConfig config;
         config.OversampleH = 1;
         config.OversampleV = 1;
@@ -169,7 +182,13 @@ void ImGuiFontCache::build() {
 float ImGuiTextMetrics::width(std::string_view text, const Font& font) {
     ImFont* f = fonts_.textFont(font);
     if (!f) return 0;
-    return f->CalcTextSizeA(font.size, 1e9f, 0.0f, text.data(), text.data() + text.size()).x;
+    const float points = f->CalcTextSizeA(font.size, 1e9f, 0.0f, text.data(), text.data() + text.size()).x;
+    // Up to the next eighth of a point: whole pixels at 1.5 pixels per point
+    // are thirds of a point, which floats do not hold exactly, and layout
+    // arithmetic on them could offer a text a hair less than it needs and
+    // cut it short. Eighths add and subtract exactly; at whole scales the
+    // width is unchanged.
+    return std::ceil(points * 8.0f) / 8.0f;
 }
 
 float ImGuiTextMetrics::lineHeight(const Font& font) { return std::ceil(font.size * 1.22f); }

@@ -4,6 +4,10 @@
 // Mono (monospaced text) and Material Icons (symbol images). Fonts are added
 // on first request and the atlas is rebuilt between frames; until then the
 // nearest font stands in, scaled.
+//
+// Sizes are asked for in points. The atlas holds each font rasterised at its
+// size in pixels (points times the pixels per point), so text is as sharp on
+// a scaled screen as at scale 1, and ImGui draws it back at its point size.
 
 #include <cstdint>
 #include <map>
@@ -40,6 +44,10 @@ public:
     /// Call outside a frame; returns whether it rebuilt (the GL texture must
     /// then be recreated and layouts redone).
     bool rebuildIfNeeded();
+    /// The framebuffer's pixels per point; a change rebuilds every font at
+    /// the next rebuildIfNeeded().
+    void setPixelsPerPoint(float pixelsPerPoint);
+    float pixelsPerPoint() const { return pixelsPerPoint_; }
     /// Fonts requested so far are built on the first rebuild; call before it
     /// to warm the atlas with the fonts a window is known to use.
     void request(const Font& font);
@@ -62,6 +70,7 @@ private:
     FontFiles files_;
     std::map<Key, ImFont*> fonts_;
     bool pending_ = true;
+    float pixelsPerPoint_ = 1;
 };
 
 /// Text measured with the atlas fonts, so layout matches what is drawn.

@@ -5,6 +5,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cstdint>
 
@@ -35,6 +36,29 @@ void warmFonts(ImGuiFontCache& fonts) {
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// --- Scaled screens -----------------------------------------------------------
+// The views are laid out in points and ImGui works in the same points; the
+// framebuffer has more pixels per point on a scaled screen. The SDL backend
+// measures the window and the mouse in SDL's window units, which need not be
+// points: this puts ImGui back in points after the backend's frame start.
+void usePoints(Size size, Size framebuffer) {
+    if (size.width <= 0 || size.height <= 0) return;
+    ImGuiIO& io = ImGui::GetIO();
+    int unitsWide = 0, unitsHigh = 0;
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(window, &unitsWide, &unitsHigh);
+    const float unitsPerPoint = unitsWide > 0 ? static_cast<float>(unitsWide) / size.width : 1.0f;
+    io.DisplaySize = ImVec2(size.width, size.height);
+    io.DisplayFramebufferScale = ImVec2(framebuffer.width / size.width, framebuffer.height / size.height);
+    if (io.MousePos.x > -FLT_MAX / 2 && io.MousePos.y > -FLT_MAX / 2) {
+        io.MousePos = ImVec2(io.MousePos.x / unitsPerPoint, io.MousePos.y / unitsPerPoint);
+    }
+}
+
+float pixelsPerPoint(Size size, Size framebuffer) {
+    return size.width > 0 && framebuffer.width > 0 ? framebuffer.width / size.width : 1.0f;
+}
+// ------------------------------------------------------------------------------
 
 }  // namespace
 
@@ -114,6 +138,7 @@ bool ImGuiSdl2Layer::wantsTextInput() const { return started_ && ImGui::GetIO().
 
 void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
     if (!started_) return;
+    fonts_.setPixelsPerPoint(pixelsPerPoint(size, framebuffer));
     if (fonts_.rebuildIfNeeded()) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
@@ -139,6 +164,7 @@ void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    usePoints(size, framebuffer);
     ImGui::NewFrame();
     renderer_.draw(*host_, backdrop);
     ImGui::Render();
