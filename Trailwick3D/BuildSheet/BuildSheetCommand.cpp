@@ -78,6 +78,7 @@ int BuildSheetCommand::run(TrailwickStore& store, const orvane::platform::Settin
     if (!chartDeviceAvailable()) {
         problems.push_back("PLplot's Cairo device for charts is not installed (Debian: plplot-driver-cairo)");
     }
+    if (std::string error; problems.empty() && !canWriteBuildSheet(output_, error)) problems.push_back(error);
     if (!problems.empty()) {
         refuse(problems);
         return 1;

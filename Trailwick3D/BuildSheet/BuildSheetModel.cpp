@@ -93,6 +93,12 @@ std::string ratedLoadName(RatedLoad load) {
     return {};
 }
 
+std::string marginKgText(double kg) {
+    // Less than half a kilogram still shows which side of the rating it is on.
+    if (kg != 0 && std::abs(kg) < 0.5) return fmt::format("{:.1f} kg", kg);
+    return fmt::format("{:.0f} kg", kg);
+}
+
 std::vector<std::string> warningLines(const std::array<RatingCheck, 3>& checks) {
     std::vector<const RatingCheck*> flagged;
     for (const auto& c : checks) {
@@ -103,11 +109,11 @@ std::vector<std::string> warningLines(const std::array<RatingCheck, 3>& checks) 
     std::vector<std::string> lines;
     for (const RatingCheck* c : flagged) {
         if (c->status == MarginStatus::over) {
-            lines.push_back(fmt::format("WARNING: {} over its rating by {:.0f} kg ({:.1f} %)", ratedLoadName(c->load),
-                                        std::ceil(-c->marginKg), -c->marginPercent));
+            lines.push_back(fmt::format("WARNING: {} over its rating by {} ({:.1f} %)", ratedLoadName(c->load),
+                                        marginKgText(-c->marginKg), -c->marginPercent));
         } else {
-            lines.push_back(fmt::format("WARNING: {} within 5 % of its rating: {:.0f} kg ({:.1f} %) to spare",
-                                        ratedLoadName(c->load), std::floor(c->marginKg), c->marginPercent));
+            lines.push_back(fmt::format("WARNING: {} within 5 % of its rating: {} ({:.1f} %) to spare",
+                                        ratedLoadName(c->load), marginKgText(c->marginKg), c->marginPercent));
         }
     }
     return lines;

@@ -80,6 +80,9 @@ struct RatingCheck {
 /// Front axle, rear axle and the whole van against their ratings.
 std::array<RatingCheck, 3> checkRatings(const StoreFigures& figures, const VanRatings& ratings);
 
+/// A margin in whole kilograms ("149 kg"), or to a tenth below half a
+/// kilogram ("0.3 kg") so that it never reads 0 when it is not.
+std::string marginKgText(double kg);
 /// "Front axle", "Rear axle", "Gross vehicle".
 std::string ratedLoadName(RatedLoad load);
 /// One line per rating exceeded or within 5 %, worst first; empty when all

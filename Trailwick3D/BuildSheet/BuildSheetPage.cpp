@@ -136,11 +136,7 @@ class Pen {
 
 std::string kg(double value, int decimals = 1) { return fmt::format("{:.{}f} kg", value, decimals); }
 
-std::string signedKg(double value) {
-    // A margin that rounds to 0 still shows on which side of the rating it is.
-    if (std::abs(value) < 0.5 && value != 0) return fmt::format("{:+.1f} kg", value);
-    return fmt::format("{:+.0f} kg", value);
-}
+std::string signedKg(double value) { return (value < 0 ? "-" : "+") + marginKgText(std::abs(value)); }
 
 std::string percentText(double value) { return fmt::format("{:+.1f} %", value); }
 
@@ -315,10 +311,14 @@ double ratingsColumn(Pen& pen, const BuildSheetInputs& inputs, double x, double 
     }
     if (inputs.usesExampleRatings()) {
         pen.font(8, false, true).colour(kAmber);
-        baseline = pen.paragraph(x, baseline + 4,
-                                 "\"example\" figures are not your van's: enter your van's door-jamb figures "
-                                 "(settings.json \"vanRatings\" or flags such as --front-axle-rating-kg).",
-                                 width, 10.5);
+        const char* lines[] = {"\"example\": not your van's figures \u2014",
+                               "enter your van's door-jamb figures in settings.json",
+                               "\"vanRatings\" or as flags (--front-axle-rating-kg \u2026)."};
+        baseline += 4;
+        for (const char* line : lines) {
+            pen.write(x, baseline, line, Align::left, width);
+            baseline += 10.5;
+        }
     }
     return baseline;
 }

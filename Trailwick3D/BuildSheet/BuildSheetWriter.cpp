@@ -147,17 +147,40 @@ std::optional<SheetFormat> sheetFormatFor(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+namespace {
+
+bool checkFormat(const std::filesystem::path& path, std::string& error) {
+    if (sheetFormatFor(path)) return true;
+    error = fmt::format("cannot write '{}': a build sheet is a .pdf or a .png file", path.string());
+    return false;
+}
+
+bool checkOpen(const TemporaryFile& file, const std::filesystem::path& path, std::string& error) {
+    if (file.isOpen()) return true;
+    error = fmt::format("cannot write '{}': {}", path.string(), std::strerror(file.error()));
+    return false;
+}
+
+}  // namespace
+
+bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error) {
+    if (!checkFormat(path, error)) return false;
+    const TemporaryFile probe(path);  // removed again as it goes
+    if (!checkOpen(probe, path, error)) return false;
+    // The one thing the rename itself would find out later.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = fmt::format("cannot write '{}': {}", path.string(), std::strerror(EISDIR));
+        return false;
+    }
+    return true;
+}
+
 bool writeBuildSheet(const std::filesystem::path& path, const BuildSheetContent& content, std::string& error) {
-    const auto format = sheetFormatFor(path);
-    if (!format) {
-        error = fmt::format("cannot write '{}': a build sheet is a .pdf or a .png file", path.string());
-        return false;
-    }
+    if (!checkFormat(path, error)) return false;
     TemporaryFile file(path);
-    if (!file.isOpen()) {
-        error = fmt::format("cannot write '{}': {}", path.string(), std::strerror(file.error()));
-        return false;
-    }
+    if (!checkOpen(file, path, error)) return false;
+    const auto format = sheetFormatFor(path);
     std::string reason;
     const bool written =
         *format == SheetFormat::pdf ? writePdf(file, content, reason) : writePng(file, content, reason);

@@ -21,6 +21,11 @@ std::optional<SheetFormat> sheetFormatFor(const std::filesystem::path& path);
 /// Pixels per point of the PNG form.
 inline constexpr double kSheetPngScale = 2.0;
 
+/// Whether a sheet could be written to `path` now (its format is known and a
+/// file can be made in its folder), so that a sheet is not rendered in vain.
+/// Leaves nothing behind; the reason, naming the file, in `error`.
+bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error);
+
 /// Writes `content` to `path` in the format its extension names. False, with
 /// the reason (naming the file), when it could not be written.
 bool writeBuildSheet(const std::filesystem::path& path, const BuildSheetContent& content, std::string& error);
