@@ -257,7 +257,10 @@ void vanPicture(Pen& pen, const BuildSheetContent& content, double y) {
         pen.write(x + w / 2, y + h / 2 + 10, content.vanProblem, Align::centre, w - 24);
     }
     cairo_restore(cr);
-    pen.font(7.5).colour(kMuted).write(x, y + h + 11, "The build from the app's scene camera (the window's renderer)");
+    if (content.van) {
+        pen.font(7.5).colour(kMuted).write(x, y + h + 11,
+                                           "The build from the app's scene camera (the window's renderer)");
+    }
 }
 
 void appFigures(Pen& pen, const StoreFigures& f, double y) {
@@ -328,9 +331,9 @@ double marginsTable(Pen& pen, const BuildSheetFacts& facts, bool examples, doubl
                  examples ? "Margins to the ratings (with example ratings)" : "Margins to the ratings");
     // Right edges of the number columns, then the status column's left edge.
     const double x = kMargin;
-    const double ends[] = {x + 140, x + 192, x + 262, x + 318, x + 374, x + 428, x + 478};
+    const double ends[] = {x + 128, x + 176, x + 240, x + 292, x + 344, x + 394, x + 446};
     const char* headings[] = {"Curb", "Build", "Crew & gear", "Load", "Rating", "Margin", "Margin %"};
-    const double statusX = x + 488;
+    const double statusX = x + 458;
     double baseline = y + 18;
     pen.font(8, true).colour(kMuted);
     for (int i = 0; i < 7; ++i) pen.write(ends[i], baseline, headings[i], Align::right);
@@ -362,18 +365,18 @@ double marginsTable(Pen& pen, const BuildSheetFacts& facts, bool examples, doubl
 
 double warnings(Pen& pen, const BuildSheetFacts& facts, double y) {
     if (facts.warnings.empty()) {
-        pen.box(kMargin, y, kContentWidth, 24, kGreen, 0.10);
-        pen.font(10.5, true).colour(kGreen).write(kMargin + 10, y + 16, std::string(kAllRatingsClearLine));
-        return y + 24;
+        pen.box(kMargin, y, kContentWidth, 22, kGreen, 0.10);
+        pen.font(10.5, true).colour(kGreen).write(kMargin + 10, y + 15, std::string(kAllRatingsClearLine));
+        return y + 22;
     }
     for (const auto& line : facts.warnings) {
         const bool over = line.find(" over ") != std::string::npos;
-        pen.box(kMargin, y, kContentWidth, 24, over ? kRed : kAmber, 0.10);
-        pen.box(kMargin, y, 4, 24, over ? kRed : kAmber);
+        pen.box(kMargin, y, kContentWidth, 22, over ? kRed : kAmber, 0.10);
+        pen.box(kMargin, y, 4, 22, over ? kRed : kAmber);
         pen.font(10.5, true)
             .colour(over ? kRed : kAmber)
-            .write(kMargin + 12, y + 16, line, Align::left, kContentWidth - 20);
-        y += 28;
+            .write(kMargin + 12, y + 15, line, Align::left, kContentWidth - 20);
+        y += 26;
     }
     return y - 4;
 }

@@ -22,7 +22,7 @@ inline constexpr int kSheetPageCount = 2;
 
 /// The van picture's place on page 1, points; render it at a multiple of this.
 inline constexpr double kSheetVanWidth = kSheetPageWidth - 2 * 36;
-inline constexpr double kSheetVanHeight = 276;
+inline constexpr double kSheetVanHeight = 258;
 
 struct BuildSheetContent {
     BuildSheetFacts facts;
