@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "OrvaneNextKit/Blueprints/ShareSheet/OrvaneBlueprintShareSheet.h"
 #include "OrvaneNextKit/Ecosystem/HubSheet/OrvaneEcosystemHubSheet.h"
+#include "OrvaneNextKit/Ecosystem/PassSheet/OrvaneStudioPassSheet.h"
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 #include "OrvaneNextKit/Media/ReelSheet/OrvaneViralReelSheet.h"
@@ -183,6 +185,27 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                   return view.body(ctx, sheet);
               });
     // sheet: share
+    // Called by the share sheet with an imported blueprint.
+    OrvaneBlueprintShareSheet::ImportHandler importHandler = [state = std::weak_ptr<ViewState>(state),
+                                                              onImport = onImportBlueprint_,
+                                                              &ctx](const Orvane3DBlueprint& blueprint) {
+        play(SoundFab3FoleyCue::uiGlassConfirm, OrvaneHapticSignature::successChime);
+        if (onImport) onImport(blueprint);
+        if (auto s = state.lock()) flashToast(s, ctx, "Loaded 3D Blueprint: " + blueprint.title);
+    };
+    row.sheet(std::string(rawValue(Sheet::share)), state->binding(Sheet::share, state), resizable,
+              [&ctx, app = appID_, makeBlueprint = makeBlueprint_, importHandler,
+               graph = services_.graph](ui::SheetContext& sheet) {
+                  // The scene as it is when the sheet opens (in the van app, this also saves it to the ledger).
+                  auto& view = ctx.object<OrvaneBlueprintShareSheet>("view", [&] {
+                      Orvane3DBlueprint current = makeBlueprint();
+                      return graph
+                                 ? std::make_shared<OrvaneBlueprintShareSheet>(app, std::move(current), importHandler,
+                                                                               *graph)
+                                 : std::make_shared<OrvaneBlueprintShareSheet>(app, std::move(current), importHandler);
+                  });
+                  return view.body(ctx, sheet);
+              });
     // sheet: hub
     row.sheet(std::string(rawValue(Sheet::hub)), state->binding(Sheet::hub, state), {SheetDetent::large},
               [&ctx, app = appID_, accent = accent_](ui::SheetContext& sheet) {
@@ -191,6 +214,14 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                   return view.body(ctx, sheet);
               });
     // sheet: pass
+    row.sheet(std::string(rawValue(Sheet::pass)), state->binding(Sheet::pass, state), {SheetDetent::large},
+              [&ctx, app = appID_, graph = services_.graph](ui::SheetContext& sheet) {
+                  auto& view = ctx.object<OrvaneStudioPassSheet>("view", [&] {
+                      return graph ? std::make_shared<OrvaneStudioPassSheet>(app, *graph)
+                                   : std::make_shared<OrvaneStudioPassSheet>(app);
+                  });
+                  return view.body(ctx, sheet);
+              });
     return row;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <vector>
 
 namespace orvane::platform {
@@ -95,6 +96,10 @@ void applyFile(Settings& s, const std::filesystem::path& file) {
     text("prefix", s.makerPrefix);
     text("user", s.userId);
     text("cloudKV", s.cloudKeyValue);
+    std::string caFile;
+    text("cloudKVCAFile", caFile);
+    // Relative to the settings folder; an absolute path replaces the folder.
+    if (!caFile.empty()) s.cloudKeyValueCAFile = file.parent_path() / caFile;
     text("liveOpsURL", s.liveOpsURL);
     text("roomPreview", s.roomPreviewBase);
     text("roomRelay", s.roomRelayBase);
@@ -141,6 +146,7 @@ Settings Settings::load(const Getenv& getenv) {
     text("ORVANE_PREFIX", s.makerPrefix);
     text("ORVANE_USER", s.userId);
     text("ORVANE_CLOUD_KV", s.cloudKeyValue);
+    if (auto caFile = getenv("ORVANE_CLOUD_KV_CA_FILE"); caFile && !caFile->empty()) s.cloudKeyValueCAFile = *caFile;
     text("ORVANE_LIVEOPS_URL", s.liveOpsURL);
     text("ORVANE_ROOM_PREVIEW", s.roomPreviewBase);
     text("ORVANE_ROOM_RELAY", s.roomRelayBase);
@@ -181,6 +187,14 @@ void Settings::reload() {
 
 void diagnostic(const std::string& message) {
     if (Settings::current().verbose) std::fprintf(stderr, "orvane: %s\n", message.c_str());
+}
+
+void warnOnce(const std::string& message) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    if (!said.insert(message).second) return;
+    std::fprintf(stderr, "orvane: %s\n", message.c_str());
 }
 
 }  // namespace orvane::platform

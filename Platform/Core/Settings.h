@@ -7,6 +7,7 @@
 // | makerPrefix     | "prefix"          | ORVANE_PREFIX        |
 // | userId          | "user"            | ORVANE_USER          |
 // | cloudKeyValue   | "cloudKV"         | ORVANE_CLOUD_KV      |
+// | cloudKeyValueCAFile | "cloudKVCAFile" | ORVANE_CLOUD_KV_CA_FILE |
 // | liveOpsURL      | "liveOpsURL"      | ORVANE_LIVEOPS_URL   |
 // | roomPreviewBase | "roomPreview"     | ORVANE_ROOM_PREVIEW  |
 // | roomRelayBase   | "roomRelay"       | ORVANE_ROOM_RELAY    |
@@ -28,6 +29,10 @@ struct Settings {
     std::string makerPrefix = "com.orvane.";
     std::string userId;  // defaults to the login name
     std::string cloudKeyValue = "embedded";
+    // Certificates trusted for rediss:// instead of the system's trust store
+    // (a private CA). A relative path in the settings file is taken from the
+    // settings folder.
+    std::filesystem::path cloudKeyValueCAFile;
     std::string liveOpsURL = "https://orvane.studio/api/liveops-catalog.json";
     std::string roomPreviewBase = "https://rooms.orvane.studio";
     std::string roomRelayBase = "wss://relay.orvane.studio";
@@ -72,5 +77,12 @@ struct Settings {
 
 /// Writes a developer diagnostic to stderr when `verbose` is on.
 void diagnostic(const std::string& message);
+
+/// Tells the person running the program about a problem they have to act on
+/// (a setting that cannot be used, a server that refuses us): one line
+/// "orvane: MESSAGE" on stderr, the first time this process meets that
+/// message, whatever `verbose` says. The system keeps no log; this is the
+/// one line. Thread-safe.
+void warnOnce(const std::string& message);
 
 }  // namespace orvane::platform

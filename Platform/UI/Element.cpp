@@ -256,6 +256,14 @@ Element link(std::string title, std::string url) {
     return e;
 }
 
+Element link(Element labelElement, std::string url) {
+    Element e;
+    e.kind = ElementKind::link;
+    e.children.push_back(std::move(labelElement));
+    e.url = std::move(url);
+    return e;
+}
+
 Element shareButton(Element labelElement, ShareItem item, std::function<void()> extraTap) {
     Element e;
     e.kind = ElementKind::shareButton;

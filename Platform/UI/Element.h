@@ -163,7 +163,7 @@ struct Element {
     std::vector<Element> children;
 
     // --- content --------------------------------------------------------
-    std::string text;        // text, symbol name, placeholder, title
+    std::string text;        // text, symbol name, placeholder, title (a link with a label has none)
     std::string identifier;  // explicit identity (transitions, state, tests)
     float spacing = 0;       // stacks, grids
     Alignment alignment;     // stacks: cross-axis; zstack: both
@@ -293,6 +293,8 @@ Element slider(Binding<double> value, double minimum, double maximum, double ste
                std::function<void(double)> onValueChanged = {});
 Element textField(std::string placeholder, Binding<std::string> value);
 Element link(std::string title, std::string url);
+/// A link whose label is any element (a whole row, say); the label takes the tint.
+Element link(Element label, std::string url);
 Element shareButton(Element label, ShareItem item, std::function<void()> extraTap = {});
 Element grid(int columns, float spacing, std::vector<Element> children);
 Element section(std::string header, std::vector<Element> rows);

@@ -87,6 +87,33 @@ TEST(Settings, UnusableFileOrSettingKeepsDefaultsAndSaysWhy) {
     EXPECT_TRUE(Settings::load(fakeEnv({{"XDG_CONFIG_HOME", "/nonexistent"}})).problems.empty());
 }
 
+TEST(Settings, CloudCAFileFromFileIsTakenFromTheSettingsFolder) {
+    auto dir = std::filesystem::temp_directory_path() / ("orvane-settings-ca-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "orvane");
+    struct Row {
+        const char* name;
+        std::string fileValue;
+        std::map<std::string, std::string> environment;
+        std::filesystem::path expected;
+    };
+    const Row rows[] = {
+        {"unset", "", {}, ""},
+        {"relative in the file", "certs/ca.pem", {}, dir / "orvane" / "certs/ca.pem"},
+        {"absolute in the file", "/etc/orvane/ca.pem", {}, "/etc/orvane/ca.pem"},
+        {"environment wins", "certs/ca.pem", {{"ORVANE_CLOUD_KV_CA_FILE", "/run/ca.pem"}}, "/run/ca.pem"},
+    };
+    for (const Row& row : rows) {
+        {
+            std::ofstream out(dir / "orvane" / "settings.json");
+            out << (row.fileValue.empty() ? std::string("{}") : R"({"cloudKVCAFile":")" + row.fileValue + "\"}");
+        }
+        auto environment = row.environment;
+        environment["XDG_CONFIG_HOME"] = dir.string();
+        EXPECT_EQ(Settings::load(fakeEnv(environment)).cloudKeyValueCAFile, row.expected) << row.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Settings, BuildSheetObjectsAreNumbersByNameAndAnythingElseIsAProblemOfTheSheet) {
     struct Row {
         const char* name;

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneDailyContractEngine.h"
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 #include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
+#include "OrvaneNextKit/Sync/Workspace/OrvaneCloudWorkspaceSync.h"
 #include "Platform/Core/Settings.h"
 #include "Platform/UI/UITestHost.h"
 #include "Trailwick3D/TrailwickRootView.h"
@@ -300,4 +302,62 @@ TEST_F(ControlPillTest, EscapeClosesTheSheetAndTheDirectorOutlivesIt) {
     const auto* before = director;
     openVoiceSheet();
     EXPECT_EQ(director, before) << "one director per pill, kept across evaluations";
+}
+
+TEST_F(ControlPillTest, ShareSheetSharesTheStoreBuildOfThatMomentAndSavesItAsVanLatest) {
+    ASSERT_TRUE(pressButton(Sheet::share));
+    ASSERT_TRUE(host.hasText("3D Blueprint Share"));
+    EXPECT_EQ(host.host().sheetDetents(),
+              (std::vector<ui::SheetDetent>{ui::SheetDetent::medium, ui::SheetDetent::large}));
+    const auto ledger =
+        orvane::OrvaneCloudWorkspaceSync(orvane::OrvaneAppID::brightmoor3D).currentLedger().savedBlueprintsByID;
+    ASSERT_TRUE(ledger.count("van_latest")) << "opening the sheet made the blueprint, which saves it";
+    EXPECT_TRUE(host.hasText(ledger.at("van_latest")));
+    EXPECT_TRUE(host.hasText("Sprinter 170\" Overland \u00B7 600Ah"));
+
+    host.press("Done");
+    host.moveSlider(1, 800);  // the battery slider
+    ASSERT_EQ(store.batteryAh(), 800);
+    ASSERT_TRUE(pressButton(Sheet::share));
+    EXPECT_TRUE(host.hasText("Sprinter 170\" Overland \u00B7 800Ah")) << "each opening shares the build of that moment";
+}
+
+TEST_F(ControlPillTest, ImportingACodeAppliesItToTheStoreAndToastsItsTitle) {
+    const auto code =
+        orvane::OrvaneUGCShareCodec::encode(orvane::Orvane3DBlueprint{1,
+                                                                      orvane::BlueprintSceneKind::roomLayout,
+                                                                      "Weekend Rig",
+                                                                      "clear",
+                                                                      {{"batteryAh", 400}, {"waterGal", 12}},
+                                                                      {{"clouds", true}},
+                                                                      {}});
+    ASSERT_TRUE(pressButton(Sheet::share));
+    host.type(0, code.deepLinkURL);
+    const auto heard = heardWhile([&] { ASSERT_TRUE(host.press("Load 3D Scene")); });
+    EXPECT_FALSE(host.hasText("3D Blueprint Share")) << "a successful import closes the sheet";
+    EXPECT_EQ(store.batteryAh(), 400);
+    EXPECT_EQ(store.waterTankGallons(), 12);
+    EXPECT_TRUE(store.solarCloudCover());
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard[0], (SoundFab3PlayRequest{SoundFab3FoleyCue::uiGlassConfirm, OrvaneHapticSignature::successChime}));
+    EXPECT_EQ(toast(), "Loaded 3D Blueprint: Weekend Rig");
+    EXPECT_EQ(graph.currentProfile().sharedBlueprintCount, 1);
+}
+
+TEST_F(ControlPillTest, StudioPassOpensOnlyAtTheLargeHeightWithTheAppsCards) {
+    const std::string summary = " cross-app studio finishes unlocked via private iCloud Sync. Zero ads, zero tracking.";
+    ASSERT_TRUE(pressButton(Sheet::pass));
+    ASSERT_TRUE(host.hasText("Studio Pass"));
+    EXPECT_EQ(host.host().sheetDetents(), std::vector<ui::SheetDetent>{ui::SheetDetent::large});
+    EXPECT_EQ(host.all(ui::ElementKind::link).size(), 8u);
+    EXPECT_TRUE(host.hasText("0 of 12" + summary));
+
+    // A share from the pill's share sheet unlocks the universal reward in the next pass.
+    host.press("Done");
+    ASSERT_TRUE(pressButton(Sheet::share));
+    host.press("Share Code");
+    host.key(ui::kEscapeCharacters);  // closes the share menu
+    host.press("Done");
+    ASSERT_TRUE(pressButton(Sheet::pass));
+    EXPECT_TRUE(host.hasText("1 of 12" + summary));
 }

@@ -116,6 +116,29 @@ TEST(ViewHost, ShareButtonsLinksAndDisabledControls) {
     EXPECT_FALSE(host.findText("Off").enabled());
 }
 
+TEST(ViewHost, LinkWithARowLabelOpensFromAnywhereOnTheRow) {
+    ui::UITestHost host({600, 400}, [&](ui::BuildContext&) {
+        auto row = ui::hstack(12, ui::VerticalAlignment::center,
+                              items(ui::symbol("globe").foregroundColor(ui::Color::cyan), ui::text("Reef Tank"),
+                                    ui::spacer(), ui::symbol("arrow.up.right.square")));
+        return ui::vstack(0, ui::HorizontalAlignment::leading,
+                          items(ui::link(std::move(row), "https://example.org/reef").withTint(ui::Color::orange)))
+            .fullWidth();
+    });
+    const auto name = host.findText("Reef Tank");
+    ASSERT_TRUE(name);
+    ASSERT_NE(name.control(), nullptr);
+    EXPECT_EQ(name.control()->kind, ui::ElementKind::link);
+    EXPECT_EQ(name.control()->frame.width, 600) << "the spacer stretches the link over the row";
+    EXPECT_EQ(name.color(), ui::Color::orange) << "the label takes the tint";
+    EXPECT_EQ(host.findSymbol("globe").color(), ui::Color::cyan) << "unless it sets its own colour";
+
+    ASSERT_TRUE(host.pressSymbol("arrow.up.right.square"));
+    host.press("Reef Tank");
+    EXPECT_EQ(host.desktop().openedURLs,
+              (std::vector<std::string>{"https://example.org/reef", "https://example.org/reef"}));
+}
+
 TEST(ViewHost, KeyHandlersInnermostFirst) {
     std::vector<std::string> order;
     ui::UITestHost host({400, 300}, [&](ui::BuildContext&) {

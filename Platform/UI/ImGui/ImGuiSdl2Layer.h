@@ -10,6 +10,7 @@
 
 #include "Platform/Core/MainQueue.h"
 #include "Platform/UI/DesktopServices.h"
+#include "Platform/UI/ImGui/FrameKeyReleases.h"
 #include "Platform/UI/ImGui/ImGuiFontCache.h"
 #include "Platform/UI/ImGui/ImGuiViewRenderer.h"
 #include "Platform/UI/ViewHost.h"
@@ -33,7 +34,8 @@ public:
     /// Creates the ImGui context and its backends; false with a reason.
     bool start(const ImGuiSdl2LayerConfig& config, std::string& error);
 
-    /// Feeds one native SDL event to ImGui's input layer.
+    /// Feeds one native SDL event to ImGui's input layer (a key released in
+    /// the frame it went down reaches ImGui after that frame).
     void processNativeEvent(const void* sdlEvent);
     /// Whether ImGui is taking typed text (a text field has focus).
     bool wantsTextInput() const;
@@ -50,6 +52,7 @@ private:
     ImGuiTextMetrics metrics_{fonts_};
     std::unique_ptr<ViewHost> host_;
     ImGuiViewRenderer renderer_{fonts_};
+    FrameKeyReleases keyReleases_;
     bool started_ = false;
 };
 

@@ -239,8 +239,10 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
     drawBackground(e, alpha);
 
     switch (e.kind) {
-        case ElementKind::text:
-        case ElementKind::link: drawText(e, alpha); break;
+        case ElementKind::text: drawText(e, alpha); break;
+        case ElementKind::link:
+            if (e.children.empty()) drawText(e, alpha);  // a label link draws its label as children
+            break;
         case ElementKind::symbol: {
             // The glyph keeps its font's size inside a larger frame, as text does.
             const Rect& c = e.contentFrame;
@@ -344,7 +346,8 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
     if (!control) return;
     ImGui::PushID(static_cast<int>(e.id ^ (e.id >> 32)));
     ImGui::SetCursorScreenPos(minOf(r));
-    const std::string id(kindName(e.kind));
+    // "##": the id only; ImGui would otherwise print it beside a text field.
+    const std::string id = "##" + std::string(kindName(e.kind));
 
     switch (e.kind) {
         case ElementKind::button:
@@ -353,7 +356,7 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
             const bool clicked = ImGui::InvisibleButton(id.c_str(), v(r.width, r.height));
             if (e.resolvedEnabled && (ImGui::IsItemHovered() || ImGui::IsItemActive())) {
                 const float a = ImGui::IsItemActive() ? 0.14f : 0.07f;
-                if (e.kind == ElementKind::link) {
+                if (e.kind == ElementKind::link && e.children.empty()) {
                     list_->AddLine(v(r.x, r.maxY() - 1), v(r.maxX(), r.maxY() - 1), toImU32(e.resolvedTint, 0.8f));
                 } else {
                     // The feedback follows the label's own shape when it has one.

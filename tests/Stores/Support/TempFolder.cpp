@@ -20,8 +20,8 @@ TempFolder::~TempFolder() {
     // Restore permissions a test may have taken away, so everything can go.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     }
     std::filesystem::remove_all(path_, ec);
 }
@@ -45,8 +45,17 @@ ScopedSettingsEnvironment::ScopedSettingsEnvironment(const std::string& cloudKey
     platform::Settings::reload();
 }
 
+void ScopedSettingsEnvironment::set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    // Put back in reverse order, so the value from before this object wins.
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+    platform::Settings::reload();
+}
+
 ScopedSettingsEnvironment::~ScopedSettingsEnvironment() {
-    for (const auto& [name, value] : saved_) {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        const auto& [name, value] = *it;
         if (value) {
             ::setenv(name.c_str(), value->c_str(), 1);
         } else {
