@@ -65,7 +65,7 @@ bool BuildSheetCommand::takeArgument(int argc, char** argv, int& i, std::string&
 std::string BuildSheetCommand::commandLineProblem() const {
     if (!flags_.empty() && !requested()) {
         return fmt::format("{} is a figure of the build sheet; give it with --build-sheet FILE",
-                           BuildSheetInputs::spec(flags_.front().first).flag);
+                           BuildSheetInputs::info(flags_.front().first).flag);
     }
     return {};
 }
@@ -111,12 +111,12 @@ std::string BuildSheetCommand::usage() {
         "                     as FILE.pdf or FILE.png, then exit; the van's figures come from settings.json\n"
         "                     \"vanRatings\" and \"buildSheet\", or from these flags (each takes a number):\n";
     std::string line = "                    ";
-    for (const auto& spec : BuildSheetInputs::specs()) {
-        if (line.size() + spec.flag.size() + 1 > 110) {
+    for (const auto& info : BuildSheetInputs::all()) {
+        if (line.size() + info.flag.size() + 1 > 110) {
             text += line + "\n";
             line = "                    ";
         }
-        line += " " + std::string(spec.flag);
+        line += " " + std::string(info.flag);
     }
     return text + line + "\n";
 }

@@ -17,7 +17,7 @@ constexpr double kNoLimitKg = 20000;  // beyond any road vehicle this sheet is f
 // stated defaults: sun-hours of a mid-latitude (about 45° north) roof, the
 // depth of discharge usually allowed to each chemistry, and a frugal
 // two-person water use.
-const std::array<SheetInputSpec, 13> kSpecs{{
+const std::array<SheetInputInfo, 13> kInputs{{
     {SheetInput::curbFrontKg, "vanRatings", "--curb-front-kg", "Curb weight, front axle", 1480, 0, false, kNoLimitKg},
     {SheetInput::curbRearKg, "vanRatings", "--curb-rear-kg", "Curb weight, rear axle", 1170, 0, false, kNoLimitKg},
     {SheetInput::frontAxleRatingKg, "vanRatings", "--front-axle-rating-kg", "Front axle rating (GAWR)", 2000, 0, false,
@@ -40,16 +40,16 @@ const std::array<SheetInputSpec, 13> kSpecs{{
      false, 100},
 }};
 
-bool isRating(SheetInput input) { return BuildSheetInputs::spec(input).group == "vanRatings"; }
+bool isRating(SheetInput input) { return BuildSheetInputs::info(input).group == "vanRatings"; }
 
-std::string sourceName(const SheetInputSpec& spec, InputSource source) {
+std::string sourceName(const SheetInputInfo& info, InputSource source) {
     switch (source) {
         case InputSource::preset:
             return "the sheet's own value";
         case InputSource::settings:
-            return fmt::format("settings.json \"{}.{}\"", spec.group, orvane::rawValue(spec.input));
+            return fmt::format("settings.json \"{}.{}\"", info.group, orvane::rawValue(info.input));
         case InputSource::flag:
-            return std::string(spec.flag);
+            return std::string(info.flag);
     }
     return {};
 }
@@ -57,16 +57,16 @@ std::string sourceName(const SheetInputSpec& spec, InputSource source) {
 }  // namespace
 
 BuildSheetInputs::BuildSheetInputs() {
-    for (const auto& spec : kSpecs) values_[orvane::position(spec.input)] = {spec.preset, InputSource::preset};
+    for (const auto& info : kInputs) values_[orvane::position(info.input)] = {info.preset, InputSource::preset};
 }
 
-const std::array<SheetInputSpec, 13>& BuildSheetInputs::specs() { return kSpecs; }
+const std::array<SheetInputInfo, 13>& BuildSheetInputs::all() { return kInputs; }
 
-const SheetInputSpec& BuildSheetInputs::spec(SheetInput input) { return kSpecs[orvane::position(input)]; }
+const SheetInputInfo& BuildSheetInputs::info(SheetInput input) { return kInputs[orvane::position(input)]; }
 
 std::optional<SheetInput> BuildSheetInputs::forFlag(std::string_view flag) {
-    for (const auto& spec : kSpecs) {
-        if (spec.flag == flag) return spec.input;
+    for (const auto& info : kInputs) {
+        if (info.flag == flag) return info.input;
     }
     return std::nullopt;
 }
@@ -76,9 +76,9 @@ std::vector<std::string> BuildSheetInputs::applySettings(const orvane::platform:
     auto take = [&](std::string_view group, const std::map<std::string, double>& numbers) {
         for (const auto& [name, number] : numbers) {
             const auto input = orvane::fromRaw<SheetInput>(name);
-            if (!input || spec(*input).group != group) {
+            if (!input || info(*input).group != group) {
                 std::string known;
-                for (const auto& s : kSpecs) {
+                for (const auto& s : kInputs) {
                     if (s.group != group) continue;
                     if (!known.empty()) known += ", ";
                     known += orvane::rawValue(s.input);
@@ -101,21 +101,21 @@ void BuildSheetInputs::set(SheetInput input, double value, InputSource source) {
 }
 
 bool BuildSheetInputs::usesExampleRatings() const {
-    for (const auto& spec : kSpecs) {
-        if (isRating(spec.input) && isPreset(spec.input)) return true;
+    for (const auto& info : kInputs) {
+        if (isRating(info.input) && isPreset(info.input)) return true;
     }
     return false;
 }
 
 std::vector<std::string> BuildSheetInputs::problems() const {
     std::vector<std::string> lines;
-    for (const auto& spec : kSpecs) {
-        const double v = value(spec.input);
-        const bool aboveMinimum = spec.minimumAllowed ? v >= spec.minimum : v > spec.minimum;
-        if (std::isfinite(v) && aboveMinimum && v <= spec.maximum) continue;
-        lines.push_back(fmt::format("{} ({}) is {} from {}; it must be {} {} and at most {}", spec.label,
-                                    orvane::rawValue(spec.input), v, sourceName(spec, source(spec.input)),
-                                    spec.minimumAllowed ? "at least" : "above", spec.minimum, spec.maximum));
+    for (const auto& info : kInputs) {
+        const double v = value(info.input);
+        const bool aboveMinimum = info.minimumAllowed ? v >= info.minimum : v > info.minimum;
+        if (std::isfinite(v) && aboveMinimum && v <= info.maximum) continue;
+        lines.push_back(fmt::format("{} ({}) is {} from {}; it must be {} {} and at most {}", info.label,
+                                    orvane::rawValue(info.input), v, sourceName(info, source(info.input)),
+                                    info.minimumAllowed ? "at least" : "above", info.minimum, info.maximum));
     }
     return lines;
 }

@@ -37,7 +37,7 @@ enum class SheetInput {
 enum class InputSource { preset, settings, flag };
 
 /// What the sheet knows about one figure.
-struct SheetInputSpec {
+struct SheetInputInfo {
     SheetInput input;
     std::string_view group;  // the settings.json object: "vanRatings" or "buildSheet"
     std::string_view flag;   // the trailwick3d flag, "--curb-front-kg"
@@ -76,8 +76,8 @@ class BuildSheetInputs {
     /// Every figure at the sheet's own value.
     BuildSheetInputs();
 
-    static const std::array<SheetInputSpec, 13>& specs();
-    static const SheetInputSpec& spec(SheetInput input);
+    static const std::array<SheetInputInfo, 13>& all();
+    static const SheetInputInfo& info(SheetInput input);
     /// The figure a flag sets ("--gross-vehicle-rating-kg"), if any.
     static std::optional<SheetInput> forFlag(std::string_view flag);
 

@@ -302,12 +302,12 @@ double massColumn(Pen& pen, const BuildSheetFacts& facts, double x, double y, do
 double ratingsColumn(Pen& pen, const BuildSheetInputs& inputs, double x, double y, double width) {
     sectionTitle(pen, x, y, "The van's ratings");
     double baseline = y + 18;
-    for (const auto& spec : BuildSheetInputs::specs()) {
-        if (spec.group != "vanRatings") continue;
-        const InputSource source = inputs.source(spec.input);
+    for (const auto& info : BuildSheetInputs::all()) {
+        if (info.group != "vanRatings") continue;
+        const InputSource source = inputs.source(info.input);
         pen.font(9.5).colour(kInk);
-        pen.write(x, baseline, std::string(spec.label), Align::left, width - 100);
-        pen.write(x + width - 50, baseline, kg(inputs.value(spec.input), 0), Align::right);
+        pen.write(x, baseline, std::string(info.label), Align::left, width - 100);
+        pen.write(x + width - 50, baseline, kg(inputs.value(info.input), 0), Align::right);
         pen.font(8, false, source == InputSource::preset).colour(sourceColour(source));
         pen.write(x + width, baseline, sourceTag(source, true), Align::right);
         baseline += 15;
@@ -500,14 +500,14 @@ double waterSection(Pen& pen, const BuildSheetContent& content, double y) {
 void defaultsNote(Pen& pen, const BuildSheetInputs& inputs, double y) {
     std::string note = "What-ifs the app does not model, each a setting (settings.json \"buildSheet\" or a flag): ";
     bool first = true;
-    for (const auto& spec : BuildSheetInputs::specs()) {
-        if (spec.group != "buildSheet") continue;
-        const double v = inputs.value(spec.input);
-        const std::string value = spec.input == SheetInput::lfpUsable01 || spec.input == SheetInput::agmUsable01
+    for (const auto& info : BuildSheetInputs::all()) {
+        if (info.group != "buildSheet") continue;
+        const double v = inputs.value(info.input);
+        const std::string value = info.input == SheetInput::lfpUsable01 || info.input == SheetInput::agmUsable01
                                       ? fmt::format("{:.0f} %", v * 100)
                                       : fmt::format("{:.1f}", v);
-        note += fmt::format("{}{} {} ({})", first ? "" : "; ", spec.label, value,
-                            sourceTag(inputs.source(spec.input), false));
+        note += fmt::format("{}{} {} ({})", first ? "" : "; ", info.label, value,
+                            sourceTag(inputs.source(info.input), false));
         first = false;
     }
     note += ". The app's own figures count 4.8 sun-hours and the whole battery bank.";

@@ -30,11 +30,11 @@ TEST(BuildSheetInputs, RatingsStartAsLabelledExamplesAndWhatIfsAsDefaults) {
     const BuildSheetInputs inputs;
     EXPECT_TRUE(inputs.usesExampleRatings());
     EXPECT_TRUE(inputs.problems().empty());
-    for (const auto& spec : BuildSheetInputs::specs()) {
-        EXPECT_EQ(inputs.source(spec.input), InputSource::preset) << orvane::rawValue(spec.input);
-        EXPECT_EQ(inputs.value(spec.input), spec.preset) << orvane::rawValue(spec.input);
-        EXPECT_EQ(BuildSheetInputs::forFlag(spec.flag), spec.input) << spec.flag;
-        EXPECT_EQ(&BuildSheetInputs::spec(spec.input), &spec);
+    for (const auto& info : BuildSheetInputs::all()) {
+        EXPECT_EQ(inputs.source(info.input), InputSource::preset) << orvane::rawValue(info.input);
+        EXPECT_EQ(inputs.value(info.input), info.preset) << orvane::rawValue(info.input);
+        EXPECT_EQ(BuildSheetInputs::forFlag(info.flag), info.input) << info.flag;
+        EXPECT_EQ(&BuildSheetInputs::info(info.input), &info);
     }
     EXPECT_EQ(inputs.value(SheetInput::lfpUsable01), 0.9);
     EXPECT_EQ(inputs.value(SheetInput::agmUsable01), 0.5);
@@ -61,8 +61,8 @@ TEST(BuildSheetInputs, SettingsReplaceTheSheetsValuesAndFlagsReplaceSettings) {
 
 TEST(BuildSheetInputs, NoExampleLabelOnceEveryRatingIsGiven) {
     BuildSheetInputs inputs;
-    for (const auto& spec : BuildSheetInputs::specs()) {
-        if (spec.group == "vanRatings") inputs.set(spec.input, spec.preset + 10, InputSource::settings);
+    for (const auto& info : BuildSheetInputs::all()) {
+        if (info.group == "vanRatings") inputs.set(info.input, info.preset + 10, InputSource::settings);
     }
     EXPECT_FALSE(inputs.usesExampleRatings());
 }

@@ -57,8 +57,8 @@ class BuildSheetWriter : public ::testing::Test {
     BuildSheetContent content(bool everyRatingGiven = false) {
         BuildSheetContent c;
         if (everyRatingGiven) {
-            for (const auto& spec : trailwick::BuildSheetInputs::specs()) {
-                if (spec.group == "vanRatings") c.inputs.set(spec.input, spec.preset, InputSource::settings);
+            for (const auto& info : trailwick::BuildSheetInputs::all()) {
+                if (info.group == "vanRatings") c.inputs.set(info.input, info.preset, InputSource::settings);
             }
         }
         c.inputs.set(SheetInput::rearAxleRatingKg, 1450, InputSource::flag);
