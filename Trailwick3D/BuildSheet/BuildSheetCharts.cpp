@@ -188,7 +188,8 @@ bool drawBarChart(cairo_t* cr, const ChartArea& area, const BarChart& chart, std
             plschr(0, 0.7);
             char value[16];
             std::snprintf(value, sizeof value, "%.1f", series.values[g]);
-            plptex((left + right) / 2, top + chart.yMax * 0.03, 1, 0, 0.5, value);
+            const char* label = g < series.labels.size() ? series.labels[g].c_str() : value;
+            plptex((left + right) / 2, top + chart.yMax * 0.03, 1, 0, 0.5, label);
         }
         texts.push_back(series.legend);
         options.push_back(PL_LEGEND_COLOR_BOX);

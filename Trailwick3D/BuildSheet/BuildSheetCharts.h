@@ -50,7 +50,8 @@ struct LineChart {
 struct BarSeries {
     std::string legend;
     ChartColor color;
-    std::vector<double> values;  // one per group
+    std::vector<double> values;       // one per group
+    std::vector<std::string> labels;  // over each bar; the value to a tenth when empty
 };
 
 struct BarChart {

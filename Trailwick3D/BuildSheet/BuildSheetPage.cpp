@@ -439,6 +439,11 @@ double modelLines(Pen& pen, const BuildSheetFacts& facts, double y) {
     return y + 16;
 }
 
+// As the table says it: "14+" where the count stops.
+std::string barLabel(const DailyEnergyModel& model) {
+    return model.outlastsHorizon() ? "14+" : fmt::format("{:.1f}", model.days());
+}
+
 bool whatIfChart(Pen& pen, const BuildSheetContent& content, double y, double height, std::string& error) {
     const EnergyWhatIfs w = content.inputs.whatIfs();
     BarChart chart;
@@ -449,15 +454,17 @@ bool whatIfChart(Pen& pen, const BuildSheetContent& content, double y, double he
                     fmt::format("Spring/autumn ({:.1f} sun-h)", w.springAutumnSunHours),
                     fmt::format("Summer ({:.1f} sun-h)", w.summerSunHours)};
     chart.series = {
-        {fmt::format("LiFePO4 {:.0f} % usable, clear", w.lfpUsable01 * 100), {226, 124, 16}, {}},
-        {"LiFePO4, cloudy (average)", {244, 190, 120}, {}},
-        {fmt::format("AGM {:.0f} % usable, clear", w.agmUsable01 * 100), {52, 104, 168}, {}},
-        {"AGM, cloudy (average)", {150, 182, 222}, {}},
+        {fmt::format("LiFePO4 {:.0f} % usable, clear", w.lfpUsable01 * 100), {226, 124, 16}, {}, {}},
+        {"LiFePO4, cloudy (average)", {244, 190, 120}, {}, {}},
+        {fmt::format("AGM {:.0f} % usable, clear", w.agmUsable01 * 100), {52, 104, 168}, {}, {}},
+        {"AGM, cloudy (average)", {150, 182, 222}, {}, {}},
     };
     for (const EnergyWhatIf& c : content.facts.whatIfs) {
         const std::size_t first = c.chemistry == Chemistry::lithiumIronPhosphate ? 0 : 2;
         chart.series[first].values.push_back(c.clear.days());
+        chart.series[first].labels.push_back(barLabel(c.clear));
         chart.series[first + 1].values.push_back(c.cloudy.days());
+        chart.series[first + 1].labels.push_back(barLabel(c.cloudy));
     }
     return drawBarChart(pen.context(), {kMargin, y, kContentWidth, height}, chart, error);
 }
