@@ -22,11 +22,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://orvane.studio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Read by path at run time, so no library dependency brings them: the
-# interface fonts and symbol font, the monospaced figures, and the text
-# recognition model `orvane audit` loads.
+# Opened by path or loaded as plug-ins at run time, so no library dependency
+# brings them: the interface fonts and symbol font, the monospaced figures
+# and the build sheet's face, the text recognition model `orvane audit`
+# loads, and PLplot's Cairo device the build sheet draws its charts with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-inter, fonts-material-design-icons-iconfont, fonts-dejavu-core, tesseract-ocr-eng")
+    "fonts-inter, fonts-material-design-icons-iconfont, fonts-dejavu-core, tesseract-ocr-eng, plplot-driver-cairo")
 # E-mail drafts and opening links go through the desktop's handlers.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
