@@ -62,6 +62,7 @@ void applyUiScaleFromEnvironment(Settings& s, const Settings::Getenv& getenv) {
 }
 
 // ---------------------------------------------------------------------------------
+
 // --- build sheet --------------------------------------------------------------
 // The sheet's objects of numbers. Every value that is not a finite number is a
 // problem of the sheet's (it must not be made with a figure the person did not

@@ -49,6 +49,7 @@ struct Settings {
     static constexpr double kMinimumUiScale = 0.5;
     static constexpr double kMaximumUiScale = 4;
     // ------------------------------------------------------------------------
+
     // --- build sheet (trailwick3d --build-sheet) --------------------------------
     // "vanRatings" (the van's door-jamb and weigh-station figures) and
     // "buildSheet" (the sheet's what-ifs): objects of numbers, kept by name as

@@ -150,6 +150,8 @@ TEST(Settings, UiScaleFromFileThenEnvironmentWithinItsRange) {
         }
     }
     std::filesystem::remove_all(dir);
+}
+
 TEST(Settings, BuildSheetObjectsAreNumbersByNameAndAnythingElseIsAProblemOfTheSheet) {
     struct Row {
         const char* name;
