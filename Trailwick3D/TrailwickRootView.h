@@ -30,8 +30,9 @@ public:
     /// control pill); nothing until one is installed.
     std::function<Element(BuildContext&)> trailingControls;
 
-    /// The absolute wall-clock time in seconds that key presses are stamped
-    /// with (replaceable so that debouncing can be tested without waiting).
+    /// The absolute wall-clock time in seconds for key presses that carry no
+    /// time of their own (replaceable so that debouncing can be tested
+    /// without waiting).
     std::function<double()> wallClock;
 
     static constexpr float kMinimumWidth = 960;

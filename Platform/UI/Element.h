@@ -112,6 +112,9 @@ struct KeyPress {
     enum class Phase : std::uint8_t { down, repeat, up } phase = Phase::down;
     std::string characters;  // the text the key produces (" " for the space bar)
     bool command = false;    // a shortcut modifier was held (Ctrl/Super)
+    /// When the key was pressed, wall-clock seconds since 1970; none when
+    /// the press happens now (a test's press, a synthesised key).
+    std::optional<double> time;
 };
 
 enum class KeyResult : std::uint8_t { handled, ignored };
@@ -163,12 +166,13 @@ struct Element {
     std::vector<Element> children;
 
     // --- content --------------------------------------------------------
-    std::string text;        // text, symbol name, placeholder, title
-    std::string identifier;  // explicit identity (transitions, state, tests)
-    float spacing = 0;       // stacks, grids
-    Alignment alignment;     // stacks: cross-axis; zstack: both
-    int columns = 1;         // grid
-    float minLength = 0;     // spacer
+    std::string text;         // text, symbol name, placeholder, title
+    std::string identifier;   // explicit identity (transitions, state, tests)
+    std::string widthSample;  // text: measured at least as wide as this text
+    float spacing = 0;        // stacks, grids
+    Alignment alignment;      // stacks: cross-axis; zstack: both
+    int columns = 1;          // grid
+    float minLength = 0;      // spacer
 
     // --- controls -------------------------------------------------------
     std::function<void()> action;  // button, link, share button (extra tap handler)
@@ -240,6 +244,9 @@ struct Element {
     Element&& foregroundColor(Color c);
     Element&& withTint(Color c);
     Element&& oneLine() { return withLineLimit(1); }
+    /// A text at least as wide as `widestText` in its font, so that it can
+    /// change without moving what follows it (a slider's value label).
+    Element&& reservingWidthOf(std::string widestText);
     Element&& withLineLimit(int n);
     Element&& disable(bool yes);
     Element&& accessibility(std::string label);
