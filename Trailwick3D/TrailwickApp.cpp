@@ -220,6 +220,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     config.minimumWidth = static_cast<int>(trailwick::TrailwickRootView::kMinimumWidth);
     config.minimumHeight = static_cast<int>(trailwick::TrailwickRootView::kMinimumHeight);
     config.offscreen = capturing && !hasDisplay();
+    config.iconPath = (trailwick::SceneResources::standard().directory / "trailwick3d.png").string();
     std::string error;
     auto window = platform::Window::open(config, error);
     if (!window && capturing && !config.offscreen) {
