@@ -11,6 +11,7 @@
 #include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -32,10 +33,11 @@ constexpr float kFrameStep = 1.0f / 60.0f;
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: trailwick3d [--headless | --screenshot FILE] [--size WxH] [--frames N] [LINK]\n"
+        "usage: trailwick3d [--headless | --screenshot FILE] [--sheet NAME] [--size WxH] [--frames N] [LINK]\n"
         "  (no mode)          open the window with the van scene\n"
         "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
         "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
+        "  --sheet NAME       open the control pill's sheet NAME at start: voice, reel, share, hub or pass\n"
         "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
         "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
         "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
@@ -68,9 +70,9 @@ void printFigures(const trailwick::TrailwickStore& store) {
 // Deep links
 // -----------------------------------------------------------------------------
 
-// Imports a share link given on the command line. Share codes are decoded by
-// the blueprint codec, which this build does not carry yet: a blueprint link
-// is reported and the app opens as usual.
+// Imports a share link given on the command line: a blueprint link whose code
+// verifies is applied to the store; anything else is reported and the app
+// opens as usual. A portal link only opens the app.
 bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link) {
     if (link.rfind("trailwick3d://", 0) == 0) return true;  // portal link: just open
     if (link.rfind("orvane-3d://blueprint?", 0) == 0) {
@@ -93,6 +95,7 @@ bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link
 
 struct WindowOptions {
     std::string screenshotPath;  // empty: interactive
+    std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;  // presented at start
     int frames = 60;
     int width = 1280, height = 820;
 };
@@ -170,6 +173,27 @@ private:
     orvane::platform::ui::SceneViewHost host_;
 };
 
+std::string sheetNames() {
+    std::string names;
+    for (auto sheet : orvane::allCases<orvane::OrvaneNextControlPill::Sheet>()) {
+        if (!names.empty()) names += ", ";
+        names += orvane::rawValue(sheet);
+    }
+    return names;
+}
+
+// Opens a sheet the way a person does: by pressing its button on the pill.
+bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextControlPill::Sheet sheet) {
+    const std::string_view label = orvane::OrvaneNextControlPill::accessibilityLabel(sheet);
+    const orvane::platform::ui::Element* target = nullptr;
+    orvane::platform::ui::forEachElement(host.root(), [&](const orvane::platform::ui::Element& e) {
+        if (!target && e.accessibilityLabel == label) target = &e;
+    });
+    if (!target) return false;
+    host.press(*target);
+    return true;
+}
+
 // With diagnostics on (ORVANE_VERBOSE), what the user changes is written to
 // stderr as it happens: the build's values with the banner, and the camera.
 // A session driven from outside (the window tests) follows the app by it.
@@ -237,6 +261,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     VanSceneHost van(store);
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene);
+    root.installControlPill();
     ChangeTrace trace(store, van);
     auto& queue = platform::MainQueue::main();
     ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
@@ -282,6 +307,10 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         queue.drain();
         layer.frame(windowSize,
                     {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
+        if (frame == 0 && options.sheet && !pressPillButton(layer.host(), *options.sheet)) {
+            std::fprintf(stderr, "trailwick3d: the control pill is not in the window\n");
+            return 1;
+        }
         trace.note();
         if (capturing && frame + 1 >= options.frames) {
             if (!platform::writePng(window->capture(), options.screenshotPath, error)) {
@@ -307,6 +336,7 @@ int main(int argc, char** argv) {
     bool framesGiven = false;
     bool headless = false;
     std::string screenshotPath;
+    std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;
     std::string link;
     int width = 1280, height = 820;
     for (int i = 1; i < argc; ++i) {
@@ -315,6 +345,14 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
             screenshotPath = argv[++i];
+        } else if (arg == "--sheet" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            sheet = orvane::fromRaw<orvane::OrvaneNextControlPill::Sheet>(name);
+            if (!sheet) {
+                std::fprintf(stderr, "trailwick3d: unknown sheet '%s'; the sheets are %s\n", name.c_str(),
+                             sheetNames().c_str());
+                return 2;
+            }
         } else if (arg == "--size" && i + 1 < argc) {
             if (!parseSize(argv[++i], width, height)) {
                 std::fprintf(stderr, "trailwick3d: --size needs WxH, each from 16 to 8192 points\n");
@@ -341,6 +379,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    orvane::platform::Settings::current();  // says once what a damaged settings file holds
     trailwick::TrailwickStore store;
     if (!link.empty()) importLinkAtStart(store, link);
     if (headless) {
@@ -350,6 +389,7 @@ int main(int argc, char** argv) {
     }
     WindowOptions options;
     options.screenshotPath = screenshotPath;
+    options.sheet = sheet;
     if (framesGiven) options.frames = std::max(frames, 1);
     options.width = width;
     options.height = height;

@@ -71,6 +71,20 @@ Element TrailwickRootView::body(BuildContext& ctx) {
         .onKeyPress([this, &keyRouter](const ui::KeyPress& press) { return handleKey(press, keyRouter); });
 }
 
+void TrailwickRootView::installControlPill(orvane::OrvaneNextControlPill::Services services) {
+    trailingControls = [this, services = std::move(services)](BuildContext& ctx) {
+        TrailwickStore& store = store_;
+        orvane::OrvaneNextControlPill pill(
+            orvane::OrvaneAppID::brightmoor3D, orvane::VoiceAppDomain::trailwick, Color::orange,
+            [&store] { return store.makeBlueprint(); },
+            [&store](const orvane::Orvane3DBlueprint& blueprint) { store.applyBlueprint(blueprint); },
+            [&store](const orvane::VoiceCommandResolution& resolution) { store.handleVoice(resolution); }, {},
+            services);
+        auto scope = ctx.scope("controlPill");
+        return pill.body(ctx);
+    };
+}
+
 Element TrailwickRootView::topBar() {
     Element titleColumn =
         ui::vstack(2, HorizontalAlignment::leading,

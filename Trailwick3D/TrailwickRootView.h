@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OrvaneNextKit/Shell/OrvaneMacInputRouter.h"
+#include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
 #include "Platform/UI/BuildContext.h"
 #include "Platform/UI/Element.h"
 #include "Platform/UI/SceneHost.h"
@@ -29,6 +30,11 @@ public:
     /// Builds what sits at the trailing end of the telemetry row (the kit's
     /// control pill); nothing until one is installed.
     std::function<Element(BuildContext&)> trailingControls;
+
+    /// Puts the kit's control pill at the trailing end of the telemetry row,
+    /// wired to the store: blueprints are made and applied by it, resolved
+    /// voice commands handled by it; there is no snapshot for reels.
+    void installControlPill(orvane::OrvaneNextControlPill::Services services = {});
 
     /// The absolute wall-clock time in seconds for key presses that carry no
     /// time of their own (replaceable so that debouncing can be tested

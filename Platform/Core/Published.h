@@ -39,8 +39,17 @@ private:
     std::function<void()> cancel_;
 };
 
+/// Any published property, whatever its value type: what a view needs to
+/// hear that one of an object's properties is about to change.
+class PublishedProperty {
+public:
+    virtual ~PublishedProperty() = default;
+    /// `onWillChange` runs before every later assignment.
+    [[nodiscard]] virtual Subscription subscribeWillChange(std::function<void()> onWillChange) = 0;
+};
+
 template <class T>
-class Published {
+class Published final : public PublishedProperty {
 public:
     using Handler = std::function<void(const T& newValue)>;
 
@@ -75,6 +84,10 @@ public:
                 state->handlers.erase(id);
             }
         });
+    }
+
+    [[nodiscard]] Subscription subscribeWillChange(std::function<void()> onWillChange) override {
+        return subscribe([onWillChange = std::move(onWillChange)](const T&) { onWillChange(); });
     }
 
 private:

@@ -1,13 +1,15 @@
 #include "Platform/Core/Settings.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <pwd.h>
-#include <unistd.h>
+#include <set>
 #include <vector>
 
 namespace orvane::platform {
@@ -28,24 +30,66 @@ std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variabl
 
 bool truthy(const std::string& value) { return value == "1" || value == "true" || value == "yes" || value == "on"; }
 
+// Reads the settings file over the defaults. What cannot be used is noted
+// in `s.problems` (the file, where, what was expected) and left at its
+// default; everything else still applies.
 void applyFile(Settings& s, const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) return;
-    auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (!json.is_object()) return;
+    const std::string name = file.string();
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        std::string what = e.what();
+        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+        s.problems.push_back(name + ": not valid JSON (" + what + "); using the built-in defaults");
+        return;
+    }
+    if (!json.is_object()) {
+        s.problems.push_back(name + ": expected one JSON object of settings; using the built-in defaults");
+        return;
+    }
+    auto wrongType = [&](const char* key, const char* expected) {
+        s.problems.push_back(name + ": \"" + key + "\" should be " + expected + "; using its built-in default");
+    };
     auto text = [&](const char* key, std::string& target) {
-        if (auto it = json.find(key); it != json.end() && it->is_string()) target = it->get<std::string>();
+        const auto it = json.find(key);
+        if (it == json.end()) return;
+        if (it->is_string()) {
+            target = it->get<std::string>();
+        } else {
+            wrongType(key, "a string");
+        }
     };
     text("prefix", s.makerPrefix);
     text("user", s.userId);
     text("cloudKV", s.cloudKeyValue);
+    std::string caFile;
+    text("cloudKVCAFile", caFile);
+    // Relative to the settings folder; an absolute path replaces the folder.
+    if (!caFile.empty()) s.cloudKeyValueCAFile = file.parent_path() / caFile;
     text("liveOpsURL", s.liveOpsURL);
     text("roomPreview", s.roomPreviewBase);
     text("roomRelay", s.roomRelayBase);
     text("hub", s.hubHost);
     text("storeWeb", s.storeWebBase);
     text("hevcEncoder", s.hevcEncoder);
-    if (auto it = json.find("verbose"); it != json.end() && it->is_boolean()) s.verbose = it->get<bool>();
+    if (auto it = json.find("verbose"); it != json.end()) {
+        if (it->is_boolean()) {
+            s.verbose = it->get<bool>();
+        } else {
+            wrongType("verbose", "true or false");
+        }
+    }
+}
+
+// Said once per load of the process's settings: the app and every verb run
+// on, with the defaults, but a person who edited the file learns why it had
+// no effect.
+void reportProblems(const Settings& s) {
+    for (const auto& problem : s.problems) std::fprintf(stderr, "orvane: settings: %s\n", problem.c_str());
 }
 
 std::mutex& settingsMutex() {
@@ -70,6 +114,7 @@ Settings Settings::load(const Getenv& getenv) {
     text("ORVANE_PREFIX", s.makerPrefix);
     text("ORVANE_USER", s.userId);
     text("ORVANE_CLOUD_KV", s.cloudKeyValue);
+    if (auto caFile = getenv("ORVANE_CLOUD_KV_CA_FILE"); caFile && !caFile->empty()) s.cloudKeyValueCAFile = *caFile;
     text("ORVANE_LIVEOPS_URL", s.liveOpsURL);
     text("ORVANE_ROOM_PREVIEW", s.roomPreviewBase);
     text("ORVANE_ROOM_RELAY", s.roomRelayBase);
@@ -92,7 +137,10 @@ std::optional<std::string> realGetenv(const std::string& name) {
 const Settings& Settings::current() {
     std::lock_guard lock(settingsMutex());
     auto& slot = settingsSlot();
-    if (!slot) slot = std::make_shared<const Settings>(load(realGetenv));
+    if (!slot) {
+        slot = std::make_shared<const Settings>(load(realGetenv));
+        reportProblems(*slot);
+    }
     return *slot;
 }
 
@@ -102,10 +150,19 @@ void Settings::reload() {
     static std::vector<std::shared_ptr<const Settings>> retired;
     if (settingsSlot()) retired.push_back(settingsSlot());
     settingsSlot() = std::make_shared<const Settings>(load(realGetenv));
+    reportProblems(*settingsSlot());
 }
 
 void diagnostic(const std::string& message) {
     if (Settings::current().verbose) std::fprintf(stderr, "orvane: %s\n", message.c_str());
+}
+
+void warnOnce(const std::string& message) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    if (!said.insert(message).second) return;
+    std::fprintf(stderr, "orvane: %s\n", message.c_str());
 }
 
 }  // namespace orvane::platform

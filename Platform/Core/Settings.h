@@ -7,6 +7,7 @@
 // | makerPrefix     | "prefix"          | ORVANE_PREFIX        |
 // | userId          | "user"            | ORVANE_USER          |
 // | cloudKeyValue   | "cloudKV"         | ORVANE_CLOUD_KV      |
+// | cloudKeyValueCAFile | "cloudKVCAFile" | ORVANE_CLOUD_KV_CA_FILE |
 // | liveOpsURL      | "liveOpsURL"      | ORVANE_LIVEOPS_URL   |
 // | roomPreviewBase | "roomPreview"     | ORVANE_ROOM_PREVIEW  |
 // | roomRelayBase   | "roomRelay"       | ORVANE_ROOM_RELAY    |
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::platform {
 
@@ -26,6 +28,10 @@ struct Settings {
     std::string makerPrefix = "com.orvane.";
     std::string userId;  // defaults to the login name
     std::string cloudKeyValue = "embedded";
+    // Certificates trusted for rediss:// instead of the system's trust store
+    // (a private CA). A relative path in the settings file is taken from the
+    // settings folder.
+    std::filesystem::path cloudKeyValueCAFile;
     std::string liveOpsURL = "https://orvane.studio/api/liveops-catalog.json";
     std::string roomPreviewBase = "https://rooms.orvane.studio";
     std::string roomRelayBase = "wss://relay.orvane.studio";
@@ -37,15 +43,21 @@ struct Settings {
     std::filesystem::path configDir;  // $XDG_CONFIG_HOME/orvane
     std::filesystem::path dataDir;    // $XDG_DATA_HOME/orvane
 
+    /// What the settings file held that could not be used, one line each
+    /// (file, where, what was expected); those settings keep their defaults.
+    std::vector<std::string> problems;
+
     bool operator==(const Settings&) const = default;
 
     using Getenv = std::function<std::optional<std::string>(const std::string&)>;
 
     /// Reads the settings file and the environment through `getenv`.
-    /// A missing or unreadable settings file leaves the defaults.
+    /// A missing settings file leaves the defaults; a damaged one, or a
+    /// setting of the wrong type, too, and is noted in `problems`.
     static Settings load(const Getenv& getenv);
 
-    /// The process's settings, read once from the real environment.
+    /// The process's settings, read once from the real environment; their
+    /// problems are said once on stderr.
     static const Settings& current();
     /// Re-reads the process's settings (tests change the environment).
     static void reload();
@@ -53,5 +65,12 @@ struct Settings {
 
 /// Writes a developer diagnostic to stderr when `verbose` is on.
 void diagnostic(const std::string& message);
+
+/// Tells the person running the program about a problem they have to act on
+/// (a setting that cannot be used, a server that refuses us): one line
+/// "orvane: MESSAGE" on stderr, the first time this process meets that
+/// message, whatever `verbose` says. The system keeps no log; this is the
+/// one line. Thread-safe.
+void warnOnce(const std::string& message);
 
 }  // namespace orvane::platform

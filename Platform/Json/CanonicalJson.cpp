@@ -2,19 +2,54 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 namespace orvane::platform {
 
 namespace {
 
-// std::to_chars without a precision gives the shortest text that reads back
-// to the same value of the argument's own type, and no ".0" on integers.
+// Numbers are written in plain positional decimal, never with an exponent,
+// using the shortest digits that read back to the same value of the
+// argument's own type (float or double), and no fraction on integral values:
+// 1e5 is "100000", 5e-4 is "0.0005", 1e23 is "100000000000000000000000".
+// The digits come from std::to_chars' shortest scientific form; only the
+// decimal point moves.
 template <class F>
 std::optional<std::string> formatShortest(F v) {
     if (!std::isfinite(v)) return std::nullopt;
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+
+    const std::size_t e = text.find('e');
+    const bool negative = text.front() == '-';
+    std::string digits;
+    for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+        if (c != '.') digits.push_back(c);
+    }
+    int exponent = 0;
+    const std::string_view exponentText = text.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), exponent);
+
+    std::string out;
+    out.reserve(digits.size() + static_cast<std::size_t>(std::abs(exponent)) + 3);
+    if (negative) out.push_back('-');
+    const int integralDigits = exponent + 1;  // digits before the decimal point
+    if (integralDigits <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-integralDigits), '0');
+        out += digits;
+    } else if (static_cast<std::size_t>(integralDigits) >= digits.size()) {
+        out += digits;
+        out.append(static_cast<std::size_t>(integralDigits) - digits.size(), '0');
+    } else {
+        out.append(digits, 0, static_cast<std::size_t>(integralDigits));
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(integralDigits));
+    }
+    return out;
 }
 
 template <class I>

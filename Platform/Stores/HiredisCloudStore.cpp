@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <hiredis/hiredis.h>
 #include <string_view>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <vector>
 
 #include "Platform/Core/Settings.h"
@@ -15,65 +13,25 @@ namespace orvane::platform {
 
 namespace {
 
-struct ReplyDeleter {
-    void operator()(redisReply* reply) const { freeReplyObject(reply); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+using Failure = RedisConnection::Failure;
 
-timeval toTimeval(std::chrono::milliseconds ms) {
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(ms.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((ms.count() % 1000) * 1000);
-    return tv;
-}
-
-/// Runs one command given as separate (binary-safe) arguments. Nothing when
-/// the connection failed; an error reply is returned as a reply.
-Reply run(redisContext* context, std::initializer_list<std::string_view> args) {
-    std::vector<const char*> argv;
-    std::vector<std::size_t> lengths;
-    for (std::string_view a : args) {
-        argv.push_back(a.data());
-        lengths.push_back(a.size());
-    }
-    void* reply = redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
-    return Reply(static_cast<redisReply*>(reply));
-}
-
-bool isOK(const Reply& reply) {
+bool isOK(const RedisReply& reply) {
     return reply && reply->type == REDIS_REPLY_STATUS && std::string_view(reply->str, reply->len) == "OK";
 }
 
-/// Connects, authenticates and selects the database; nothing on any failure.
-redisContext* openConnection(const RedisAddress& address, std::chrono::milliseconds connectTimeout,
-                             std::chrono::milliseconds commandTimeout) {
-    redisContext* context = redisConnectWithTimeout(address.host.c_str(), address.port, toTimeval(connectTimeout));
-    if (context == nullptr) return nullptr;
-    auto fail = [&](const std::string& what) -> redisContext* {
-        // Server messages never carry the password; ours name only the address.
-        diagnostic("cloud store " + address.describe() + ": " + what);
-        redisFree(context);
-        return nullptr;
-    };
-    if (context->err != 0) return fail(context->errstr);
-    redisSetTimeout(context, toTimeval(commandTimeout));
-    if (!address.password.empty()) {
-        Reply auth = address.user.empty() ? run(context, {"AUTH", address.password})
-                                          : run(context, {"AUTH", address.user, address.password});
-        if (!isOK(auth)) return fail("authentication refused");
-    }
-    if (address.database != 0) {
-        const std::string db = std::to_string(address.database);
-        if (!isOK(run(context, {"SELECT", db}))) return fail("cannot select database " + db);
-    }
-    return context;
+bool isError(const RedisReply& reply) { return reply && reply->type == REDIS_REPLY_ERROR; }
+
+/// The server's own words for a refusal (they never quote a password).
+std::string errorText(const RedisReply& reply) {
+    if (!isError(reply)) return "unexpected reply";
+    return std::string(reply->str, reply->len);
 }
 
 /// Asks the server to publish keyspace events for string and generic
 /// commands, keeping whatever else it already publishes. A server that
 /// refuses CONFIG (managed services often do) may have them on already.
-void enableKeyspaceEvents(redisContext* context) {
-    Reply current = run(context, {"CONFIG", "GET", "notify-keyspace-events"});
+void enableKeyspaceEvents(RedisConnection& connection) {
+    RedisReply current = connection.command({"CONFIG", "GET", "notify-keyspace-events"});
     if (!current || current->type != REDIS_REPLY_ARRAY || current->elements != 2 ||
         current->element[1]->type != REDIS_REPLY_STRING) {
         return;
@@ -85,7 +43,7 @@ void enableKeyspaceEvents(redisContext* context) {
         if (wanted.find('$') == std::string::npos) wanted += '$';
         if (wanted.find('g') == std::string::npos) wanted += 'g';
     }
-    if (wanted != flags) run(context, {"CONFIG", "SET", "notify-keyspace-events", wanted});
+    if (wanted != flags) connection.command({"CONFIG", "SET", "notify-keyspace-events", wanted});
 }
 
 std::string escapeGlob(std::string_view text) {
@@ -99,21 +57,25 @@ std::string escapeGlob(std::string_view text) {
 
 }  // namespace
 
-// --- reading and writing -----------------------------------------------------------
+// --- connecting --------------------------------------------------------------------
 
 HiredisCloudStore::HiredisCloudStore(RedisAddress address, std::string userId)
     : HiredisCloudStore(std::move(address), std::move(userId), Options{}) {}
 
-HiredisCloudStore::HiredisCloudStore(RedisAddress address, std::string userId, Options options)
-    : address_(std::move(address)), namespace_("orvane:" + userId + ":"), options_(options) {}
+HiredisCloudStore::HiredisCloudStore(RedisAddress address, std::string userId, Options options,
+                                     std::shared_ptr<const TlsClientContext> tls)
+    : address_(std::move(address)), namespace_("orvane:" + userId + ":"), options_(options), tls_(std::move(tls)) {
+    if (address_.tls && !tls_) tls_ = TlsClientContext::create({}, tlsUnusable_);
+}
 
 HiredisCloudStore::~HiredisCloudStore() {
+    closing_ = true;
     if (listener_.joinable()) {
         listener_.request_stop();
         {
             std::lock_guard lock(listenerMutex_);
             // Wakes the listener out of its blocking read.
-            if (listenerContext_ != nullptr) ::shutdown(listenerContext_->fd, SHUT_RDWR);
+            if (listenerConnection_ != nullptr) listenerConnection_->interrupt();
         }
         wake_.notify_all();
         if (listener_.get_id() == std::this_thread::get_id()) {
@@ -123,39 +85,110 @@ HiredisCloudStore::~HiredisCloudStore() {
         }
     }
     std::lock_guard lock(mutex_);
-    dropConnection();
+    connection_.reset();
 }
 
 std::string HiredisCloudStore::serverKey(const std::string& key) const { return namespace_ + key; }
 
 std::string HiredisCloudStore::describe() const { return "redis store " + address_.describe(); }
 
-redisContext* HiredisCloudStore::connection() {
-    if (context_ != nullptr) return context_;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < retryAt_) return nullptr;
-    context_ = openConnection(address_, options_.connectTimeout, options_.commandTimeout);
-    if (context_ == nullptr) retryAt_ = now + options_.retryDelay;
-    return context_;
+std::optional<std::string> HiredisCloudStore::problem() const {
+    std::lock_guard lock(problemMutex_);
+    return problem_;
 }
 
-void HiredisCloudStore::dropConnection() {
-    if (context_ != nullptr) {
-        redisFree(context_);
-        context_ = nullptr;
+void HiredisCloudStore::noteFailure(Failure failure) {
+    // A listener cut short by our own destructor has nothing to report.
+    if (closing_) return;
+    const std::string text = "cloud store " + address_.describe() + ": " + failure.reason;
+    {
+        std::lock_guard lock(problemMutex_);
+        problem_ = text;
+    }
+    // A server that is down comes back by itself; one that refuses us needs the person.
+    if (failure.kind == Failure::Kind::refused) {
+        warnOnce(text);
+    } else {
+        diagnostic(text);
     }
 }
 
+void HiredisCloudStore::noteRefusal(const std::string& what, const RedisReply& reply) {
+    noteFailure({Failure::Kind::refused, "the server refused " + what + " (" + errorText(reply) + ")"});
+}
+
+void HiredisCloudStore::noteWorking() {
+    std::lock_guard lock(problemMutex_);
+    problem_.reset();
+}
+
+/// Connects, authenticates and selects the database; nothing on any failure.
+std::unique_ptr<RedisConnection> HiredisCloudStore::openConnection() {
+    Failure failure;
+    if (address_.tls && !tls_) {
+        noteFailure({Failure::Kind::refused, tlsUnusable_});
+        return nullptr;
+    }
+    auto connection = RedisConnection::open(address_, address_.tls ? tls_.get() : nullptr, options_.connectTimeout,
+                                            options_.commandTimeout, failure);
+    if (!connection) {
+        noteFailure(failure);
+        return nullptr;
+    }
+    auto step = [&](const std::string& what, RedisReply reply) {
+        if (isOK(reply)) return true;
+        if (!reply) {
+            noteFailure({Failure::Kind::unreachable, "connection lost (" + connection->failure() + ")"});
+        } else {
+            noteRefusal(what, reply);
+        }
+        return false;
+    };
+    if (!address_.password.empty()) {
+        RedisReply auth = address_.user.empty() ? connection->command({"AUTH", address_.password})
+                                                : connection->command({"AUTH", address_.user, address_.password});
+        if (!step("the password", std::move(auth))) return nullptr;
+    }
+    if (address_.database != 0) {
+        const std::string db = std::to_string(address_.database);
+        if (!step("database " + db, connection->command({"SELECT", db}))) return nullptr;
+    }
+    return connection;
+}
+
+RedisConnection* HiredisCloudStore::connection() {
+    if (connection_) return connection_.get();
+    const auto now = std::chrono::steady_clock::now();
+    if (now < retryAt_) return nullptr;
+    connection_ = openConnection();
+    if (!connection_) retryAt_ = now + options_.retryDelay;
+    return connection_.get();
+}
+
+void HiredisCloudStore::dropConnection() {
+    if (connection_) {
+        noteFailure({Failure::Kind::unreachable, "connection lost (" + connection_->failure() + ")"});
+        connection_.reset();
+    }
+}
+
+// --- reading and writing -----------------------------------------------------------
+
 std::optional<std::string> HiredisCloudStore::fetch(const std::string& key, bool& reachable) {
     reachable = false;
-    redisContext* context = connection();
-    if (context == nullptr) return std::nullopt;
-    Reply reply = run(context, {"GET", serverKey(key)});
+    RedisConnection* link = connection();
+    if (link == nullptr) return std::nullopt;
+    RedisReply reply = link->command({"GET", serverKey(key)});
     if (!reply) {
         dropConnection();
         return std::nullopt;
     }
+    if (isError(reply) && !std::string_view(reply->str, reply->len).starts_with("WRONGTYPE")) {
+        noteRefusal("a read", reply);  // NOAUTH, an ACL that forbids it...
+        return std::nullopt;
+    }
     reachable = true;
+    noteWorking();
     if (reply->type == REDIS_REPLY_STRING) return std::string(reply->str, reply->len);
     return std::nullopt;  // nil, or a key of another type: nothing we stored
 }
@@ -168,14 +201,18 @@ std::optional<std::string> HiredisCloudStore::read(const std::string& key) {
 }
 
 bool HiredisCloudStore::store(const std::string& key, std::string_view bytes) {
-    redisContext* context = connection();
-    if (context == nullptr) return false;
-    Reply reply = run(context, {"SET", serverKey(key), bytes});
+    RedisConnection* link = connection();
+    if (link == nullptr) return false;
+    RedisReply reply = link->command({"SET", serverKey(key), bytes});
     if (!reply) {
         dropConnection();
         return false;
     }
-    if (!isOK(reply)) return false;  // refused (read-only replica, out of memory...)
+    if (!isOK(reply)) {
+        noteRefusal("a write", reply);  // read-only replica, out of memory, no password...
+        return false;
+    }
+    noteWorking();
     lastWritten_[key] = std::string(bytes);
     return true;
 }
@@ -183,8 +220,7 @@ bool HiredisCloudStore::store(const std::string& key, std::string_view bytes) {
 bool HiredisCloudStore::write(const std::string& key, std::string_view bytes) {
     std::lock_guard lock(mutex_);
     unsent_.forget(key);
-    const bool earlierSent =
-        unsent_.flush([this](const std::string& k, const std::string& b) { return store(k, b); });
+    const bool earlierSent = unsent_.flush([this](const std::string& k, const std::string& b) { return store(k, b); });
     if (earlierSent && store(key, bytes)) return true;
     unsent_.keep(key, bytes);
     return false;
@@ -199,7 +235,7 @@ void HiredisCloudStore::synchronize() {
     std::lock_guard lock(mutex_);
     unsent_.flush([this](const std::string& k, const std::string& b) { return store(k, b); });
     // A round trip, so a dead connection is noticed now rather than at the next write.
-    if (redisContext* context = connection(); context != nullptr && !run(context, {"PING"})) dropConnection();
+    if (RedisConnection* link = connection(); link != nullptr && !link->command({"PING"})) dropConnection();
 }
 
 // --- change notice ---------------------------------------------------------------------
@@ -238,25 +274,23 @@ void HiredisCloudStore::listen(std::stop_token stop) {
     bool connectedBefore = false;
 
     while (!stop.stop_requested()) {
-        redisContext* context = openConnection(address_, options_.connectTimeout, options_.commandTimeout);
-        if (context != nullptr) {
-            enableKeyspaceEvents(context);
-            // A subscription waits for events indefinitely.
-            redisSetTimeout(context, timeval{});
-            Reply subscribed = run(context, {"PSUBSCRIBE", pattern});
+        std::unique_ptr<RedisConnection> link = openConnection();
+        if (link) {
+            enableKeyspaceEvents(*link);
+            RedisReply subscribed = link->command({"PSUBSCRIBE", pattern});
             if (!subscribed || subscribed->type == REDIS_REPLY_ERROR) {
-                redisFree(context);
-                context = nullptr;
+                if (subscribed) noteRefusal("the change-notice subscription", subscribed);
+                link.reset();
+            } else {
+                // Subscribed: events may be a long time coming.
+                link->setReadTimeout(std::chrono::milliseconds(0));
             }
         }
-        if (context != nullptr) {
+        if (link) {
             {
                 std::lock_guard lock(listenerMutex_);
-                if (stop.stop_requested()) {
-                    redisFree(context);
-                    break;
-                }
-                listenerContext_ = context;
+                if (stop.stop_requested()) break;
+                listenerConnection_ = link.get();
             }
             if (connectedBefore) {
                 // Events sent while we were away are lost; compare what we wrote.
@@ -268,11 +302,8 @@ void HiredisCloudStore::listen(std::stop_token stop) {
                 handlers_->dispatch(changedSinceWritten(written));
             }
             connectedBefore = true;
-            for (;;) {
-                void* raw = nullptr;
-                if (redisGetReply(context, &raw) != REDIS_OK) break;
-                Reply message(static_cast<redisReply*>(raw));
-                if (!message || message->type != REDIS_REPLY_ARRAY || message->elements != 4) continue;
+            while (RedisReply message = link->nextReply()) {
+                if (message->type != REDIS_REPLY_ARRAY || message->elements != 4) continue;
                 const redisReply* channel = message->element[2];
                 if (channel->type != REDIS_REPLY_STRING) continue;
                 std::string_view name(channel->str, channel->len);
@@ -282,9 +313,9 @@ void HiredisCloudStore::listen(std::stop_token stop) {
             }
             {
                 std::lock_guard lock(listenerMutex_);
-                listenerContext_ = nullptr;
+                listenerConnection_ = nullptr;
             }
-            redisFree(context);
+            link.reset();
         }
         std::unique_lock lock(listenerMutex_);
         wake_.wait_for(lock, stop, pause, [] { return false; });

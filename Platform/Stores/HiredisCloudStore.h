@@ -1,13 +1,18 @@
 #pragma once
-// The cloud key-value store on a Redis server (hiredis). Every key lives
-// under "orvane:<user>:" so several users can share one server; writes are
-// plain SET. A second connection subscribes to the server's keyspace
+// The cloud key-value store on a Redis server, over plain TCP (redis://) or
+// TLS (rediss://), with hiredis' command formatter and reply reader. Every key
+// lives under "orvane:<user>:" so several users can share one server; writes
+// are plain SET. A second connection subscribes to the server's keyspace
 // notifications (switched on with CONFIG SET when the server allows it) and
 // tells subscribers which keys changed elsewhere. A server that is down
 // never blocks for longer than the connect timeout, and is retried after a
-// pause. The password is used for AUTH only and never appears in output.
+// pause. A server that answers but cannot be used (its certificate does not
+// verify, it refuses the password or a write) is said once on stderr and
+// retried the same way. The password is used for AUTH only, sent only after
+// the server's certificate verified, and never appears in output.
 // Thread-safe.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -18,10 +23,9 @@
 
 #include "Platform/Stores/ChangeHandlers.h"
 #include "Platform/Stores/RedisAddress.h"
+#include "Platform/Stores/RedisConnection.h"
 #include "Platform/Stores/Stores.h"
 #include "Platform/Stores/UnsentWrites.h"
-
-struct redisContext;
 
 namespace orvane::platform {
 
@@ -35,7 +39,9 @@ public:
     };
 
     HiredisCloudStore(RedisAddress address, std::string userId);
-    HiredisCloudStore(RedisAddress address, std::string userId, Options options);
+    /// `tls` says what a rediss:// address trusts; without it, the system's trust store.
+    HiredisCloudStore(RedisAddress address, std::string userId, Options options,
+                      std::shared_ptr<const TlsClientContext> tls = nullptr);
     ~HiredisCloudStore() override;
 
     std::optional<std::string> read(const std::string& key) override;
@@ -44,13 +50,18 @@ public:
     void synchronize() override;
     StoreSubscription subscribe(StoreChangeHandler handler) override;
     std::string describe() const override;
+    std::optional<std::string> problem() const override;
 
     /// The server-side name of `key`.
     std::string serverKey(const std::string& key) const;
 
 private:
-    redisContext* connection();
+    std::unique_ptr<RedisConnection> openConnection();
+    RedisConnection* connection();
     void dropConnection();
+    void noteFailure(RedisConnection::Failure failure);
+    void noteRefusal(const std::string& what, const RedisReply& reply);
+    void noteWorking();
     bool store(const std::string& key, std::string_view bytes);
     std::optional<std::string> fetch(const std::string& key, bool& reachable);
     void startListener();
@@ -60,18 +71,24 @@ private:
     const RedisAddress address_;
     const std::string namespace_;
     const Options options_;
+    std::shared_ptr<const TlsClientContext> tls_;
+    std::string tlsUnusable_;  // why there is no TLS context for a rediss:// address
 
-    mutable std::mutex mutex_;  // guards context_, retryAt_, unsent_, lastWritten_
-    redisContext* context_ = nullptr;
+    mutable std::mutex mutex_;  // guards connection_, retryAt_, unsent_, lastWritten_
+    std::unique_ptr<RedisConnection> connection_;
     std::chrono::steady_clock::time_point retryAt_{};
     UnsentWrites unsent_;
     // What this object last wrote per key: notices for our own writes are dropped.
     std::map<std::string, std::string> lastWritten_;
 
     std::shared_ptr<ChangeHandlers> handlers_ = std::make_shared<ChangeHandlers>();
-    std::mutex listenerMutex_;  // guards listenerContext_
+    mutable std::mutex problemMutex_;
+    std::optional<std::string> problem_;
+    std::atomic<bool> closing_ = false;
+
+    std::mutex listenerMutex_;  // guards listenerConnection_
     std::condition_variable_any wake_;
-    redisContext* listenerContext_ = nullptr;
+    RedisConnection* listenerConnection_ = nullptr;
     std::jthread listener_;
 };
 

@@ -78,6 +78,11 @@ public:
 
     /// Where the store lives, for people; never contains a password.
     virtual std::string describe() const = 0;
+
+    /// What kept the store from working at the last attempt to reach it, for
+    /// people (a setting that cannot be used, a server that is down or
+    /// refuses us), or nothing while it works. Never contains a password.
+    virtual std::optional<std::string> problem() const { return std::nullopt; }
 };
 
 /// The stores one process uses.
@@ -88,9 +93,12 @@ struct StoreSet {
 
 /// Opens the stores the settings name: the local defaults file under
 /// `settings.dataDir`, and the cloud store of `settings.cloudKeyValue`
-/// ("embedded", or a redis:// address; anything else falls back to the
-/// embedded store). Opening never fails: an unreachable store is retried on
-/// use.
+/// ("embedded", or a redis:// or rediss:// address, the latter trusting
+/// `settings.cloudKeyValueCAFile` when set). Opening never fails: an
+/// unreachable store is retried on use. A cloud setting that cannot be used
+/// is said once on stderr and gives a cloud store that takes nothing and
+/// reports the problem, never a silent stand-in; a password that would cross
+/// the network unencrypted is warned about once.
 StoreSet openStores(const Settings& settings);
 
 /// The process's stores, opened on first use from Settings::current() and

@@ -27,6 +27,41 @@ BuildContext::Entry& BuildContext::touch(std::string_view name) {
     return entry;
 }
 
+namespace {
+struct PropertyObservation {
+    const void* object = nullptr;
+    std::vector<Subscription> subscriptions;
+};
+}  // namespace
+
+void BuildContext::observeProperties(std::string_view name, const void* object,
+                                     const std::function<std::vector<PublishedProperty*>()>& properties) {
+    Entry& entry = touch(name);
+    if (entry.value.has_value()) {
+        const auto& current = std::any_cast<const std::shared_ptr<PropertyObservation>&>(entry.value);
+        if (current->object == object) return;
+    }
+    auto observation = std::make_shared<PropertyObservation>();
+    observation->object = object;
+    // Only values are captured for the other-thread path: the context may be
+    // gone by the time such a notice arrives.
+    std::weak_ptr<bool> alive = alive_;
+    auto invalidateIfAlive = [this, alive] {
+        if (auto a = alive.lock(); a && *a) invalidate();
+    };
+    auto onWillChange = [invalidateIfAlive, queue = hooks_.queue, thread = thread_] {
+        if (std::this_thread::get_id() == thread) {
+            invalidateIfAlive();
+        } else {
+            queue->post(invalidateIfAlive);
+        }
+    };
+    for (PublishedProperty* property : properties()) {
+        observation->subscriptions.push_back(property->subscribeWillChange(onWillChange));
+    }
+    entry.value = std::move(observation);
+}
+
 void BuildContext::onAppear(std::string_view name, std::function<void()> action) {
     Entry& entry = touch(name);
     if (entry.fresh) pending_.push_back(std::move(action));

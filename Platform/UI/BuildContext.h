@@ -13,11 +13,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Core/Published.h"
 #include "Platform/UI/DesktopServices.h"
 #include "Platform/UI/Element.h"
 
@@ -72,6 +74,7 @@ public:
         DesktopServices* desktop = nullptr;
     };
     explicit BuildContext(Hooks hooks) : hooks_(std::move(hooks)) {}
+    ~BuildContext() { *alive_ = false; }
     BuildContext(const BuildContext&) = delete;
     BuildContext& operator=(const BuildContext&) = delete;
 
@@ -102,9 +105,26 @@ public:
     /// A view-owned object, made once per view by `make`.
     template <class T, class Make>
     T& object(std::string_view name, Make&& make) {
+        return *sharedObject<T>(name, std::forward<Make>(make));
+    }
+
+    /// The same object as a shared pointer, for timers and completions that
+    /// must find out (through a weak pointer) whether the view is still there.
+    template <class T, class Make>
+    std::shared_ptr<T> sharedObject(std::string_view name, Make&& make) {
         Entry& entry = touch(name);
         if (!entry.value.has_value()) entry.value = std::shared_ptr<T>(make());
-        return *std::any_cast<std::shared_ptr<T>&>(entry.value);
+        return std::any_cast<std::shared_ptr<T>&>(entry.value);
+    }
+
+    /// Follows an object's published properties (the ones its
+    /// `publishedProperties()` lists): the views are evaluated again whenever
+    /// one of them is about to change, for as long as the view is evaluated.
+    /// A change announced on another thread re-evaluates on the main queue.
+    template <class Object>
+    Object& observed(std::string_view name, Object& object) {
+        observeProperties(name, &object, [&object] { return object.publishedProperties(); });
+        return object;
     }
 
     /// Runs `action` after this evaluation if the view was not there before.
@@ -151,8 +171,13 @@ private:
         std::shared_ptr<std::atomic<bool>> cancelled;
     };
     Entry& touch(std::string_view name);
+    void observeProperties(std::string_view name, const void* object,
+                           const std::function<std::vector<PublishedProperty*>()>& properties);
 
     Hooks hooks_;
+    const std::thread::id thread_ = std::this_thread::get_id();
+    // Jobs posted from other threads check it before invalidating.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string path_;
     std::unordered_map<std::string, Entry> entries_;
     std::vector<std::function<void()>> pending_;

@@ -1,6 +1,7 @@
 #pragma once
 // What share buttons and links need of the desktop: the clipboard, the
-// default handler of an address, the file manager and an e-mail draft.
+// default handler of an address, the file manager and an e-mail draft (with
+// or without a file attached).
 
 #include <string>
 
@@ -16,6 +17,8 @@ public:
     virtual bool revealFile(const std::string& path) = 0;
     /// Opens a new e-mail draft with `subject` and `body`.
     virtual bool composeMail(const std::string& subject, const std::string& body) = 0;
+    /// Opens a new e-mail draft with `subject` and the file at `path` attached.
+    virtual bool composeMailWithAttachment(const std::string& subject, const std::string& path) = 0;
 };
 
 /// For hosts without a desktop session: remembers the clipboard text only.
@@ -25,6 +28,7 @@ public:
     bool openURL(const std::string&) override { return false; }
     bool revealFile(const std::string&) override { return false; }
     bool composeMail(const std::string&, const std::string&) override { return false; }
+    bool composeMailWithAttachment(const std::string&, const std::string&) override { return false; }
     std::string clipboard;
 };
 

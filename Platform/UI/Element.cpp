@@ -116,6 +116,10 @@ Element&& Element::withLineLimit(int n) {
     if (!lineLimit) lineLimit = n;
     return std::move(*this);
 }
+Element&& Element::multilineTextAlignment(HorizontalAlignment a) {
+    if (!multilineAlignment) multilineAlignment = a;
+    return std::move(*this);
+}
 Element&& Element::disable(bool yes) {
     disabled = disabled || yes;
     return std::move(*this);
@@ -252,6 +256,14 @@ Element link(std::string title, std::string url) {
     Element e;
     e.kind = ElementKind::link;
     e.text = std::move(title);
+    e.url = std::move(url);
+    return e;
+}
+
+Element link(Element labelElement, std::string url) {
+    Element e;
+    e.kind = ElementKind::link;
+    e.children.push_back(std::move(labelElement));
     e.url = std::move(url);
     return e;
 }

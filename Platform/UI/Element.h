@@ -166,13 +166,13 @@ struct Element {
     std::vector<Element> children;
 
     // --- content --------------------------------------------------------
-    std::string text;         // text, symbol name, placeholder, title
-    std::string identifier;   // explicit identity (transitions, state, tests)
-    std::string widthSample;  // text: measured at least as wide as this text
-    float spacing = 0;        // stacks, grids
-    Alignment alignment;      // stacks: cross-axis; zstack: both
-    int columns = 1;          // grid
-    float minLength = 0;      // spacer
+    std::string text;        // text, symbol name, placeholder, title (a link with a label has none)
+    std::string identifier;  // explicit identity (transitions, state, tests)
+    std::string widthSample; // text: measured at least as wide as this text
+    float spacing = 0;       // stacks, grids
+    Alignment alignment;     // stacks: cross-axis; zstack: both
+    int columns = 1;         // grid
+    float minLength = 0;     // spacer
 
     // --- controls -------------------------------------------------------
     std::function<void()> action;  // button, link, share button (extra tap handler)
@@ -196,6 +196,7 @@ struct Element {
     std::optional<Font> font;
     std::optional<Color> foreground;
     std::optional<int> lineLimit;
+    std::optional<HorizontalAlignment> multilineAlignment;  // how wrapped lines sit in a text
     bool disabled = false;
     std::optional<Animation> transition;  // opacity transition when inserted/removed
     std::vector<SheetDeclaration> sheets;
@@ -209,6 +210,7 @@ struct Element {
     float resolvedOpacity = 1;
     bool resolvedEnabled = true;
     int resolvedLineLimit = 0;  // 0 = unlimited
+    HorizontalAlignment resolvedMultilineAlignment = HorizontalAlignment::leading;
     std::uint64_t id = 0;       // stable identity derived from the tree path
     bool truncated = false;     // a one-line text that did not fit
     std::vector<std::string> lines;  // a wrapped text's lines
@@ -248,6 +250,8 @@ struct Element {
     /// change without moving what follows it (a slider's value label).
     Element&& reservingWidthOf(std::string widestText);
     Element&& withLineLimit(int n);
+    /// How the lines of wrapped texts inside sit against each other.
+    Element&& multilineTextAlignment(HorizontalAlignment alignment);
     Element&& disable(bool yes);
     Element&& accessibility(std::string label);
     Element&& withId(std::string key);
@@ -296,6 +300,8 @@ Element slider(Binding<double> value, double minimum, double maximum, double ste
                std::function<void(double)> onValueChanged = {});
 Element textField(std::string placeholder, Binding<std::string> value);
 Element link(std::string title, std::string url);
+/// A link whose label is any element (a whole row, say); the label takes the tint.
+Element link(Element label, std::string url);
 Element shareButton(Element label, ShareItem item, std::function<void()> extraTap = {});
 Element grid(int columns, float spacing, std::vector<Element> children);
 Element section(std::string header, std::vector<Element> rows);

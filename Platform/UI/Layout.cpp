@@ -87,6 +87,7 @@ Environment LayoutEngine::environmentFor(const Element& e, const Environment& pa
     if (e.foreground) env.foreground = *e.foreground;
     if (e.tint) env.tint = *e.tint;
     if (e.lineLimit) env.lineLimit = *e.lineLimit;
+    if (e.multilineAlignment) env.multilineAlignment = *e.multilineAlignment;
     env.opacity *= e.opacity;
     env.enabled = env.enabled && !e.disabled;
     return env;
@@ -99,6 +100,8 @@ Environment LayoutEngine::childEnvironment(const Element& e, const Environment& 
         if (e.buttonStyle == ButtonStyle::borderedProminent) env.foreground = Color::white;
         if (e.buttonStyle == ButtonStyle::bordered) env.foreground = own.tint;
     }
+    // A link's label takes the tint, as a text link does, unless it sets its own colours.
+    if (e.kind == ElementKind::link) env.foreground = own.tint;
     return env;
 }
 
@@ -141,7 +144,7 @@ Size LayoutEngine::measureFramed(Element& e, Proposal p, const Environment& env)
 Size LayoutEngine::measureText(Element& e, Proposal p, const Environment& env, bool store) {
     const Font& font = env.font;
     const float lineHeight = metrics_.lineHeight(font);
-    const std::string& content = e.kind == ElementKind::link ? e.text : e.text;
+    const std::string& content = e.text;
     const bool hasNewline = content.find('\n') != std::string::npos;
     float ideal = hasNewline ? 0.0f : metrics_.width(content, font);
     if (!hasNewline && !e.widthSample.empty()) ideal = std::max(ideal, metrics_.width(e.widthSample, font));
@@ -157,7 +160,12 @@ Size LayoutEngine::measureText(Element& e, Proposal p, const Environment& env, b
     }
     auto lines = wrapText(content, font, available, metrics_);
     if (env.lineLimit > 0 && lines.size() > static_cast<std::size_t>(env.lineLimit)) {
-        lines.resize(static_cast<std::size_t>(env.lineLimit));
+        const auto keep = static_cast<std::size_t>(env.lineLimit);
+        // The last line shown ends in an ellipsis, so a cut-off text reads as one.
+        std::string& last = lines[keep - 1];
+        last =
+            std::isinf(available) ? last + "\u2026" : truncateText(last + " " + lines[keep], font, available, metrics_);
+        lines.resize(keep);
         if (store) e.truncated = true;
     }
     float widest = 0;
@@ -190,13 +198,22 @@ std::vector<Size> LayoutEngine::allocateStack(Element& e, float along, std::opti
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return flexibility[a] < flexibility[b]; });
 
+    // Spacers take what the content leaves: a text beside a spacer wraps only
+    // when the row is too narrow for it, not at half the row.
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t i) { return e.children[i].kind != ElementKind::spacer; });
+    const auto spacers = static_cast<std::size_t>(std::count_if(
+        e.children.begin(), e.children.end(), [](const Element& c) { return c.kind == ElementKind::spacer; }));
     float remaining = along - e.spacing * static_cast<float>(n - 1);
-    std::size_t left = n;
+    std::size_t left = n - spacers;
+    std::size_t spacersLeft = spacers;
     for (std::size_t i : order) {
-        const float share = std::max(remaining / static_cast<float>(left), 0.0f);
+        const bool isSpacer = e.children[i].kind == ElementKind::spacer;
+        const std::size_t sharing = isSpacer ? spacersLeft : left;
+        const float share = std::max(remaining / static_cast<float>(sharing), 0.0f);
         sizes[i] = measure(e.children[i], proposal(share), childEnv);
         remaining -= alongOf(sizes[i]);
-        --left;
+        --(isSpacer ? spacersLeft : left);
     }
     return sizes;
 }
@@ -298,8 +315,10 @@ Size LayoutEngine::measureContent(Element& e, Proposal p, const Environment& env
             }
             return {p.width.value_or(0), p.height.value_or(0)};
         }
-        case ElementKind::text:
-        case ElementKind::link: return measureText(e, p, env, false);
+        case ElementKind::text: return measureText(e, p, env, false);
+        case ElementKind::link:
+            if (e.children.empty()) return measureText(e, p, env, false);
+            return measure(e.children[0], p, childEnvironment(e, env));
         case ElementKind::symbol: {
             const float side = metrics_.symbolSize(env.font);
             return {side, side};
@@ -373,6 +392,7 @@ void LayoutEngine::place(Element& e, Rect rect, const Environment& parent, std::
     e.resolvedOpacity = env.opacity;
     e.resolvedEnabled = env.enabled;
     e.resolvedLineLimit = env.lineLimit;
+    e.resolvedMultilineAlignment = env.multilineAlignment;
     e.resolvedTint = env.tint;
 
     Rect content = inset(rect, e.padding);
@@ -431,8 +451,13 @@ void LayoutEngine::placeContent(Element& e, Rect rect, const Environment& env) {
             }
             return;
         }
-        case ElementKind::text:
-        case ElementKind::link: measureText(e, Proposal::of(rect.size()), env, true); return;
+        case ElementKind::text: measureText(e, Proposal::of(rect.size()), env, true); return;
+        case ElementKind::link:
+            if (e.children.empty()) {
+                measureText(e, Proposal::of(rect.size()), env, true);
+                return;
+            }
+            [[fallthrough]];
         case ElementKind::button:
         case ElementKind::shareButton: {
             if (e.children.empty()) return;

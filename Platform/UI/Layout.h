@@ -25,6 +25,7 @@ struct Environment {
     float opacity = 1;
     bool enabled = true;
     int lineLimit = 0;
+    HorizontalAlignment multilineAlignment = HorizontalAlignment::leading;
     ElementKind parentKind = ElementKind::empty;
 };
 

@@ -28,23 +28,44 @@ float ApproximateTextMetrics::width(std::string_view text, const Font& font) {
 
 std::vector<std::string> wrapText(std::string_view text, const Font& font, float maxWidth, TextMetrics& metrics) {
     std::vector<std::string> lines;
+    std::string line;
+    // A word wider than the line (a share code, an address) is broken between
+    // characters rather than left to run past the edge.
+    auto placeLongWord = [&](std::string_view word) {
+        while (!word.empty() && metrics.width(word, font) > maxWidth) {
+            float used = 0;
+            std::size_t cut = 0;
+            while (cut < word.size()) {
+                std::size_t next = cut + 1;
+                while (next < word.size() && isContinuation(word[next])) ++next;
+                const float advance = metrics.width(word.substr(cut, next - cut), font);
+                if (cut > 0 && used + advance > maxWidth) break;
+                used += advance;
+                cut = next;
+            }
+            if (cut >= word.size()) break;
+            lines.emplace_back(word.substr(0, cut));
+            word.remove_prefix(cut);
+        }
+        line = std::string(word);
+    };
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t newline = text.find('\n', start);
         const std::string_view paragraph =
             text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
-        std::string line;
+        line.clear();
         std::size_t i = 0;
         while (i < paragraph.size()) {
             std::size_t end = paragraph.find(' ', i);
             if (end == std::string_view::npos) end = paragraph.size();
             const std::string_view word = paragraph.substr(i, end - i);
             std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-            if (!line.empty() && metrics.width(candidate, font) > maxWidth) {
-                lines.push_back(std::move(line));
-                line = std::string(word);
-            } else {
+            if (metrics.width(candidate, font) <= maxWidth) {
                 line = std::move(candidate);
+            } else {
+                if (!line.empty()) lines.push_back(std::move(line));
+                placeLongWord(word);
             }
             i = end + 1;
         }

@@ -30,7 +30,7 @@ public:
 };
 
 /// Greedy word wrap of `text` into lines no wider than `maxWidth`; a word
-/// wider than the line stands alone on its line.
+/// wider than a whole line is broken between its characters.
 std::vector<std::string> wrapText(std::string_view text, const Font& font, float maxWidth, TextMetrics& metrics);
 
 /// The longest prefix of `text` that fits `maxWidth` with a trailing ellipsis.

@@ -32,10 +32,15 @@ public:
         mailDrafts.push_back({subject, body});
         return true;
     }
+    bool composeMailWithAttachment(const std::string& subject, const std::string& path) override {
+        mailAttachments.push_back({subject, path});
+        return true;
+    }
     std::string clipboard;
     std::vector<std::string> openedURLs;
     std::vector<std::string> revealedFiles;
     std::vector<std::pair<std::string, std::string>> mailDrafts;
+    std::vector<std::pair<std::string, std::string>> mailAttachments;  // subject, file
 };
 
 /// One element found in the laid-out tree, with the way to its layer's root.

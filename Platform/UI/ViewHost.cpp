@@ -176,12 +176,14 @@ void ViewHost::buildShareMenu() {
             closeShareMenu();
         }));
     }
-    if (item.kind != ShareItem::Kind::file) {
-        rows.push_back(row("Draft E-mail", "envelope", [this, item] {
+    rows.push_back(row("Draft E-mail", "envelope", [this, item] {
+        if (item.kind == ShareItem::Kind::file) {
+            desktop_.composeMailWithAttachment(item.subject, item.text);
+        } else {
             desktop_.composeMail(item.subject, item.text);
-            closeShareMenu();
-        }));
-    }
+        }
+        closeShareMenu();
+    }));
     shareMenuElement_ = vstack(2, HorizontalAlignment::leading, std::move(rows))
                             .frameFixed(220, std::nullopt)
                             .paddingAll(6)

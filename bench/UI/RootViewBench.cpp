@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "Platform/Core/MainQueue.h"
 #include "Platform/UI/ImGui/ImGuiFontCache.h"
@@ -125,6 +127,55 @@ void BM_RootViewFrame_CloudsStepping(benchmark::State& state) {
     report(state, start);
 }
 
+// The root view with the kit's control pill and its voice sheet open: what
+// a frame costs while a person uses a sheet. Measured against the root view
+// alone in the same run (vs_root: the ratio of the two frame times).
+void BM_PillAndOpenSheetFrame_Rebuild(benchmark::State& state) {
+    Fixture f;
+    constexpr int kBaselineFrames = 200;
+    const std::clock_t baselineStart = std::clock();
+    for (int i = 0; i < kBaselineFrames; ++i) {
+        f.host.invalidate();
+        f.host.update();
+        drawOnce(f);
+    }
+    const double baseline = cpuSecondsSince(baselineStart) / kBaselineFrames;
+
+    f.view.installControlPill();
+    f.host.invalidate();
+    f.host.update();
+    const ui::Element* mic = nullptr;
+    ui::forEachElement(f.host.root(), [&](const ui::Element& e) {
+        if (!mic && e.accessibilityLabel == "Hands-Free Offline Voice") mic = &e;
+    });
+    if (!mic) {
+        state.SkipWithError("no control pill in the root view");
+        return;
+    }
+    f.host.press(*mic);
+    f.host.update();
+    if (!f.host.sheet()) {
+        state.SkipWithError("the voice sheet did not open");
+        return;
+    }
+    // The sheet's fonts join the atlas after its first frame, as in the window.
+    drawOnce(f);
+    if (f.imgui.fonts.rebuildIfNeeded()) {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        f.host.invalidate();
+        f.host.update();
+        drawOnce(f);
+    }
+    report(state, start);
+    state.counters["vs_root"] = state.counters["cpu_us"] / (baseline * 1e6);
+}
+
 // Evaluate + lay out alone (no ImGui), the baseline the draw adds to.
 void BM_RootViewEvaluateAndLayout(benchmark::State& state) {
     trailwick::TrailwickStore store;
@@ -178,5 +229,23 @@ BENCHMARK(BM_RootViewEvaluateAndLayout);
 BENCHMARK(BM_RootViewFrame_Rebuild);
 BENCHMARK(BM_RootViewFrame_DrawOnly);
 BENCHMARK(BM_RootViewFrame_CloudsStepping);
+BENCHMARK(BM_PillAndOpenSheetFrame_Rebuild);
 BENCHMARK(BM_KeyPressToStoreLatency);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    // The pill records visits in the studio profile: keep them out of the
+    // user's own stores.
+    char folder[] = "/tmp/orvane-bench-XXXXXX";
+    if (mkdtemp(folder) != nullptr) {
+        setenv("XDG_DATA_HOME", folder, 1);
+        setenv("XDG_CONFIG_HOME", folder, 1);
+        setenv("ORVANE_CLOUD_KV", "embedded", 1);
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include "tests/Stores/Support/ChildProcess.h"
 #include "tests/Stores/Support/RedisServerProcess.h"
 #include "tests/Stores/Support/TempFolder.h"
+#include "tests/Stores/Support/TestCertificates.h"
 
 using orvane::OrvaneAppID;
 using orvane::OrvanePortfolioGraph;
@@ -23,18 +24,28 @@ namespace {
 const std::string kKey = "com.orvane.studio_portfolio_graph_crdt_v2";
 const std::string kUniversal = "rw_universal_blueprint_pioneer";
 
-// Every test runs on both cloud backends: the embedded file and a private
-// redis-server.
+// Every test runs on each cloud backend: the embedded file, a private
+// redis-server, and one that serves only TLS with a certificate of our own CA.
 class PortfolioGraph : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
+        const std::string backend = GetParam();
         std::string cloud = "embedded";
-        if (std::string(GetParam()) == "redis") {
+        if (backend == "redis") {
             redis_ = std::make_unique<RedisServerProcess>();
             ASSERT_TRUE(redis_->running()) << "redis-server could not be started";
             cloud = redis_->url();
+        } else if (backend == "rediss") {
+            certificates_ = std::make_unique<orvane::testing::TestCertificates>(certificateFolder_.path());
+            const auto& folder = certificateFolder_.path();
+            redis_ = std::make_unique<RedisServerProcess>(
+                std::vector<std::string>{},
+                orvane::testing::RedisServerTls{folder / "server.pem", folder / "server.key", certificates_->ca()});
+            ASSERT_TRUE(redis_->running()) << "redis-server with TLS could not be started";
+            cloud = redis_->url("", 0, "localhost");
         }
         environment_ = std::make_unique<ScopedSettingsEnvironment>(cloud);
+        if (certificates_) environment_->set("ORVANE_CLOUD_KV_CA_FILE", certificates_->ca().string());
         stores_ = orvane::platform::currentStores();
     }
     void TearDown() override {
@@ -65,6 +76,8 @@ protected:
         return condition();
     }
 
+    orvane::testing::TempFolder certificateFolder_;
+    std::unique_ptr<orvane::testing::TestCertificates> certificates_;
     std::unique_ptr<RedisServerProcess> redis_;
     std::unique_ptr<ScopedSettingsEnvironment> environment_;
     orvane::platform::StoreSet stores_;
@@ -187,6 +200,26 @@ TEST_P(PortfolioGraph, ChangeFromAnotherProcessReachesTheGraphAndIsWrittenBack) 
     EXPECT_TRUE(eventually([&] { return stored(*stores_.cloud) == graph.currentProfile(); }));
 }
 
+// Only a Redis server takes records from redis-cli.
+class PortfolioGraphOnRedis : public PortfolioGraph {};
+
+TEST_P(PortfolioGraphOnRedis, RecordWrittenWithRedisCliReachesTheGraph) {
+    OrvanePortfolioGraph graph;
+    graph.recordVisit(OrvaneAppID::brightmoor3D);
+    waitUntilListening();
+    EXPECT_EQ(stores_.cloud->problem(), std::nullopt);
+
+    OrvaneStudioProfile typed = OrvaneStudioProfile::fresh(3);
+    typed.milestones = {"typed_by_hand"};
+    redis_->cli({"SET", "orvane:tester:" + kKey, *typed.toJSON()});
+    ASSERT_TRUE(eventually([&] { return graph.currentProfile().milestones.count("typed_by_hand") == 1; }));
+    EXPECT_TRUE(graph.currentProfile().visitedApps.count("com.orvane.brightmoor3d"));
+    // Folded in and written back: the server holds the merge.
+    EXPECT_TRUE(eventually([&] {
+        return OrvaneStudioProfile::fromJSON(redis_->cli({"GET", "orvane:tester:" + kKey})) == graph.currentProfile();
+    }));
+}
+
 TEST_P(PortfolioGraph, EventsAndOutsideChangesAtOnceLoseNothing) {
     constexpr int kRounds = 20;
     OrvanePortfolioGraph graph;
@@ -207,5 +240,7 @@ TEST_P(PortfolioGraph, EventsAndOutsideChangesAtOnceLoseNothing) {
     EXPECT_EQ(stored(*stores_.cloud), p);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PortfolioGraph, ::testing::Values("embedded", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, PortfolioGraph, ::testing::Values("embedded", "redis", "rediss"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, PortfolioGraphOnRedis, ::testing::Values("redis", "rediss"),
                          [](const auto& info) { return std::string(info.param); });

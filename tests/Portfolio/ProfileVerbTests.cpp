@@ -4,7 +4,9 @@
 
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "tests/Stores/Support/ChildProcess.h"
+#include "tests/Stores/Support/RedisServerProcess.h"
 #include "tests/Stores/Support/TempFolder.h"
+#include "tests/Stores/Support/TestCertificates.h"
 
 using orvane::OrvanePortfolioGraph;
 using orvane::OrvaneStudioProfile;
@@ -15,6 +17,19 @@ namespace {
 using ToolRun = orvane::testing::CommandRun;
 
 ToolRun orvaneTool(const std::vector<std::string>& args) { return orvane::testing::runToCompletion(ORVANE_TOOL, args); }
+
+std::size_t linesContaining(const std::vector<std::string>& lines, const std::string& part) {
+    std::size_t count = 0;
+    for (const auto& line : lines) count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+std::string everything(const ToolRun& run) {
+    std::string all;
+    for (const auto& line : run.lines) all += line + "\n";
+    for (const auto& line : run.errorLines) all += line + "\n";
+    return all;
+}
 
 }  // namespace
 
@@ -53,4 +68,105 @@ TEST(ProfileVerb, SyncReportsAStoreThatCannotTakeTheWrite) {
     const ToolRun run = orvaneTool({"profile", "sync"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(run.lines.empty());
+}
+
+TEST(ProfileVerb, UnusableCloudSettingIsNamedAndSyncExitsOne) {
+    orvane::testing::TempFolder elsewhere;
+    struct Row {
+        const char* name;
+        std::string setting;
+        std::string caFile;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"unknown scheme", "memcached://cache.invalid:11211", "", "unknown scheme \"memcached\""},
+        {"bad address", "redis://:hunter2@127.0.0.1:99999/0", "", "the port is not a number from 1 to 65535"},
+        {"CA file that is not there", "rediss://:hunter2@127.0.0.1:6380/0", (elsewhere.path() / "ca.pem").string(),
+         "the CA file " + (elsewhere.path() / "ca.pem").string() + " cannot be read"},
+    };
+    for (const Row& row : rows) {
+        ScopedSettingsEnvironment environment(row.setting);
+        if (!row.caFile.empty()) environment.set("ORVANE_CLOUD_KV_CA_FILE", row.caFile);
+
+        const ToolRun sync = orvaneTool({"profile", "sync"});
+        EXPECT_EQ(sync.exitCode, 1) << row.name;
+        EXPECT_EQ(linesContaining(sync.errorLines, "the cloud store setting cannot be used: " + row.reason), 1u)
+            << row.name << "\n"
+            << everything(sync);
+        EXPECT_EQ(linesContaining(sync.errorLines, "a store could not take the profile"), 1u) << row.name;
+        EXPECT_EQ(sync.errorLines.size(), 2u) << row.name << "\n" << everything(sync);
+        EXPECT_EQ(everything(sync).find("hunter2"), std::string::npos) << row.name;
+        // The profile still went to the local store.
+        const std::string key = OrvanePortfolioGraph::storageKey("com.orvane.");
+        EXPECT_TRUE(OrvanePortfolioGraph::readProfile(*orvane::platform::currentStores().local, key).has_value())
+            << row.name;
+
+        const ToolRun show = orvaneTool({"profile", "show"});
+        EXPECT_EQ(show.exitCode, 0) << row.name;
+        ASSERT_GE(show.lines.size(), 4u) << row.name;
+        EXPECT_EQ(show.lines[1], "cloud:   none (the cloud store setting cannot be used)") << row.name;
+        EXPECT_TRUE(
+            show.lines[3].starts_with("cloud:   unavailable: the cloud store setting cannot be used: " + row.reason))
+            << show.lines[3];
+        EXPECT_EQ(show.errorLines.size(), 1u) << row.name << "\n" << everything(show);
+        EXPECT_EQ(everything(show).find("hunter2"), std::string::npos) << row.name;
+    }
+}
+
+namespace {
+
+// A private redis-server serving TLS with a certificate of a CA made here.
+class ProfileVerbOverTls : public ::testing::Test {
+protected:
+    ProfileVerbOverTls() : certificates_(folder_.path()) {}
+
+    std::unique_ptr<orvane::testing::RedisServerProcess> serverWith(const std::string& certificate) const {
+        return std::make_unique<orvane::testing::RedisServerProcess>(
+            std::vector<std::string>{},
+            orvane::testing::RedisServerTls{folder_.path() / (certificate + ".pem"),
+                                            folder_.path() / (certificate + ".key"), certificates_.ca()});
+    }
+
+    orvane::testing::TempFolder folder_;
+    orvane::testing::TestCertificates certificates_;
+};
+
+}  // namespace
+
+TEST_F(ProfileVerbOverTls, SyncedProfileCanBeReadBackWithRedisCliTls) {
+    auto server = serverWith("server");
+    ASSERT_TRUE(server->running()) << "redis-server with TLS could not be started";
+    ScopedSettingsEnvironment environment(server->url("", 0, "localhost"));
+    environment.set("ORVANE_CLOUD_KV_CA_FILE", certificates_.ca().string());
+
+    const ToolRun sync = orvaneTool({"profile", "sync"});
+    EXPECT_EQ(sync.exitCode, 0) << everything(sync);
+    EXPECT_TRUE(sync.errorLines.empty()) << everything(sync);
+    ASSERT_EQ(sync.lines.size(), 6u) << everything(sync);
+    EXPECT_EQ(sync.lines[1], "cloud:   redis store rediss://localhost:" + std::to_string(server->port()) + "/0");
+    const std::string key = OrvanePortfolioGraph::storageKey("com.orvane.");
+    EXPECT_EQ(server->cli({"GET", "orvane:tester:" + key}), sync.lines[5]);
+
+    const ToolRun show = orvaneTool({"profile", "show"});
+    EXPECT_EQ(show.exitCode, 0);
+    ASSERT_GE(show.lines.size(), 4u);
+    EXPECT_TRUE(show.lines[3].starts_with("cloud:   present")) << show.lines[3];
+}
+
+TEST_F(ProfileVerbOverTls, ServerWhoseCertificateDoesNotVerifyGetsNothingAndSyncExitsOne) {
+    auto server = serverWith("elsewhere");
+    ASSERT_TRUE(server->running());
+    ScopedSettingsEnvironment environment(server->url("", 0, "localhost"));
+    environment.set("ORVANE_CLOUD_KV_CA_FILE", certificates_.ca().string());
+
+    const ToolRun sync = orvaneTool({"profile", "sync"});
+    EXPECT_EQ(sync.exitCode, 1);
+    ASSERT_EQ(sync.errorLines.size(), 2u) << everything(sync);
+    EXPECT_EQ(sync.errorLines[0], "orvane: cloud store rediss://localhost:" + std::to_string(server->port()) +
+                                      "/0: the server's certificate does not verify (hostname mismatch)");
+    EXPECT_EQ(server->cli({"DBSIZE"}), "0");
+
+    const ToolRun show = orvaneTool({"profile", "show"});
+    ASSERT_GE(show.lines.size(), 4u);
+    EXPECT_EQ(show.lines[3], "cloud:   unavailable: " + sync.errorLines[0].substr(std::string("orvane: ").size()));
 }

@@ -17,9 +17,9 @@ namespace {
 struct Script {
     bool refuseCreation = false;
     bool noPool = false;
-    int busyPolls = 0;                // times isReadyForMoreMediaData says no first
-    std::set<int> dryTakes;           // takeBuffer calls (0-based) that give nothing
-    std::set<int> undrawableTakes;    // takeBuffer calls whose memory cannot be reached
+    int busyPolls = 0;              // times isReadyForMoreMediaData says no first
+    std::set<int> dryTakes;         // takeBuffer calls (0-based) that give nothing
+    std::set<int> undrawableTakes;  // takeBuffer calls whose memory cannot be reached
     bool finishFails = false;
     std::string finishError;
 };
@@ -32,7 +32,7 @@ struct Log {
 };
 
 class ScriptedBuffer final : public VideoFrameBuffer {
-public:
+ public:
     ScriptedBuffer(int w, int h, bool reachable) : w_(w), h_(h), reachable_(reachable), memory_(w * h * 4, 0) {}
     std::uint8_t* baseAddress() override { return reachable_ ? memory_.data() : nullptr; }
     std::ptrdiff_t bytesPerRow() const override { return w_ * 4; }
@@ -45,14 +45,14 @@ public:
         return false;
     }
 
-private:
+ private:
     int w_, h_;
     bool reachable_;
     std::vector<std::uint8_t> memory_;
 };
 
 class ScriptedWriter final : public VideoWriter, public VideoFrameBufferPool {
-public:
+ public:
     ScriptedWriter(const Script& script, Log& log, const VideoWriterSettings& s)
         : script_(script), log_(log), settings_(s) {}
 
@@ -76,7 +76,7 @@ public:
     std::string errorDescription() const override { return script_.finishError; }
     std::string encoderName() const override { return "scripted"; }
 
-private:
+ private:
     Script script_;
     Log& log_;
     VideoWriterSettings settings_;
@@ -111,9 +111,9 @@ TEST_P(ReelScriptedWriterTest, OutcomeAndAppendedFrames) {
         seen = s;
         return row.script.refuseCreation ? nullptr : std::make_unique<ScriptedWriter>(row.script, log, s);
     };
-    auto task = OrvaneViralClipExporter::exportVerticalReel("", "", {0.08, 0.88, 0.78}, std::nullopt, 64, 128, 25, 5,
-                                                            std::filesystem::path("/nonexistent/reel.mp4"),
-                                                            std::move(options));
+    auto task =
+        OrvaneViralClipExporter::exportVerticalReel("", "", {0.08, 0.88, 0.78}, std::nullopt, 64, 128, 25, 5,
+                                                    std::filesystem::path("/nonexistent/reel.mp4"), std::move(options));
     if (row.error.empty()) {
         const auto receipt = task.get();
         EXPECT_EQ(receipt.frameCount, 5) << "missing frames still count";
@@ -144,17 +144,28 @@ static const std::vector<bool> kAllDrawn(5, true);
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ReelScriptedWriterTest,
     ::testing::Values(
-        Row{"writerRefused", scripted([](Script& s) { s.refuseCreation = true; }), "Could not initialize hardware video writer.", {}, {}},
-        Row{"noPool", scripted([](Script& s) { s.noPool = true; }), "Could not allocate hardware pixel buffer pool.", {}, {}},
+        Row{"writerRefused",
+            scripted([](Script& s) { s.refuseCreation = true; }),
+            "Could not initialize hardware video writer.",
+            {},
+            {}},
+        Row{"noPool",
+            scripted([](Script& s) { s.noPool = true; }),
+            "Could not allocate hardware pixel buffer pool.",
+            {},
+            {}},
         Row{"busyEncoderIsWaitedFor", scripted([](Script& s) { s.busyPolls = 7; }), "", kAll, kAllDrawn},
         Row{"poolRunsDry", scripted([](Script& s) { s.dryTakes = {2}; }), "", {0, 1, 3, 4}, {true, true, true, true}},
-        Row{"undrawableBufferIsAppendedBlank", scripted([](Script& s) { s.undrawableTakes = {1}; }), "", kAll, {true, false, true, true, true}},
-        Row{"finishFails",
-            scripted([](Script& s) {
+        Row{"undrawableBufferIsAppendedBlank",
+            scripted([](Script& s) { s.undrawableTakes = {1}; }),
+            "",
+            kAll,
+            {true, false, true, true, true}},
+        Row{"finishFails", scripted([](Script& s) {
                 s.finishFails = true;
                 s.finishError = "Writing to the file failed: No space left on device";
             }),
             "Video finalization failed: Writing to the file failed: No space left on device", kAll, kAllDrawn},
-        Row{"finishFailsWithoutReason", scripted([](Script& s) { s.finishFails = true; }), "Video finalization failed: Unknown error", kAll,
-            kAllDrawn}),
+        Row{"finishFailsWithoutReason", scripted([](Script& s) { s.finishFails = true; }),
+            "Video finalization failed: Unknown error", kAll, kAllDrawn}),
     [](const auto& info) { return std::string(info.param.name); });

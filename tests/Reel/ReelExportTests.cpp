@@ -23,7 +23,7 @@ constexpr std::array<double, 3> kMint{0.08, 0.88, 0.78};
 // Each test gets its own folder, also used as the temporary directory so
 // exports without a location land there.
 class ReelExportTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override {
         // Parameterised test names hold a '/', which must not become a subfolder.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -101,7 +101,7 @@ TEST_F(ReelExportTest, TheSheetsClipIsAPlayableHevcFileThatLooksLikeItsFrames) {
         int x, y, width, height;  // from the top-left
     };
     const Region regions[] = {
-        {"topBackdrop", 100, 60, 200, 120}, {"glowRing", 380, 840, 40, 40},    {"glowRight", 700, 700, 120, 120},
+        {"topBackdrop", 100, 60, 200, 120}, {"glowRing", 380, 840, 40, 40},     {"glowRight", 700, 700, 120, 120},
         {"band", 600, 1700, 300, 100},      {"pillInside", 130, 1712, 220, 36}, {"progressBar", 76, 1791, 36, 8},
     };
     for (const auto& r : regions) {

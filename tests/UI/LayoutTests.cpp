@@ -50,6 +50,15 @@ TEST(Layout, StacksPlaceChildren) {
                                items(box(0, 10).fullWidth(), box(0, 10).fullWidth(), box(0, 10).fullWidth()));
          },
          {1}, {380.0f / 3 + 10, 0, 380.0f / 3, 10}},
+        {"a text beside a spacer keeps its line while the row has room",
+         [] {
+             // 12 pt caption: about 250 points of text in a 400-point row.
+             return ui::hstack(0, ui::VerticalAlignment::top,
+                               items(ui::text("Decorate a gift tree room with friends").withFont(ui::Font::caption()),
+                                     ui::spacer(), box(60, 10)));
+         },
+         {0}, {0, 0, ui::ApproximateTextMetrics().width("Decorate a gift tree room with friends", ui::Font::caption()),
+               15}},
         {"zstack centres",
          [] { return ui::zstack(ui::Alignment::center(), items(box(100, 100), box(20, 20))); },
          {1}, {190, 140, 20, 20}},
@@ -93,6 +102,24 @@ TEST(Layout, TextTruncatesOnOneLineAndWrapsOtherwise) {
     EXPECT_FALSE(wrapped.at({0}).truncated);
     EXPECT_GT(wrapped.at({0}).lines.size(), 2u);
     EXPECT_LE(wrapped.at({0}).frame.width, 100);
+}
+
+TEST(Layout, ALongWordBreaksBetweenCharactersAndACutTextEndsInAnEllipsis) {
+    const std::string code = "OV3D-37B46319-" + std::string(120, 'Q');
+    Laid all(ui::vstack(0, ui::HorizontalAlignment::leading, items(ui::text(code))), 100, 600);
+    const Element& wrapped = all.at({0});
+    ASSERT_GT(wrapped.lines.size(), 3u);
+    std::string joined;
+    for (const auto& line : wrapped.lines) joined += line;
+    EXPECT_EQ(joined, code) << "no character is lost or added";
+    EXPECT_LE(wrapped.frame.width, 100);
+
+    Laid three(ui::vstack(0, ui::HorizontalAlignment::leading, items(ui::text(code).withLineLimit(3))), 100, 600);
+    const Element& cut = three.at({0});
+    ASSERT_EQ(cut.lines.size(), 3u);
+    EXPECT_TRUE(cut.truncated);
+    EXPECT_EQ(cut.lines[0], wrapped.lines[0]);
+    EXPECT_TRUE(cut.lines[2].ends_with("\u2026")) << cut.lines[2];
 }
 
 TEST(Layout, InheritedFontColourAndEnabledState) {

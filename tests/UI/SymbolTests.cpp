@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "OrvaneNextKit/Ecosystem/AppTable/OrvaneAppID.h"
+#include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneEcosystemPortals.h"
 #include "Platform/UI/Symbols.h"
 
 namespace ui = orvane::platform::ui;
@@ -59,4 +61,15 @@ TEST(Symbols, EverySymbolLiteralInTheSourcesIsMapped) {
         }
     }
     EXPECT_TRUE(seen.count("bed.double.fill")) << "the walk found the root view's symbols";
+    EXPECT_TRUE(seen.count("checkmark.seal.fill")) << "the walk found the kit's sheets";
+
+    // The tables name symbols as data, which the walk cannot see: the studio
+    // pass draws each application's icon and the hub each portal's.
+    for (const auto app : orvane::allAppIDs()) {
+        const std::string name(orvane::iconSymbol(app));
+        EXPECT_TRUE(ui::findSymbol(name).has_value()) << name << " of " << orvane::caseName(app);
+    }
+    for (const auto& portal : orvane::OrvaneEcosystemPortals::allDestinations("https://orvane.studio")) {
+        EXPECT_TRUE(ui::findSymbol(portal.icon).has_value()) << portal.icon << " of " << portal.title;
+    }
 }

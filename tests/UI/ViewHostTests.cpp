@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/UI/UITestHost.h"
@@ -101,6 +102,11 @@ TEST(ViewHost, ShareButtonsLinksAndDisabledControls) {
     host.press("Share Video");
     host.press("Show in File Manager");
     EXPECT_EQ(host.desktop().revealedFiles, std::vector<std::string>{"/tmp/reel.mp4"});
+    host.press("Share Video");
+    host.press("Draft E-mail");
+    ASSERT_EQ(host.desktop().mailAttachments.size(), 1u) << "a file is attached, not pasted into the body";
+    EXPECT_EQ(host.desktop().mailAttachments[0].second, "/tmp/reel.mp4");
+    EXPECT_EQ(host.desktop().mailDrafts.size(), 1u);
 
     host.press("Open Store");
     EXPECT_EQ(host.desktop().openedURLs, std::vector<std::string>{"https://example.org/app"});
@@ -108,6 +114,29 @@ TEST(ViewHost, ShareButtonsLinksAndDisabledControls) {
     host.press("Off");
     EXPECT_EQ(presses, 0);
     EXPECT_FALSE(host.findText("Off").enabled());
+}
+
+TEST(ViewHost, LinkWithARowLabelOpensFromAnywhereOnTheRow) {
+    ui::UITestHost host({600, 400}, [&](ui::BuildContext&) {
+        auto row = ui::hstack(12, ui::VerticalAlignment::center,
+                              items(ui::symbol("globe").foregroundColor(ui::Color::cyan), ui::text("Reef Tank"),
+                                    ui::spacer(), ui::symbol("arrow.up.right.square")));
+        return ui::vstack(0, ui::HorizontalAlignment::leading,
+                          items(ui::link(std::move(row), "https://example.org/reef").withTint(ui::Color::orange)))
+            .fullWidth();
+    });
+    const auto name = host.findText("Reef Tank");
+    ASSERT_TRUE(name);
+    ASSERT_NE(name.control(), nullptr);
+    EXPECT_EQ(name.control()->kind, ui::ElementKind::link);
+    EXPECT_EQ(name.control()->frame.width, 600) << "the spacer stretches the link over the row";
+    EXPECT_EQ(name.color(), ui::Color::orange) << "the label takes the tint";
+    EXPECT_EQ(host.findSymbol("globe").color(), ui::Color::cyan) << "unless it sets its own colour";
+
+    ASSERT_TRUE(host.pressSymbol("arrow.up.right.square"));
+    host.press("Reef Tank");
+    EXPECT_EQ(host.desktop().openedURLs,
+              (std::vector<std::string>{"https://example.org/reef", "https://example.org/reef"}));
 }
 
 TEST(ViewHost, KeyHandlersInnermostFirst) {
@@ -186,4 +215,43 @@ TEST(ViewHost, TextFieldsWriteTheirBinding) {
 TEST(DesktopAddresses, EscapeEverythingOutsideTheUnreservedSet) {
     EXPECT_EQ(ui::mailtoURL("My Van & Co", "a\nb?c=d"), "mailto:?subject=My%20Van%20%26%20Co&body=a%0Ab%3Fc%3Dd");
     EXPECT_EQ(ui::folderURL("/tmp/dir with space/reel.mp4"), "file:///tmp/dir%20with%20space");
+}
+
+namespace {
+// A kit-style model object: published properties and the list views follow.
+struct Counter {
+    orvane::platform::Published<int> value{0};
+    orvane::platform::Published<std::string> note;
+    std::vector<orvane::platform::PublishedProperty*> publishedProperties() { return {&value, &note}; }
+};
+}  // namespace
+
+TEST(ViewHost, ViewsFollowPublishedPropertiesWhileTheyAreShown) {
+    Counter counter;
+    bool shown = true;
+    ui::UITestHost host({400, 300}, [&](ui::BuildContext& ctx) {
+        if (!shown) return ui::text("Gone");
+        auto scope = ctx.scope("counter");
+        Counter& c = ctx.observed("counter", counter);
+        return ui::text("Value " + std::to_string(c.value.get()) + " " + c.note.get());
+    });
+    ASSERT_TRUE(host.hasText("Value 0 "));
+    const auto before = host.host().evaluationCount();
+    counter.value = 1;
+    counter.note = "hi";
+    EXPECT_TRUE(host.hasText("Value 1 hi"));
+    EXPECT_EQ(host.host().evaluationCount(), before + 1) << "one re-evaluation for changes between frames";
+
+    // A change announced on another thread re-evaluates through the main queue.
+    std::thread([&counter] { counter.value = 2; }).join();
+    EXPECT_TRUE(host.hasText("Value 2 hi"));
+
+    // Once the view is gone its subscriptions are too.
+    shown = false;
+    host.host().invalidate();
+    ASSERT_TRUE(host.hasText("Gone"));
+    const auto after = host.host().evaluationCount();
+    counter.value = 3;
+    host.update();
+    EXPECT_EQ(host.host().evaluationCount(), after);
 }

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Platform/Canvas/Canvas.h"
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Ocr/TextRecognizer.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
@@ -136,4 +142,49 @@ TEST_F(WindowTest, CannotBeMadeSmallerThanTheMinimum) {
     window->resize(1200, 800);
     frame();
     EXPECT_EQ(window->width(), 1200);
+}
+
+namespace {
+// The pixels under `r`, enlarged `scale` times (nearest), for the recogniser.
+orvane::platform::CanvasImage cropEnlarged(const platform::WindowCapture& c, ui::Rect r, int scale) {
+    const int x0 = std::max(static_cast<int>(r.x) - 4, 0), y0 = std::max(static_cast<int>(r.y) - 4, 0);
+    const int w = std::min(static_cast<int>(r.width) + 8, c.width - x0);
+    const int h = std::min(static_cast<int>(r.height) + 8, c.height - y0);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * scale) * h * scale * 4);
+    for (int y = 0; y < h * scale; ++y) {
+        for (int x = 0; x < w * scale; ++x) {
+            const auto* p = &c.rgba[(static_cast<std::size_t>(y0 + y / scale) * c.width + x0 + x / scale) * 4];
+            std::copy(p, p + 4, &rgba[(static_cast<std::size_t>(y) * w * scale + x) * 4]);
+        }
+    }
+    return *orvane::platform::CanvasImage::fromRGBA(rgba, w * scale, h * scale, false);
+}
+}  // namespace
+
+// Figures with monospaced digits read as one number: the face's tabular "1"
+// fills its cell instead of floating in it ("1 2.8d").
+TEST_F(WindowTest, FiguresWithEvenDigitsReadAsOneNumber) {
+    const struct {
+        double batteryAh;
+        std::string expected;  // the start of the shown text
+        std::string read;      // what the recogniser must find (the unit is too small to read reliably)
+    } rows[] = {{600, "12.8d", "12.8d"}, {1000, "1000Ah", "1000"}};
+    for (const auto& row : rows) {
+        store.setBatteryAh(row.batteryAh);
+        frame();
+        const auto capture = frame();
+        const ui::Element* element = nullptr;
+        ui::forEachElement(layer->host().root(), [&](const ui::Element& e) {
+            if (e.kind == ui::ElementKind::text && e.text.rfind(row.expected, 0) == 0) element = &e;
+        });
+        ASSERT_NE(element, nullptr) << row.expected;
+        orvane::platform::TextRecognitionOptions options;
+        options.minimumTextHeight = 0;
+        const auto result = orvane::platform::sharedTextRecognizer().recognize(cropEnlarged(capture, element->frame, 4),
+                                                                              options);
+        ASSERT_TRUE(result.succeeded()) << result.error;
+        std::string read;
+        for (const auto& line : result.lines) read += line.text;
+        EXPECT_NE(read.find(row.read), std::string::npos) << row.expected << " read as \"" << read << "\"";
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/Core/Settings.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
+    // Read once up front so that a settings file that cannot be used is said
+    // by every verb, whether or not it needs a setting.
+    orvane::platform::Settings::current();
     orvane::tool::Arguments args(argv + 2, argv + argc);
     return it->second->run(args);
 }

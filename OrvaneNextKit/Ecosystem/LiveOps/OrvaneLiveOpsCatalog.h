@@ -54,6 +54,9 @@ public:
     platform::Published<std::string> seasonTitle;
     platform::Published<std::vector<LiveOpsFeaturedDrop>> drops;
 
+    /// Every published property above, for views that follow them.
+    std::vector<platform::PublishedProperty*> publishedProperties() { return {&seasonTitle, &drops}; }
+
     /// GETs `endpoint` and, if it answers 200 with a catalog document that
     /// has drops, sets `seasonTitle` and then `drops` on the main queue.
     /// Keep the handle while the result is wanted; dropping it cancels.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "OrvaneNextKit/Ecosystem/AppTable/OrvaneAppID.h"
 #include "OrvaneNextKit/Voice/VoiceAppDomain.h"
@@ -52,6 +53,11 @@ public:
     platform::Published<std::string> lastReply;
     platform::Published<std::optional<VoiceCommandResolution>> lastResolution;
     platform::Published<std::string> statusNote{std::string(readyNote)};
+
+    /// Every published property above, for views that follow them.
+    std::vector<platform::PublishedProperty*> publishedProperties() {
+        return {&isListening, &liveTranscript, &lastReply, &lastResolution, &statusNote};
+    }
 
     const OrvaneAppID appID;
     const VoiceAppDomain domain;

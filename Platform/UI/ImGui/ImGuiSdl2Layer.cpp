@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace orvane::platform::ui {
 
@@ -78,17 +79,43 @@ bool ImGuiSdl2Layer::start(const ImGuiSdl2LayerConfig& config, std::string& erro
     return true;
 }
 
+namespace {
+// The backend reads the modifiers SDL holds now, which are those of the last
+// event SDL queued, not of this one: by the time a quick Ctrl+V is handled
+// Ctrl may already be up. The event's own modifiers are the ones that count.
+void applyModifiers(std::uint16_t modifiers) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = (modifiers & KMOD_CTRL) != 0;
+    io.KeyShift = (modifiers & KMOD_SHIFT) != 0;
+    io.KeyAlt = (modifiers & KMOD_ALT) != 0;
+    io.KeySuper = (modifiers & KMOD_GUI) != 0;
+}
+
+void processKey(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    applyModifiers(event.key.keysym.mod);
+}
+}  // namespace
+
 void ImGuiSdl2Layer::processNativeEvent(const void* sdlEvent) {
     if (!started_) return;
-    const auto* event = static_cast<const SDL_Event*>(sdlEvent);
-    switch (event->type) {
+    const auto& event = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (event.type) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEWHEEL:
-            return;  // through pointer(), in order
-        default:
-            ImGui_ImplSDL2_ProcessEvent(event);
+        case SDL_MOUSEWHEEL: return;  // through pointer(), in order
+        case SDL_KEYDOWN:
+            keyReleases_.pressed(event.key.keysym.scancode);
+            processKey(event);
+            return;
+        case SDL_KEYUP: {
+            const FrameKeyReleases::Release release{event.key.keysym.scancode, event.key.keysym.sym,
+                                                    event.key.keysym.mod};
+            if (!keyReleases_.hold(release)) processKey(event);
+            return;
+        }
+        default: ImGui_ImplSDL2_ProcessEvent(&event);
     }
 }
 
@@ -213,6 +240,17 @@ void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
     renderer_.draw(*host_, backdrop);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    // The frame has seen those keys down; now they may go up.
+    for (const auto& release : keyReleases_.frameDrawn()) {
+        SDL_Event event{};
+        event.type = SDL_KEYUP;
+        event.key.state = SDL_RELEASED;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(release.scancode);
+        event.key.keysym.sym = release.keycode;
+        event.key.keysym.mod = release.modifiers;
+        processKey(event);
+    }
 }
 
 }  // namespace orvane::platform::ui

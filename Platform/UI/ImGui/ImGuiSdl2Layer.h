@@ -16,6 +16,7 @@
 
 #include "Platform/Core/MainQueue.h"
 #include "Platform/UI/DesktopServices.h"
+#include "Platform/UI/ImGui/FrameKeyReleases.h"
 #include "Platform/UI/ImGui/ImGuiFontCache.h"
 #include "Platform/UI/ImGui/ImGuiViewRenderer.h"
 #include "Platform/UI/SceneHost.h"
@@ -41,7 +42,9 @@ public:
     bool start(const ImGuiSdl2LayerConfig& config, std::string& error);
 
     /// Feeds one native SDL event to ImGui's input layer: keys, text and
-    /// window changes. Mouse events are left out; they come through pointer().
+    /// window changes (a key released in the frame it went down reaches ImGui
+    /// after that frame). Mouse events are left out; they come through
+    /// pointer().
     void processNativeEvent(const void* sdlEvent);
 
     /// The window's size ahead of its events, so that they hit the layout
@@ -73,6 +76,7 @@ private:
     ImGuiTextMetrics metrics_{fonts_};
     std::unique_ptr<ViewHost> host_;
     ImGuiViewRenderer renderer_{fonts_};
+    FrameKeyReleases keyReleases_;
     bool started_ = false;
 
     // The pointer as ImGui is told of it.

@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -136,12 +137,28 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
         drawElement(host, *sheet, 1.0f);
         interactive_ = false;
         if (host.sheetDetents().size() > 1) {
-            // The grabber switches between the medium and large heights.
+            // The grabber: dragged up it gives the large height, down the
+            // medium one; a click without a drag switches between them.
             const Rect grab{sheet->frame.midX() - 22, sheet->frame.y + 5, 44, 5};
             list_->AddRectFilled(minOf(grab), maxOf(grab), toImU32(Color::white, 0.35f), 2.5f);
-            ImGui::SetCursorScreenPos(v(grab.x - 10, grab.y - 5));
+            ImGui::SetCursorScreenPos(v(grab.x - 38, grab.y - 5));
             ImGui::PushID("sheet-grab");
-            if (ImGui::InvisibleButton("grab", v(grab.width + 20, grab.height + 10))) {
+            const bool clicked = ImGui::InvisibleButton("grab", v(grab.width + 76, grab.height + 12));
+            if (ImGui::IsItemActivated()) grabberDragged_ = false;
+            if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+            if (ImGui::IsItemActive()) {
+                constexpr float kDragThreshold = 24.0f;
+                const float dy = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left).y;
+                if (std::abs(dy) > kDragThreshold) {
+                    grabberDragged_ = true;
+                    const SheetDetent next = dy < 0 ? SheetDetent::large : SheetDetent::medium;
+                    if (next != host.sheetDetent()) {
+                        pending_.push_back([&host, next] { host.setSheetDetent(next); });
+                        ImGui::ResetMouseDragDelta(ImGuiMouseButton_Left);
+                    }
+                }
+            }
+            if (clicked && !grabberDragged_) {
                 const SheetDetent next =
                     host.sheetDetent() == SheetDetent::medium ? SheetDetent::large : SheetDetent::medium;
                 pending_.push_back([&host, next] { host.setSheetDetent(next); });
@@ -187,8 +204,14 @@ void ImGuiViewRenderer::drawText(const Element& e, float alpha) {
     const float baselinePad = (lineHeight - font.size) * 0.5f;
     if (!e.lines.empty()) {
         float y = r.y;
+        const float along = position(e.resolvedMultilineAlignment);
         for (const auto& line : e.lines) {
-            list_->AddText(f, font.size, v(r.x, y + baselinePad), col, line.c_str());
+            float x = r.x;
+            if (along > 0) {
+                const float width = f->CalcTextSizeA(font.size, FLT_MAX, 0, line.c_str()).x;
+                x += std::max(r.width - width, 0.0f) * along;
+            }
+            list_->AddText(f, font.size, v(x, y + baselinePad), col, line.c_str());
             y += lineHeight;
         }
         return;
@@ -216,15 +239,19 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
     drawBackground(e, alpha);
 
     switch (e.kind) {
-        case ElementKind::text:
-        case ElementKind::link: drawText(e, alpha); break;
+        case ElementKind::text: drawText(e, alpha); break;
+        case ElementKind::link:
+            if (e.children.empty()) drawText(e, alpha);  // a label link draws its label as children
+            break;
         case ElementKind::symbol: {
-            const float side = std::min(r.width, r.height);
+            // The glyph keeps its font's size inside a larger frame, as text does.
+            const Rect& c = e.contentFrame;
+            const float side = std::min(c.width, c.height);
             ImFont* icons = fonts_.iconFont(side);
             if (icons) {
                 const std::string glyph = utf8(symbolCodepoint(e.text));
                 const ImVec2 size = icons->CalcTextSizeA(side, 1e9f, 0, glyph.c_str());
-                list_->AddText(icons, side, v(r.midX() - size.x * 0.5f, r.midY() - size.y * 0.5f),
+                list_->AddText(icons, side, v(c.midX() - size.x * 0.5f, c.midY() - size.y * 0.5f),
                                toImU32(e.resolvedColor, alpha), glyph.c_str());
             }
             break;
@@ -312,10 +339,10 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
 }
 
 // The pointer over a control lightens it, holding it down darkens it;
-// a link is underlined instead.
+// a link without a label of its own is underlined instead.
 void ImGuiViewRenderer::drawHighlight(const Element& e, bool pressed) {
     const Rect& r = e.frame;
-    if (e.kind == ElementKind::link) {
+    if (e.kind == ElementKind::link && e.children.empty()) {
         list_->AddLine(v(r.x, r.maxY() - 1), v(r.maxX(), r.maxY() - 1), toImU32(e.resolvedTint, 0.8f));
         return;
     }
@@ -341,7 +368,8 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
     if (!control) return;
     ImGui::PushID(static_cast<int>(e.id ^ (e.id >> 32)));
     ImGui::SetCursorScreenPos(minOf(r));
-    const std::string id(kindName(e.kind));
+    // "##": the id only; ImGui would otherwise print it beside a text field.
+    const std::string id = "##" + std::string(kindName(e.kind));
 
     switch (e.kind) {
         case ElementKind::button:
@@ -353,6 +381,12 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
                 // label with a background of its own would hide it.
                 highlight_ = Highlight{e.id, ImGui::IsItemActive()};
                 ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+            }
+            // The spoken label doubles as a tooltip once the pointer rests.
+            constexpr float kTooltipDelaySeconds = 0.5f;
+            if (!e.accessibilityLabel.empty() && ImGui::IsItemHovered() && !ImGui::IsItemActive() &&
+                GImGui->HoveredIdTimer >= kTooltipDelaySeconds) {
+                ImGui::SetTooltip("%s", e.accessibilityLabel.c_str());
             }
             if (clicked) {
                 const Element* target = &e;

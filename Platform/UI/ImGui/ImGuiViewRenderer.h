@@ -51,6 +51,7 @@ private:
     Size display_;
     double time_ = 0;
     bool interactive_ = false;
+    bool grabberDragged_ = false;  // the current press on the sheet grabber moved it
     std::vector<std::function<void()>> pending_;
     std::unordered_map<std::uint64_t, std::string> editing_;
     // The control under the pointer, highlighted once its label is drawn.

@@ -14,11 +14,16 @@ namespace {
 
 const char* reasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -57,10 +62,6 @@ LoopbackHttpServer::LoopbackHttpServer() {
 
 LoopbackHttpServer::~LoopbackHttpServer() {
     stopping_ = true;
-    {
-        std::lock_guard lock(mutex_);
-        stopped_.notify_all();
-    }
     if (wakeWrite_ >= 0) {
         [[maybe_unused]] const auto written = ::write(wakeWrite_, "x", 1);
     }
@@ -91,6 +92,12 @@ int LoopbackHttpServer::hits(const std::string& path) const {
     return it == hits_.end() ? 0 : it->second;
 }
 
+int LoopbackHttpServer::abandoned(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = abandoned_.find(path);
+    return it == abandoned_.end() ? 0 : it->second;
+}
+
 void LoopbackHttpServer::acceptLoop() {
     while (!stopping_) {
         pollfd fds[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -104,9 +111,23 @@ void LoopbackHttpServer::acceptLoop() {
     }
 }
 
-bool LoopbackHttpServer::waitUnlessStopping(std::chrono::milliseconds delay) {
-    std::unique_lock lock(mutex_);
-    return !stopped_.wait_for(lock, delay, [this] { return stopping_.load(); });
+LoopbackHttpServer::Wait LoopbackHttpServer::waitForDelay(int connection, std::chrono::milliseconds delay) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + delay;
+    while (!stopping_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Wait::elapsed;
+        // The wake pipe stays readable once the server stops.
+        pollfd fds[2] = {{connection, POLLIN | POLLRDHUP, 0}, {wakeRead_, POLLIN, 0}};
+        if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
+        if (fds[1].revents & POLLIN) return Wait::stopping;
+        if (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) return Wait::clientLeft;
+        if (fds[0].revents & POLLIN) {
+            char buffer[512];
+            if (::recv(connection, buffer, sizeof buffer, 0) <= 0) return Wait::clientLeft;
+        }
+    }
+    return Wait::stopping;
 }
 
 void LoopbackHttpServer::serve(int connection) {
@@ -131,9 +152,16 @@ void LoopbackHttpServer::serve(int connection) {
         ++hits_[path];
         if (auto it = routes_.find(path); it != routes_.end()) reply = it->second;
     }
-    if (reply.delay.count() > 0 && !waitUnlessStopping(reply.delay)) {
-        ::close(connection);
-        return;
+    if (reply.delay.count() > 0) {
+        const Wait waited = waitForDelay(connection, reply.delay);
+        if (waited == Wait::clientLeft) {
+            std::lock_guard lock(mutex_);
+            ++abandoned_[path];
+        }
+        if (waited != Wait::elapsed) {
+            ::close(connection);
+            return;
+        }
     }
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: application/json\r\n";

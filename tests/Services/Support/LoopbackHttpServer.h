@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,7 +17,7 @@
 namespace orvane::testing {
 
 class LoopbackHttpServer {
-public:
+ public:
     struct Reply {
         int status = 200;
         std::string body;
@@ -40,20 +39,23 @@ public:
     void route(const std::string& path, Reply reply);
     /// Requests that reached `path` so far.
     int hits(const std::string& path) const;
+    /// Requests to `path` whose client hung up while the reply was delayed.
+    int abandoned(const std::string& path) const;
 
-private:
+ private:
+    enum class Wait { elapsed, stopping, clientLeft };
     void acceptLoop();
     void serve(int connection);
-    bool waitUnlessStopping(std::chrono::milliseconds delay);
+    Wait waitForDelay(int connection, std::chrono::milliseconds delay);
 
     int listener_ = -1;
     int wakeRead_ = -1, wakeWrite_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
-    std::condition_variable stopped_;
     std::map<std::string, Reply> routes_;
     std::map<std::string, int> hits_;
+    std::map<std::string, int> abandoned_;
     std::vector<std::thread> connections_;
     std::thread acceptor_;
 };

@@ -13,7 +13,9 @@ class ChildProcess {
 public:
     /// Starts `program` (looked up on PATH when it has no slash) with `args`.
     /// With `captureOutput`, its standard output is readable through readLine().
-    ChildProcess(const std::string& program, const std::vector<std::string>& args, bool captureOutput = false);
+    /// With `captureErrors` too, its standard error is kept for errorOutput().
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, bool captureOutput = false,
+                 bool captureErrors = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -23,6 +25,10 @@ public:
 
     /// The next line of output, without its newline; nothing at end of output.
     std::optional<std::string> readLine();
+
+    /// What the child wrote to standard error so far (all of it once
+    /// readLine() reached the end of output).
+    const std::string& errorOutput() const { return errors_; }
 
     /// Sends `signal`, then waits. Returns the wait status.
     int kill(int signal);
@@ -35,7 +41,9 @@ public:
 private:
     pid_t pid_ = -1;
     int outFd_ = -1;
+    int errFd_ = -1;
     std::string buffer_;
+    std::string errors_;
     bool reaped_ = false;
     int status_ = 0;
 };
@@ -44,13 +52,21 @@ private:
 struct CommandRun {
     int exitCode;
     std::vector<std::string> lines;
+    std::vector<std::string> errorLines;  // standard error
 };
 
-/// Runs `program` with `args` to the end, collecting its standard output by line.
+/// Runs `program` with `args` to the end, collecting its standard output and
+/// standard error by line.
 inline CommandRun runToCompletion(const std::string& program, const std::vector<std::string>& args) {
-    ChildProcess child(program, args, /*captureOutput=*/true);
-    CommandRun run{0, {}};
+    ChildProcess child(program, args, /*captureOutput=*/true, /*captureErrors=*/true);
+    CommandRun run{0, {}, {}};
     while (auto line = child.readLine()) run.lines.push_back(*line);
+    const std::string& errors = child.errorOutput();
+    for (std::size_t start = 0; start < errors.size();) {
+        const auto end = errors.find('\n', start);
+        run.errorLines.push_back(errors.substr(start, end == std::string::npos ? end : end - start));
+        start = end == std::string::npos ? errors.size() : end + 1;
+    }
     run.exitCode = child.wait();
     return run;
 }

@@ -25,31 +25,54 @@ int freeLoopbackPort() {
     return port;
 }
 
-RedisServerProcess::RedisServerProcess(std::vector<std::string> extraArgs)
-    : extraArgs_(std::move(extraArgs)), port_(freeLoopbackPort()) {
+RedisServerProcess::RedisServerProcess(std::vector<std::string> extraArgs, std::optional<RedisServerTls> tls)
+    : extraArgs_(std::move(extraArgs)), tls_(std::move(tls)), port_(freeLoopbackPort()) {
     start();
 }
 
 RedisServerProcess::~RedisServerProcess() { stop(); }
 
-std::string RedisServerProcess::url(const std::string& credentials, int db) const {
-    std::string out = "redis://";
+std::string RedisServerProcess::url(const std::string& credentials, int db, const std::string& host) const {
+    std::string out = tls_ ? "rediss://" : "redis://";
     if (!credentials.empty()) out += credentials + "@";
-    return out + "127.0.0.1:" + std::to_string(port_) + "/" + std::to_string(db);
+    return out + host + ":" + std::to_string(port_) + "/" + std::to_string(db);
 }
 
 bool RedisServerProcess::start() {
     if (running_) return true;
-    std::vector<std::string> args = {"--port",       std::to_string(port_),
-                                     "--bind",       "127.0.0.1",
+    std::vector<std::string> args = {"--bind",       "127.0.0.1",
                                      "--save",       "",
                                      "--appendonly", "no",
                                      "--dir",        folder_.path().string(),
                                      "--logfile",    (folder_.path() / "redis.log").string()};
+    if (tls_) {
+        const std::vector<std::string> tlsArgs = {"--port",
+                                                  "0",
+                                                  "--tls-port",
+                                                  std::to_string(port_),
+                                                  "--tls-cert-file",
+                                                  tls_->certificate.string(),
+                                                  "--tls-key-file",
+                                                  tls_->key.string(),
+                                                  "--tls-ca-cert-file",
+                                                  tls_->ca.string(),
+                                                  "--tls-auth-clients",
+                                                  "no"};
+        args.insert(args.end(), tlsArgs.begin(), tlsArgs.end());
+    } else {
+        args.insert(args.end(), {"--port", std::to_string(port_)});
+    }
     args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     process_ = std::make_unique<ChildProcess>("redis-server", args);
     if (!process_->started()) return false;
     // Ready once it accepts a connection; any answer to PING (even NOAUTH) will do.
+    if (tls_) {
+        for (int attempt = 0; attempt < 500 && !running_; ++attempt) {
+            running_ = !cliLines({"PING"}).empty();
+            if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return running_;
+    }
     for (int attempt = 0; attempt < 500 && !running_; ++attempt) {
         timeval tv{0, 200000};
         redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, tv);
@@ -73,12 +96,15 @@ void RedisServerProcess::stop() {
 }
 
 std::string RedisServerProcess::cli(const std::vector<std::string>& args) const {
+    const auto lines = cliLines(args);
+    return lines.empty() ? "" : lines.front();
+}
+
+std::vector<std::string> RedisServerProcess::cliLines(const std::vector<std::string>& args) const {
     std::vector<std::string> all = {"-h", "127.0.0.1", "-p", std::to_string(port_)};
+    if (tls_) all.insert(all.end(), {"--tls", "--cacert", tls_->ca.string()});
     all.insert(all.end(), args.begin(), args.end());
-    ChildProcess child("redis-cli", all, /*captureOutput=*/true);
-    auto line = child.readLine();
-    child.wait();
-    return line.value_or("");
+    return runToCompletion("redis-cli", all).lines;
 }
 
 }  // namespace orvane::testing

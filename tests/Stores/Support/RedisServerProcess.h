@@ -1,9 +1,12 @@
 #pragma once
 // A private redis-server for one test: loopback only, on a free port, no
 // persistence, its files in a temporary folder. Stopped (and its folder
-// removed) when the object goes.
+// removed) when the object goes. With TLS it serves only TLS on that port,
+// and redis-cli is run with --tls.
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,17 +15,25 @@
 
 namespace orvane::testing {
 
+struct RedisServerTls {
+    std::filesystem::path certificate;  // the server's, PEM
+    std::filesystem::path key;
+    std::filesystem::path ca;  // what issued `certificate`: redis-cli trusts it
+};
+
 class RedisServerProcess {
 public:
     /// `extraArgs` are passed to redis-server as they are ("--requirepass", "pw").
-    explicit RedisServerProcess(std::vector<std::string> extraArgs = {});
+    explicit RedisServerProcess(std::vector<std::string> extraArgs = {},
+                                std::optional<RedisServerTls> tls = std::nullopt);
     ~RedisServerProcess();
 
     /// Whether the server answers PING.
     bool running() const { return running_; }
     int port() const { return port_; }
-    /// "redis://127.0.0.1:<port>/0", optionally with credentials.
-    std::string url(const std::string& credentials = "", int db = 0) const;
+    /// "redis://127.0.0.1:<port>/0" (rediss:// with TLS), optionally with
+    /// credentials, another database or another name for the host.
+    std::string url(const std::string& credentials = "", int db = 0, const std::string& host = "127.0.0.1") const;
 
     /// Stops the server; start() brings it back on the same port.
     void stop();
@@ -30,9 +41,12 @@ public:
 
     /// Runs redis-cli against this server; returns its first output line.
     std::string cli(const std::vector<std::string>& args) const;
+    /// The same, every output line.
+    std::vector<std::string> cliLines(const std::vector<std::string>& args) const;
 
 private:
     std::vector<std::string> extraArgs_;
+    std::optional<RedisServerTls> tls_;
     TempFolder folder_;
     int port_ = 0;
     bool running_ = false;

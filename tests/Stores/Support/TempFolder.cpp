@@ -20,8 +20,8 @@ TempFolder::~TempFolder() {
     // Restore permissions a test may have taken away, so everything can go.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     }
     std::filesystem::remove_all(path_, ec);
 }
@@ -33,6 +33,9 @@ ScopedSettingsEnvironment::ScopedSettingsEnvironment(const std::string& cloudKey
         {"ORVANE_CLOUD_KV", cloudKeyValue},
         {"ORVANE_USER", user},
         {"ORVANE_PREFIX", "com.orvane."},
+        // Nothing listens there: a view that refreshes live-ops (the hub)
+        // meets a refused connection instead of the maker's network.
+        {"ORVANE_LIVEOPS_URL", "http://127.0.0.1:9/api/liveops-catalog.json"},
     };
     for (const auto& [name, value] : values) {
         const char* old = std::getenv(name);
@@ -42,8 +45,17 @@ ScopedSettingsEnvironment::ScopedSettingsEnvironment(const std::string& cloudKey
     platform::Settings::reload();
 }
 
+void ScopedSettingsEnvironment::set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    // Put back in reverse order, so the value from before this object wins.
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+    platform::Settings::reload();
+}
+
 ScopedSettingsEnvironment::~ScopedSettingsEnvironment() {
-    for (const auto& [name, value] : saved_) {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        const auto& [name, value] = *it;
         if (value) {
             ::setenv(name.c_str(), value->c_str(), 1);
         } else {

@@ -34,6 +34,10 @@ public:
     ScopedSettingsEnvironment(const ScopedSettingsEnvironment&) = delete;
     ScopedSettingsEnvironment& operator=(const ScopedSettingsEnvironment&) = delete;
 
+    /// Sets one more variable (ORVANE_CLOUD_KV_CA_FILE...) until the object
+    /// goes, and reloads the settings.
+    void set(const std::string& name, const std::string& value);
+
     const std::filesystem::path& root() const { return folder_.path(); }
     std::filesystem::path dataDir() const { return folder_.path() / "data" / "orvane"; }
 

@@ -30,10 +30,17 @@ std::optional<orvane::OrvaneAppID> appNamed(const std::string& name, const std::
 
 /// Prints one store's copy; returns it when it reads as a ledger.
 std::optional<UniversalWorkspaceLedger> showCopy(const char* label, orvane::platform::KeyValueStore& store,
-                                                 const std::string& key) {
+                                                 const std::string& key,
+                                                 const orvane::platform::CloudKeyValueStore* cloud = nullptr) {
     const auto bytes = store.read(key);
     if (!bytes) {
-        std::printf("%-8s absent\n", label);
+        // "absent" would be a guess when the store could not be asked.
+        const auto problem = cloud != nullptr ? cloud->problem() : std::nullopt;
+        if (problem) {
+            std::printf("%-8s unavailable: %s\n", label, problem->c_str());
+        } else {
+            std::printf("%-8s absent\n", label);
+        }
         return std::nullopt;
     }
     auto ledger = UniversalWorkspaceLedger::fromJSON(*bytes);
@@ -53,13 +60,14 @@ int showCommand(const tool::ParsedArguments& args) {
     std::printf("key:     %s\n", key.c_str());
     std::printf("cloud:   %s\n", stores.cloud->describe().c_str());
     const auto local = showCopy("local:", *stores.local, key);
-    const auto cloud = showCopy("cloud:", *stores.cloud, key);
+    const auto cloud = showCopy("cloud:", *stores.cloud, key, stores.cloud.get());
     if (!local && !cloud) {
         std::printf("no ledger stored yet\n");
         return 0;
     }
-    const UniversalWorkspaceLedger merged =
-        local && cloud ? UniversalWorkspaceLedger::mergeCRDT(*local, *cloud) : local ? *local : *cloud;
+    const UniversalWorkspaceLedger merged = local && cloud ? UniversalWorkspaceLedger::mergeCRDT(*local, *cloud)
+                                            : local        ? *local
+                                                           : *cloud;
     std::printf("digest:  %s\n", merged.canonicalSHA256().c_str());
     std::printf("%s\n", merged.toJSON().value_or("").c_str());
     return 0;

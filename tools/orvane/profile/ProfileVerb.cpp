@@ -23,14 +23,22 @@ const char* const kUsage =
     "      load (the merge of both copies) as JSON, with its canonical digest.\n"
     "      Nothing is written.\n"
     "sync  merges both copies, unlocks every reward the result earns, writes it\n"
-    "      to both stores and prints it with its digest. Exit status 1 when a\n"
-    "      store could not take the write.\n";
+    "      to both stores and prints it with its digest. Exit status 1, with the\n"
+    "      reason on stderr, when a store could not take the write (the cloud\n"
+    "      setting cannot be used, the server is down or refuses us).\n";
 
 std::optional<OrvaneStudioProfile> showCopy(const char* label, orvane::platform::KeyValueStore& store,
-                                            const std::string& key) {
+                                            const std::string& key,
+                                            const orvane::platform::CloudKeyValueStore* cloud = nullptr) {
     const auto bytes = store.read(key);
     if (!bytes) {
-        std::printf("%-8s absent\n", label);
+        // "absent" would be a guess when the store could not be asked.
+        const auto problem = cloud != nullptr ? cloud->problem() : std::nullopt;
+        if (problem) {
+            std::printf("%-8s unavailable: %s\n", label, problem->c_str());
+        } else {
+            std::printf("%-8s absent\n", label);
+        }
         return std::nullopt;
     }
     auto profile = OrvaneStudioProfile::fromJSON(*bytes);
@@ -62,7 +70,7 @@ int runProfile(const tool::Arguments& arguments) {
     std::printf("key:     %s\n", key.c_str());
     std::printf("cloud:   %s\n", stores.cloud->describe().c_str());
     const auto local = showCopy("local:", *stores.local, key);
-    const auto cloud = showCopy("cloud:", *stores.cloud, key);
+    const auto cloud = showCopy("cloud:", *stores.cloud, key, stores.cloud.get());
 
     if (command == "show") {
         if (!local && !cloud) {
@@ -76,6 +84,10 @@ int runProfile(const tool::Arguments& arguments) {
     OrvanePortfolioGraph graph(std::nullopt, stores, settings.makerPrefix);
     printProfile(graph.syncFromCloud());
     if (stores.local->unsentCount() != 0 || stores.cloud->unsentCount() != 0) {
+        // Why, unless the store said so already in this process.
+        if (auto problem = stores.cloud->problem(); problem && stores.cloud->unsentCount() != 0) {
+            orvane::platform::warnOnce(*problem);
+        }
         std::fprintf(stderr, "orvane: a store could not take the profile; nothing was lost, run sync again later\n");
         return 1;
     }

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -84,6 +86,17 @@ private:
     std::mutex mutex_;
 };
 
+// Why a file could not be created at `path`, when the file system says so.
+std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "is a folder";
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    if (!std::filesystem::is_directory(folder, ec)) return folder.string() + " is not a folder";
+    if (::access(folder.c_str(), W_OK) != 0) return "cannot write in " + folder.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+}
+
 int runExport(const Arguments& args) {
     auto parsed =
         orvane::tool::parseArguments(args, {"--snapshot", "--accent", "--out", "--frames", "--fps", "--size"}, {});
@@ -144,6 +157,10 @@ int runExport(const Arguments& args) {
     } catch (const std::exception& error) {
         bar.end();
         std::fprintf(stderr, "orvane: %s\n", error.what());
+        // The exporter's own texts are fixed; say where and why underneath.
+        if (out) {
+            if (auto reason = whyNotWritable(*out)) std::fprintf(stderr, "orvane: %s: %s\n", out->c_str(), reason->c_str());
+        }
         return 1;
     }
 }
