@@ -550,13 +550,22 @@ TEST_F(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
         const auto p = s.at(static_cast<int>(o.x + probe.x), static_cast<int>(o.y + probe.y));
         return p.r + p.g + p.b;
     };
+    // Waits for the next frames to show what `seen` looks for; the last
+    // brightness read either way.
+    auto waitFor = [&](const std::function<bool(int)>& seen) {
+        int now = brightness(display_->capture());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+        while (!seen(now) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = brightness(display_->capture());
+        }
+        return now;
+    };
     const int idle = brightness(settledScreen());
     xdo(pointAt({bed.midX(), bed.midY()}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const int hovered = brightness(display_->capture());
+    const int hovered = waitFor([&](int b) { return b > idle + 20; });
     xdo("mousedown 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const int pressed = brightness(display_->capture());
+    const int pressed = waitFor([&](int b) { return b < idle - 20; });
     const std::size_t from = app_->lineCount();
     xdo("mouseup 1");
     EXPECT_GT(hovered, idle + 20) << "no hover highlight";
