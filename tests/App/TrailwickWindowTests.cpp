@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <regex>
@@ -17,7 +18,9 @@
 #include <string>
 #include <thread>
 
+#include "Platform/Canvas/Canvas.h"
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Ocr/TextRecognizer.h"
 #include "Platform/UI/ImGui/ImGuiFontCache.h"
 #include "Platform/UI/UITestHost.h"
 #include "Platform/UI/ViewHost.h"
@@ -107,12 +110,21 @@ public:
             host.invalidate();
             host.update();
         }
-        ui::forEachElement(host.root(), [this](const ui::Element& e) {
+        std::vector<const ui::Element*> inButtons;
+        ui::forEachElement(host.root(), [&](const ui::Element& e) {
             if (e.kind == ui::ElementKind::slider) sliders_.push_back(e.frame);
             if (e.kind != ui::ElementKind::button) return;
             ui::forEachElement(e, [&](const ui::Element& inner) {
-                if (inner.kind == ui::ElementKind::text) buttons_.emplace_back(inner.text, e.frame);
+                if (inner.kind != ui::ElementKind::text) return;
+                buttons_.emplace_back(inner.text, e.frame);
+                inButtons.push_back(&inner);
             });
+        });
+        ui::forEachElement(host.root(), [&](const ui::Element& e) {
+            if (e.kind == ui::ElementKind::text &&
+                std::find(inButtons.begin(), inButtons.end(), &e) == inButtons.end()) {
+                texts_.emplace_back(e.text, e.frame);
+            }
         });
     }
 
@@ -125,11 +137,47 @@ public:
     }
     /// Sliders in the order they are laid out: water, battery.
     ui::Rect slider(std::size_t index) const { return index < sliders_.size() ? sliders_[index] : ui::Rect{}; }
+    /// A text outside the buttons, by what it shows at start.
+    ui::Rect text(const std::string& shown) const {
+        for (const auto& [text, frame] : texts_) {
+            if (text == shown) return frame;
+        }
+        ADD_FAILURE() << "no text " << shown;
+        return {};
+    }
 
 private:
     std::vector<std::pair<std::string, ui::Rect>> buttons_;
+    std::vector<std::pair<std::string, ui::Rect>> texts_;
     std::vector<ui::Rect> sliders_;
 };
+
+// What the window shows in `r` (window points), read by the text recogniser
+// from the screen enlarged four times.
+std::string readText(const ScreenImage& screen, ui::Point origin, ui::Rect r) {
+    constexpr int kScale = 4;
+    const int x0 = static_cast<int>(origin.x + r.x) - 4, y0 = static_cast<int>(origin.y + r.y) - 4;
+    const int w = static_cast<int>(r.width) + 8, h = static_cast<int>(r.height) + 8;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * kScale) * h * kScale * 4);
+    for (int y = 0; y < h * kScale; ++y) {
+        for (int x = 0; x < w * kScale; ++x) {
+            const auto p = screen.at(x0 + x / kScale, y0 + y / kScale);
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * w * kScale + x) * 4];
+            out[0] = static_cast<std::uint8_t>(p.r);
+            out[1] = static_cast<std::uint8_t>(p.g);
+            out[2] = static_cast<std::uint8_t>(p.b);
+            out[3] = 255;
+        }
+    }
+    const auto image = orvane::platform::CanvasImage::fromRGBA(rgba, w * kScale, h * kScale, false);
+    if (!image) return {};
+    orvane::platform::TextRecognitionOptions options;
+    options.minimumTextHeight = 0;
+    const auto result = orvane::platform::sharedTextRecognizer().recognize(*image, options);
+    std::string read;
+    for (const auto& line : result.lines) read += line.text + " ";
+    return read;
+}
 
 // The renderer's slider knob: its centre travels between the track's ends
 // inset by its radius.
@@ -311,6 +359,14 @@ TEST_F(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
         EXPECT_TRUE(shown) << "no banner for " << g << " gallons\n" << trace();
     }
     EXPECT_EQ(lastBuild().banner, bannerFor(45));
+
+    // And the window shows it: the label reads 45, the banner the new mass.
+    const ScreenImage shown = settledScreen();
+    const std::string label = readText(shown, windowOrigin(), layout().text("Water 36g"));
+    EXPECT_NE(label.find("45"), std::string::npos) << "label read as \"" << label << "\"";
+    const std::string banner = readText(shown, windowOrigin(), layout().text(bannerFor(36)));
+    const std::string mass = std::regex_replace(bannerFor(45), std::regex(R"(.* (\d+) kg .*)"), "$1");
+    EXPECT_NE(banner.find(mass + " kg"), std::string::npos) << "banner read as \"" << banner << "\"";
 }
 
 TEST_F(TrailwickWindow, TheKnobStaysUnderThePointerAsItsLabelGrows) {
