@@ -198,7 +198,7 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 // stderr as it happens: the build's values with the banner, and the camera.
 // A session driven from outside (the window tests) follows the app by it.
 class ChangeTrace {
- public:
+public:
     ChangeTrace(const trailwick::TrailwickStore& store, const VanSceneHost& van)
         : store_(store), van_(van), enabled_(orvane::platform::Settings::current().verbose) {}
 
@@ -216,15 +216,14 @@ class ChangeTrace {
                         store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
         if (build != build_) orvane::platform::diagnostic(build_ = build);
         const auto& c = van_.camera();
-        const std::string camera = c.isActive() ? fmt::format(
-                                                      "trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, "
-                                                      "distance {:.3f} m",
-                                                      c.pitchDeg(), c.yawDeg(), c.distance())
-                                                : std::string("trailwick3d: camera scene");
+        const std::string camera =
+            c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m",
+                                       c.pitchDeg(), c.yawDeg(), c.distance())
+                         : std::string("trailwick3d: camera scene");
         if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
     }
 
- private:
+private:
     const trailwick::TrailwickStore& store_;
     const VanSceneHost& van_;
     bool enabled_;

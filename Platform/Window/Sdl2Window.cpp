@@ -152,11 +152,11 @@ class Sdl2Window final : public Window {
                 case SDL_KEYUP: {
                     const bool down = e.type == SDL_KEYDOWN;
                     w.kind = down ? WindowEvent::Kind::keyDown : WindowEvent::Kind::keyUp;
+                    std::string text = down ? takeServerText() : std::string();
                     w.time = eventTime(down ? Server::keyPress : Server::keyRelease, e.key.timestamp, now);
                     const SDL_Keycode sym = e.key.keysym.sym;
                     w.keyName = lowerKeyName(sym);
                     if (down) {
-                        std::string text = takeServerText();
                         if (!printable(text)) text.clear();
                         if (text.empty()) text = controlCharacters(sym);
                         w.characters = text;
@@ -317,9 +317,12 @@ class Sdl2Window final : public Window {
 #endif
     }
 
+    // The server's time when the SDL event comes from the server event just
+    // noted (each is used once), SDL's own stamp otherwise.
     double eventTime(Server kind, std::uint32_t sdlTicks, double now) {
-        if (pending_ == kind && kind != Server::none) return clock_.fromServer(pendingTime_, now);
-        return EventClock::fromTicks(sdlTicks, now);
+        if (pending_ != kind || kind == Server::none) return EventClock::fromTicks(sdlTicks, now);
+        pending_ = Server::none;
+        return clock_.fromServer(pendingTime_, now);
     }
 
     std::string takeServerText() {
