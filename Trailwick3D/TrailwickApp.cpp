@@ -23,6 +23,7 @@
 #include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
+#include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
 #include "Trailwick3D/TrailwickStore.h"
@@ -42,6 +43,7 @@ void usage(std::FILE* out) {
         "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
         "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
         out);
+    std::fputs(trailwick::BuildSheetCommand::usage().c_str(), out);
 }
 
 void printFigures(const trailwick::TrailwickStore& store) {
@@ -338,8 +340,15 @@ int main(int argc, char** argv) {
     std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;
     std::string link;
     int width = 1280, height = 820;
+    trailwick::BuildSheetCommand buildSheet;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        std::string sheetError;
+        if (buildSheet.takeArgument(argc, argv, i, sheetError)) {
+            if (sheetError.empty()) continue;
+            std::fprintf(stderr, "trailwick3d: %s\n", sheetError.c_str());
+            return 2;
+        }
         if (arg == "--headless") {
             headless = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -378,9 +387,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (const std::string problem = buildSheet.commandLineProblem(); !problem.empty()) {
+        std::fprintf(stderr, "trailwick3d: %s\n", problem.c_str());
+        return 2;
+    }
+
     orvane::platform::Settings::current();  // says once what a damaged settings file holds
     trailwick::TrailwickStore store;
-    if (!link.empty()) importLinkAtStart(store, link);
+    const bool linkApplied = link.empty() || importLinkAtStart(store, link);
+    if (buildSheet.requested()) {
+        // A sheet of the default build in place of the shared one would mislead.
+        if (!linkApplied) {
+            std::fputs("trailwick3d: no build sheet written\n", stderr);
+            return 1;
+        }
+        return buildSheet.run(store, orvane::platform::Settings::current());
+    }
     if (headless) {
         for (int i = 0; i < frames; ++i) store.step(kFrameStep);
         printFigures(store);

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,33 @@ std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variabl
 
 bool truthy(const std::string& value) { return value == "1" || value == "true" || value == "yes" || value == "on"; }
 
+// --- build sheet --------------------------------------------------------------
+// The sheet's objects of numbers. Every value that is not a finite number is a
+// problem of the sheet's (it must not be made with a figure the person did not
+// mean) as well as of the settings file.
+void applyBuildSheetObject(Settings& s, const nlohmann::json& json, const std::string& file, const char* key,
+                           std::map<std::string, double>& target) {
+    const auto it = json.find(key);
+    if (it == json.end()) return;
+    auto problem = [&](const std::string& what) {
+        const std::string line = file + ": " + what;
+        s.problems.push_back(line);
+        s.buildSheetProblems.push_back(line);
+    };
+    if (!it->is_object()) {
+        problem(std::string("\"") + key + "\" should be an object of numbers; using the build sheet's own figures");
+        return;
+    }
+    for (const auto& [name, value] : it->items()) {
+        if (value.is_number() && std::isfinite(value.get<double>())) {
+            target[name] = value.get<double>();
+        } else {
+            problem(std::string("\"") + key + "." + name + "\" should be a number, not " + value.dump());
+        }
+    }
+}
+// --- end of build sheet ---------------------------------------------------------
+
 // Reads the settings file over the defaults. What cannot be used is noted
 // in `s.problems` (the file, where, what was expected) and left at its
 // default; everything else still applies.
@@ -45,10 +73,12 @@ void applyFile(Settings& s, const std::filesystem::path& file) {
         std::string what = e.what();
         if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
         s.problems.push_back(name + ": not valid JSON (" + what + "); using the built-in defaults");
+        s.buildSheetProblems.push_back(s.problems.back());  // the van's ratings may be in it
         return;
     }
     if (!json.is_object()) {
         s.problems.push_back(name + ": expected one JSON object of settings; using the built-in defaults");
+        s.buildSheetProblems.push_back(s.problems.back());
         return;
     }
     auto wrongType = [&](const char* key, const char* expected) {
@@ -83,6 +113,8 @@ void applyFile(Settings& s, const std::filesystem::path& file) {
             wrongType("verbose", "true or false");
         }
     }
+    applyBuildSheetObject(s, json, name, "vanRatings", s.vanRatings);
+    applyBuildSheetObject(s, json, name, "buildSheet", s.buildSheetWhatIfs);
 }
 
 // Said once per load of the process's settings: the app and every verb run

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,17 @@ struct Settings {
     std::string storeWebBase = "https://apps.apple.com/app/id";
     std::string hevcEncoder = "auto";
     bool verbose = false;
+
+    // --- build sheet (trailwick3d --build-sheet) --------------------------------
+    // "vanRatings" (the van's door-jamb and weigh-station figures) and
+    // "buildSheet" (the sheet's what-ifs): objects of numbers, kept by name as
+    // given. The sheet knows the names, their units and its examples; a value
+    // here that is not a number is left out and said both in `problems` and
+    // in `buildSheetProblems`, which the sheet refuses to be made with.
+    std::map<std::string, double> vanRatings;
+    std::map<std::string, double> buildSheetWhatIfs;
+    std::vector<std::string> buildSheetProblems;
+    // --- end of build sheet -----------------------------------------------------
 
     std::filesystem::path configDir;  // $XDG_CONFIG_HOME/orvane
     std::filesystem::path dataDir;    // $XDG_DATA_HOME/orvane

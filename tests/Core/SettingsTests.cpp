@@ -113,3 +113,43 @@ TEST(Settings, CloudCAFileFromFileIsTakenFromTheSettingsFolder) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(Settings, BuildSheetObjectsAreNumbersByNameAndAnythingElseIsAProblemOfTheSheet) {
+    struct Row {
+        const char* name;
+        const char* file;
+        std::map<std::string, double> vanRatings;
+        std::map<std::string, double> whatIfs;
+        std::vector<std::string> sheetProblems;  // each is also one of the file's problems
+    };
+    const Row rows[] = {
+        {"numbers taken by name",
+         R"({"vanRatings": {"frontAxleRatingKg": 1850, "curbRearKg": 1170.5}, "buildSheet": {"winterSunHours": 1.5}})",
+         {{"curbRearKg", 1170.5}, {"frontAxleRatingKg", 1850}},
+         {{"winterSunHours", 1.5}},
+         {}},
+        {"a value that is not a number",
+         R"({"vanRatings": {"frontAxleRatingKg": "1850", "curbRearKg": 1170}})",
+         {{"curbRearKg", 1170}},
+         {},
+         {"\"vanRatings.frontAxleRatingKg\" should be a number, not \"1850\""}},
+        {"not an object", R"({"buildSheet": [2, 4, 6]})", {}, {}, {"\"buildSheet\" should be an object of numbers"}},
+        {"a file that is not JSON", R"({"vanRatings": {"curbRearKg": 1170,}})", {}, {}, {"not valid JSON"}},
+    };
+    for (const Row& row : rows) {
+        auto dir = std::filesystem::temp_directory_path() / ("orvane-settings-sheet-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "orvane");
+        { std::ofstream(dir / "orvane" / "settings.json") << row.file; }
+        const auto s = Settings::load(fakeEnv({{"XDG_CONFIG_HOME", dir.string()}}));
+        EXPECT_EQ(s.vanRatings, row.vanRatings) << row.name;
+        EXPECT_EQ(s.buildSheetWhatIfs, row.whatIfs) << row.name;
+        ASSERT_EQ(s.buildSheetProblems.size(), row.sheetProblems.size()) << row.name;
+        for (std::size_t i = 0; i < row.sheetProblems.size(); ++i) {
+            EXPECT_NE(s.buildSheetProblems[i].find(row.sheetProblems[i]), std::string::npos)
+                << row.name << ": " << s.buildSheetProblems[i];
+            EXPECT_NE(s.buildSheetProblems[i].find("settings.json"), std::string::npos) << row.name;
+        }
+        EXPECT_EQ(s.problems, s.buildSheetProblems) << row.name;
+        std::filesystem::remove_all(dir);
+    }
+}

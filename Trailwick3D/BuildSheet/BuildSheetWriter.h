@@ -1,0 +1,33 @@
+#pragma once
+// Writes the build sheet as a PDF (A4 pages, text kept as text) or a PNG (the
+// pages side by side). The file appears whole or not at all: everything goes
+// to a temporary file in the same folder, renamed over the destination only
+// once complete, so a failure leaves nothing behind and an older sheet of the
+// same name untouched.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Trailwick3D/BuildSheet/BuildSheetPage.h"
+
+namespace trailwick {
+
+enum class SheetFormat { pdf, png };
+
+/// The format a file name asks for by its extension (any case), if any.
+std::optional<SheetFormat> sheetFormatFor(const std::filesystem::path& path);
+
+/// Pixels per point of the PNG form.
+inline constexpr double kSheetPngScale = 2.0;
+
+/// Whether a sheet could be written to `path` now (its format is known and a
+/// file can be made in its folder), so that a sheet is not rendered in vain.
+/// Leaves nothing behind; the reason, naming the file, in `error`.
+bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error);
+
+/// Writes `content` to `path` in the format its extension names. False, with
+/// the reason (naming the file), when it could not be written.
+bool writeBuildSheet(const std::filesystem::path& path, const BuildSheetContent& content, std::string& error);
+
+}  // namespace trailwick
