@@ -129,6 +129,7 @@ orvane::platform::ui::KeyPress keyPressOf(const orvane::platform::WindowEvent& e
     orvane::platform::ui::KeyPress press;
     press.characters = e.characters;
     press.command = e.command;
+    press.time = e.time;
     using Phase = orvane::platform::ui::KeyPress::Phase;
     press.phase = e.kind == orvane::platform::WindowEvent::Kind::keyUp ? Phase::up
                   : e.isRepeat                                          ? Phase::repeat
@@ -136,49 +137,23 @@ orvane::platform::ui::KeyPress keyPressOf(const orvane::platform::WindowEvent& e
     return press;
 }
 
-// Pointer events go to the hosted 3D view unless they land on the interface;
-// a drag that began on the view stays with it until the button is released.
-class PointerRouter {
-public:
-    void route(const orvane::platform::WindowEvent& e, orvane::platform::ui::ViewHost& host,
-               orvane::platform::ui::SceneHost* scene) {
-        namespace ui = orvane::platform::ui;
-        using Kind = orvane::platform::WindowEvent::Kind;
-        if (!scene) return;
-        ui::PointerEvent p;
-        p.position = {e.x, e.y};
-        p.button = e.button;
-        p.shift = e.shift;
-        p.control = e.control;
-        p.scrollY = e.scrollY;
-        const bool overInterface = host.hitsInterface(p.position);
-        switch (e.kind) {
-            case Kind::pointerDown:
-                if (overInterface) return;
-                dragging_ = true;
-                p.kind = ui::PointerEvent::Kind::down;
-                break;
-            case Kind::pointerMove:
-                if (!dragging_ && overInterface) return;
-                p.kind = ui::PointerEvent::Kind::move;
-                break;
-            case Kind::pointerUp:
-                if (!dragging_) return;
-                dragging_ = false;
-                p.kind = ui::PointerEvent::Kind::up;
-                break;
-            case Kind::scroll:
-                if (overInterface) return;
-                p.kind = ui::PointerEvent::Kind::scroll;
-                break;
-            default: return;
-        }
-        scene->pointer(p);
-    }
-
-private:
-    bool dragging_ = false;
-};
+orvane::platform::ui::PointerEvent pointerEventOf(const orvane::platform::WindowEvent& e) {
+    namespace ui = orvane::platform::ui;
+    using Kind = orvane::platform::WindowEvent::Kind;
+    ui::PointerEvent p;
+    p.kind = e.kind == Kind::pointerDown ? ui::PointerEvent::Kind::down
+             : e.kind == Kind::pointerUp ? ui::PointerEvent::Kind::up
+             : e.kind == Kind::scroll    ? ui::PointerEvent::Kind::scroll
+                                         : ui::PointerEvent::Kind::move;
+    p.position = {e.x, e.y};
+    p.button = e.button;
+    p.clickCount = std::max(e.clickCount, 1);
+    p.shift = e.shift;
+    p.control = e.control;
+    p.scrollY = e.scrollY;
+    p.time = e.time;
+    return p;
+}
 
 // The van scene hosted under the interface. Made once the window's GL
 // context exists and destroyed while it is still current.
@@ -193,6 +168,7 @@ public:
         host_.onUpdate = [this] { sceneView_.updateNSView(*view_, context_); };
     }
     orvane::platform::ui::SceneHost& host() { return host_; }
+    const orvane::platform::OrbitCameraControl& camera() const { return view_->cameraControl(); }
     bool wantsFrame() const { return view_->wantsFrame(); }
     int preferredFramesPerSecond() const { return view_->preferredFramesPerSecond; }
 
@@ -224,6 +200,43 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
     return true;
 }
 
+// With diagnostics on (ORVANE_VERBOSE), what the user changes is written to
+// stderr as it happens: the build's values with the banner, and the camera.
+// A session driven from outside (the window tests) follows the app by it.
+class ChangeTrace {
+public:
+    ChangeTrace(const trailwick::TrailwickStore& store, const VanSceneHost& van)
+        : store_(store), van_(van), enabled_(orvane::platform::Settings::current().verbose) {}
+
+    void ready() {
+        if (enabled_ && !ready_) orvane::platform::diagnostic("trailwick3d: window ready");
+        ready_ = true;
+    }
+
+    /// Writes what changed since the last call.
+    void note() {
+        if (!enabled_) return;
+        const std::string build =
+            fmt::format("trailwick3d: build bed {}, water {} gal, battery {} Ah, {}, banner \"{}\"",
+                        store_.murphyBedDown() ? "down" : "up", store_.waterTankGallons(), store_.batteryAh(),
+                        store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
+        if (build != build_) orvane::platform::diagnostic(build_ = build);
+        const auto& c = van_.camera();
+        const std::string camera =
+            c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m",
+                                       c.pitchDeg(), c.yawDeg(), c.distance())
+                         : std::string("trailwick3d: camera scene");
+        if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
+    }
+
+private:
+    const trailwick::TrailwickStore& store_;
+    const VanSceneHost& van_;
+    bool enabled_;
+    bool ready_ = false;
+    std::string build_, camera_;
+};
+
 int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     namespace platform = orvane::platform;
     namespace ui = orvane::platform::ui;
@@ -237,6 +250,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     config.minimumHeight = static_cast<int>(trailwick::TrailwickRootView::kMinimumHeight);
     config.offscreen = capturing && !hasDisplay();
     config.scale = options.scale > 0 ? options.scale : orvane::platform::Settings::current().uiScale;
+    config.iconPath = (trailwick::SceneResources::standard().directory / "trailwick3d.png").string();
     std::string error;
     auto window = platform::Window::open(config, error);
     if (!window && capturing && !config.offscreen) {
@@ -254,7 +268,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene);
     root.installControlPill();
-    PointerRouter pointers;
+    ChangeTrace trace(store, van);
     auto& queue = platform::MainQueue::main();
     ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
     ui::ImGuiSdl2LayerConfig layerConfig;
@@ -269,26 +283,41 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     const auto framePeriod = std::chrono::microseconds(1'000'000 / std::max(van.preferredFramesPerSecond(), 1));
     for (int frame = 0;; ++frame) {
         const auto frameStart = Clock::now();
+        const ui::Size windowSize{static_cast<float>(window->width()), static_cast<float>(window->height())};
+        layer.setSize(windowSize);
+        // Every event is handled in the order it happened, each with its own
+        // time, however long the last frame took.
         for (const auto& e : window->poll([&layer](const void* native) { layer.processNativeEvent(native); })) {
             using Kind = platform::WindowEvent::Kind;
             switch (e.kind) {
                 case Kind::quit: return 0;
                 case Kind::keyDown:
+                    if (e.control && e.keyName == "q") return 0;  // Ctrl+Q quits, as on every desktop
+                    [[fallthrough]];
                 case Kind::keyUp:
                     if (!layer.wantsTextInput()) layer.host().key(keyPressOf(e));
                     break;
-                default: pointers.route(e, layer.host(), scene); break;
+                case Kind::pointerDown:
+                case Kind::pointerUp:
+                case Kind::pointerMove:
+                case Kind::scroll: layer.pointer(pointerEventOf(e)); break;
+                default: break;
             }
+            // The views catch up with each event before the next one, so
+            // that what reacts to a change (the banner) sees every step.
+            layer.host().update();
+            trace.note();
         }
         // The scene's frame callback posts the simulation step; it runs here,
         // on the main thread, before the views read the store.
         queue.drain();
-        layer.frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
+        layer.frame(windowSize,
                     {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
         if (frame == 0 && options.sheet && !pressPillButton(layer.host(), *options.sheet)) {
             std::fprintf(stderr, "trailwick3d: the control pill is not in the window\n");
             return 1;
         }
+        trace.note();
         if (capturing && frame + 1 >= options.frames) {
             if (!platform::writePng(window->capture(), options.screenshotPath, error)) {
                 std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
@@ -297,6 +326,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
             return 0;
         }
         window->present();
+        trace.ready();
         // Without vertical sync the loop paces itself to the preferred rate.
         if (pace) {
             const auto spent = Clock::now() - frameStart;

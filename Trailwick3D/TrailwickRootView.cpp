@@ -155,9 +155,14 @@ Element TrailwickRootView::bottomDock(BuildContext& ctx) {
                                 [&store](const double& v) { store.setBatteryAh(v); }};
     Element sliders = ui::hstack(
         10, VerticalAlignment::center,
-        items(ui::text(waterText(gallons)).withFont(figure).foregroundColor(Color::cyan),
+        // The labels keep the width of their widest value, so a slider's
+        // track stays put under the pointer while its label changes.
+        items(ui::text(waterText(gallons)).withFont(figure).foregroundColor(Color::cyan).reservingWidthOf(waterText(45)),
               ui::slider(std::move(water), 0, 45, 1).withTint(Color::cyan),
-              ui::text(truncatedInteger(batteryAh) + "Ah").withFont(figure).foregroundColor(Color::orange),
+              ui::text(truncatedInteger(batteryAh) + "Ah")
+                  .withFont(figure)
+                  .foregroundColor(Color::orange)
+                  .reservingWidthOf("1000Ah"),
               ui::slider(std::move(battery), 200, 1000, 100).withTint(Color::orange)));
 
     const Shape panel = Shape::roundedRectangle(20);
@@ -181,8 +186,10 @@ Element TrailwickRootView::pillBtn(std::string title, std::string icon, bool act
 
 ui::KeyResult TrailwickRootView::handleKey(const ui::KeyPress& press, orvane::OrvaneMacInputRouter& keyRouter) {
     if (press.phase == ui::KeyPress::Phase::up) return ui::KeyResult::ignored;
-    const auto action =
-        keyRouter.handleKeyDown(press.characters, press.phase == ui::KeyPress::Phase::repeat, wallClock());
+    // The time the key went down, not the time this frame got to it: presses
+    // that wait for a slow frame keep their spacing for the debounce.
+    const double now = press.time ? *press.time : wallClock();
+    const auto action = keyRouter.handleKeyDown(press.characters, press.phase == ui::KeyPress::Phase::repeat, now);
     if (!action) return ui::KeyResult::ignored;
     using orvane::OrvaneShortcutAction;
     switch (*action) {

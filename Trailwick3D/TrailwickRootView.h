@@ -36,8 +36,9 @@ public:
     /// voice commands handled by it; there is no snapshot for reels.
     void installControlPill(orvane::OrvaneNextControlPill::Services services = {});
 
-    /// The absolute wall-clock time in seconds that key presses are stamped
-    /// with (replaceable so that debouncing can be tested without waiting).
+    /// The absolute wall-clock time in seconds for key presses that carry no
+    /// time of their own (replaceable so that debouncing can be tested
+    /// without waiting).
     std::function<double()> wallClock;
 
     static constexpr float kMinimumWidth = 960;

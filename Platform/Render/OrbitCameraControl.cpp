@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 namespace orvane::platform {
 
@@ -11,6 +12,23 @@ namespace {
 
 constexpr float kMinDistance = 0.05f;
 constexpr float kMaxDistance = 10000.0f;
+
+// How far along a ray from `origin` (inside or before the box) it leaves the box.
+float exitDistance(Float3 origin, Float3 direction, const OrbitLimits::Box& box) {
+    float exit = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(direction[i]) < 1e-7f) continue;
+        const float a = (box.lower[i] - origin[i]) / direction[i];
+        const float b = (box.upper[i] - origin[i]) / direction[i];
+        exit = std::min(exit, std::max(a, b));
+    }
+    return exit;
+}
+
+bool contains(const OrbitLimits::Box& box, Float3 p) {
+    return p.x > box.lower.x && p.x < box.upper.x && p.y > box.lower.y && p.y < box.upper.y && p.z > box.lower.z &&
+           p.z < box.upper.z;
+}
 
 }  // namespace
 
@@ -25,6 +43,43 @@ void OrbitCameraControl::setViewport(float widthPixels, float heightPixels, floa
     fovDeg_ = std::clamp(verticalFovDeg, 1.0f, 179.0f);
 }
 
+void OrbitCameraControl::setLimits(OrbitLimits limits) {
+    limits_ = std::move(limits);
+    limits_.minDistance = std::clamp(limits_.minDistance, kMinDistance, kMaxDistance);
+    limits_.maxDistance = std::clamp(limits_.maxDistance, limits_.minDistance, kMaxDistance);
+    limits_.minPitchDeg = std::clamp(limits_.minPitchDeg, -kPitchLimitDeg, kPitchLimitDeg);
+    limits_.maxPitchDeg = std::clamp(limits_.maxPitchDeg, limits_.minPitchDeg, kPitchLimitDeg);
+    if (active_) keepWithinLimits();
+}
+
+float OrbitCameraControl::pitchDeg() const { return glm::degrees(pitchRad_); }
+float OrbitCameraControl::yawDeg() const { return glm::degrees(yawRad_); }
+
+Float3 OrbitCameraControl::viewDirection() const {
+    return {std::cos(pitchRad_) * std::sin(yawRad_), std::sin(pitchRad_), std::cos(pitchRad_) * std::cos(yawRad_)};
+}
+
+void OrbitCameraControl::keepWithinLimits() {
+    pitchRad_ = std::clamp(pitchRad_, glm::radians(limits_.minPitchDeg), glm::radians(limits_.maxPitchDeg));
+    pivot_.y = std::max(pivot_.y, limits_.floorY);
+    distance_ = std::clamp(distance_, limits_.minDistance, limits_.maxDistance);
+    // Out of every box the eye has got into, along the line of sight; a box
+    // left may put the eye into another, so go round until none holds it.
+    const Float3 direction = viewDirection();
+    for (std::size_t round = 0; round <= limits_.keepOut.size(); ++round) {
+        bool moved = false;
+        for (const auto& box : limits_.keepOut) {
+            if (!contains(box, pivot_ + direction * distance_)) continue;
+            const float exit = exitDistance(pivot_, direction, box);
+            if (!std::isfinite(exit) || exit <= distance_) continue;
+            distance_ = exit * 1.0001f + 1e-4f;
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    distance_ = std::min(distance_, kMaxDistance);
+}
+
 void OrbitCameraControl::takeOverFromHome() {
     if (active_) return;
     active_ = true;
@@ -36,8 +91,7 @@ void OrbitCameraControl::takeOverFromHome() {
     offset = glm::normalize(offset);
     pitchRad_ = std::asin(std::clamp(offset.y, -1.0f, 1.0f));
     yawRad_ = std::atan2(offset.x, offset.z);
-    const float limit = glm::radians(kPitchLimitDeg);
-    pitchRad_ = std::clamp(pitchRad_, -limit, limit);
+    keepWithinLimits();
 }
 
 void OrbitCameraControl::mouseDown(MouseButton button, Float2 pixel, MouseModifiers modifiers, int clickCount) {
@@ -62,8 +116,7 @@ void OrbitCameraControl::mouseMoved(Float2 pixel) {
     if (drag_ == Drag::orbit) {
         // Dragging right turns the scene right (the camera goes left).
         yawRad_ -= glm::radians(delta.x * kOrbitDegreesPerPixel);
-        const float limit = glm::radians(kPitchLimitDeg);
-        pitchRad_ = std::clamp(pitchRad_ + glm::radians(delta.y * kOrbitDegreesPerPixel), -limit, limit);
+        pitchRad_ += glm::radians(delta.y * kOrbitDegreesPerPixel);
     } else {
         // One pixel moves the pivot by the width a pixel covers at its depth,
         // so the point under the pointer stays under it.
@@ -74,6 +127,7 @@ void OrbitCameraControl::mouseMoved(Float2 pixel) {
         const Float3 up = glm::normalize(Float3(t[1]));
         pivot_ += (-right * delta.x + up * delta.y) * worldPerPixel;
     }
+    keepWithinLimits();
 }
 
 void OrbitCameraControl::mouseUp(MouseButton button) {
@@ -84,6 +138,7 @@ void OrbitCameraControl::scroll(float steps) {
     if (steps == 0 || !std::isfinite(steps)) return;
     takeOverFromHome();
     distance_ = std::clamp(distance_ * std::pow(1.0f - kZoomPerStep, steps), kMinDistance, kMaxDistance);
+    keepWithinLimits();
 }
 
 void OrbitCameraControl::reset() {
@@ -92,9 +147,7 @@ void OrbitCameraControl::reset() {
 }
 
 Float4x4 OrbitCameraControl::transformNow() const {
-    const Float3 offset(std::cos(pitchRad_) * std::sin(yawRad_), std::sin(pitchRad_),
-                        std::cos(pitchRad_) * std::cos(yawRad_));
-    const Float3 eye = pivot_ + offset * distance_;
+    const Float3 eye = pivot_ + viewDirection() * distance_;
     return glm::inverse(glm::lookAt(eye, pivot_, Float3(0, 1, 0)));
 }
 

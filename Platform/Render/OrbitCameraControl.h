@@ -5,11 +5,32 @@
 // It only does the arithmetic: any window layer feeds it abstract mouse
 // events in pixels, and the view asks it for the camera transform to use.
 
+#include <limits>
 #include <optional>
+#include <vector>
 
 #include "Platform/Math/SimdTypes.h"
 
 namespace orvane::platform {
+
+/// Where the orbiting camera may go. The defaults only keep it off the
+/// poles; a viewer sets tighter ones from its scene (SceneView does).
+struct OrbitLimits {
+    /// Elevation of the camera over the pivot's horizon, degrees.
+    float minPitchDeg = -88, maxPitchDeg = 88;
+    /// Distance from the pivot, metres.
+    float minDistance = 0.05f, maxDistance = 10000;
+    /// The pivot never sinks below this height (a pan cannot take it
+    /// under the floor of the scene).
+    float floorY = -std::numeric_limits<float>::infinity();
+    /// Boxes the camera stays out of (world space, already grown by the
+    /// clearance the near plane needs): zooming in stops at their surface
+    /// and orbiting slides the camera out along its line of sight.
+    struct Box {
+        Float3 lower{0}, upper{0};
+    };
+    std::vector<Box> keepOut;
+};
 
 enum class MouseButton { left, right, middle };
 
@@ -34,6 +55,9 @@ public:
     /// `viewportHeight` scale panning so the scene follows the pointer.
     void setHome(const Float4x4& cameraWorld, Float3 pivot);
     void setViewport(float widthPixels, float heightPixels, float verticalFovDeg);
+    /// Applies at once to a camera the user has moved, and to every gesture after.
+    void setLimits(OrbitLimits limits);
+    const OrbitLimits& limits() const { return limits_; }
 
     // --- events -------------------------------------------------------------
     /// `clickCount` 2 with the left button is a double-click.
@@ -50,18 +74,28 @@ public:
     std::optional<Float4x4> cameraTransform() const;
     bool isDragging() const { return drag_ != Drag::none; }
 
+    /// Whether the user's camera is in use (not the scene's).
+    bool isActive() const { return active_; }
     Float3 pivot() const { return pivot_; }
+    Float3 homePivot() const { return homePivot_; }
     float distance() const { return distance_; }
+    /// Elevation over the pivot's horizon and turn about the vertical, degrees.
+    float pitchDeg() const;
+    float yawDeg() const;
 
 private:
     enum class Drag { none, orbit, pan };
 
     void takeOverFromHome();
+    /// Brings pitch, pivot and distance back within the limits.
+    void keepWithinLimits();
+    Float3 viewDirection() const;  // from the pivot towards the eye
     Float4x4 transformNow() const;
 
     Float4x4 home_{1};
     Float3 homePivot_{0};
     float viewportHeight_ = 1, viewportWidth_ = 1, fovDeg_ = 60;
+    OrbitLimits limits_;
 
     bool active_ = false;  // the user has moved the camera since the last reset
     Float3 pivot_{0};

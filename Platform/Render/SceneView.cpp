@@ -1,6 +1,8 @@
 #include "Platform/Render/SceneView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace orvane::platform {
 
@@ -59,9 +61,56 @@ void SceneView::updateCameraHome() {
     cameraControl_.setViewport(w, h, camera.camera.fieldOfViewDeg);
 }
 
+void SceneView::updateCameraLimits() {
+    if (!scene) return;
+    const FrameGather gather = gatherScene(*scene);
+    const GatheredCamera camera = chooseCamera(*scene, pointOfView.get(), gather);
+    // The near plane's corners lie a little farther out than its centre.
+    const float clearance = std::max(camera.camera.zNear, 1e-3f) * 1.5f;
+
+    OrbitLimits limits;
+    limits.minPitchDeg = kMinOrbitPitchDeg;
+    limits.minDistance = clearance;
+    const float homeDistance = glm::length(Float3(camera.worldTransform[3]) - cameraControl_.homePivot());
+    limits.maxDistance = std::max(std::min(homeDistance * kFarthestZoomOut, camera.camera.zFar - gather.boundsRadius),
+                                  limits.minDistance);
+    float floor = std::numeric_limits<float>::infinity();
+    for (const DrawItem& item : gather.items) {
+        if (!item.geometry) continue;
+        LocalBounds& local = localBounds_[item.geometry.get()];
+        if (local.geometry.lock() != item.geometry || local.revision != item.geometry->revision()) {
+            const TriangleMesh mesh = item.geometry->makeMesh();
+            if (mesh.positions.empty()) continue;
+            local = {item.geometry, item.geometry->revision(), mesh.positions.front(), mesh.positions.front()};
+            for (const Float3& p : mesh.positions) {
+                local.lower = glm::min(local.lower, p);
+                local.upper = glm::max(local.upper, p);
+            }
+        }
+        OrbitLimits::Box box{Float3(std::numeric_limits<float>::infinity()),
+                             Float3(-std::numeric_limits<float>::infinity())};
+        for (int corner = 0; corner < 8; ++corner) {
+            const Float3 p((corner & 1) ? local.upper.x : local.lower.x, (corner & 2) ? local.upper.y : local.lower.y,
+                           (corner & 4) ? local.upper.z : local.lower.z);
+            const Float3 world(item.worldTransform * Float4(p, 1));
+            box.lower = glm::min(box.lower, world);
+            box.upper = glm::max(box.upper, world);
+        }
+        floor = std::min(floor, box.lower.y);
+        box.lower -= clearance;
+        box.upper += clearance;
+        limits.keepOut.push_back(box);
+    }
+    if (std::isfinite(floor)) limits.floorY = floor;
+    // Boxes of geometries that are gone are forgotten.
+    std::erase_if(localBounds_, [](const auto& entry) { return entry.second.geometry.expired(); });
+    cameraControl_.setLimits(std::move(limits));
+}
+
 void SceneView::mouseDown(MouseButton button, Float2 pixel, MouseModifiers modifiers, int clickCount) {
     if (!allowsCameraControl) return;
     if (!cameraControl_.cameraTransform()) updateCameraHome();
+    updateCameraLimits();
     cameraControl_.mouseDown(button, pixel, modifiers, clickCount);
     setNeedsDisplay();
 }
@@ -80,6 +129,7 @@ void SceneView::mouseUp(MouseButton button) {
 void SceneView::scrollWheel(float steps) {
     if (!allowsCameraControl) return;
     if (!cameraControl_.cameraTransform()) updateCameraHome();
+    updateCameraLimits();
     cameraControl_.scroll(steps);
     setNeedsDisplay();
 }

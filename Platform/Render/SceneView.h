@@ -13,6 +13,7 @@
 // renderer's GPU objects).
 
 #include <memory>
+#include <unordered_map>
 
 #include "Platform/Image/RgbaImage.h"
 #include "Platform/Render/OrbitCameraControl.h"
@@ -84,12 +85,30 @@ public:
     void scrollWheel(float steps);
     OrbitCameraControl& cameraControl() { return cameraControl_; }
 
+    /// The orbit stays this far above the pivot's horizon, as in a planner:
+    /// the camera never looks at the scene from under its floor.
+    static constexpr float kMinOrbitPitchDeg = 5;
+    /// Zooming out stops at this many times the scene camera's distance to
+    /// what it frames, where the subject is still a few dozen pixels tall.
+    static constexpr float kFarthestZoomOut = 6;
+
 private:
     void updateCameraHome();
+    /// Limits of the orbit from the scene as it stands: a few degrees over
+    /// the horizon, outside every drawn geometry (so the near plane clips
+    /// nothing), within the far plane and the farthest zoom.
+    void updateCameraLimits();
 
     std::unique_ptr<SceneRenderer> renderer_;
     OrbitCameraControl cameraControl_;
     bool needsDisplay_ = true;
+    // Local bounding boxes of geometries, by geometry and revision.
+    struct LocalBounds {
+        std::weak_ptr<Geometry> geometry;
+        std::uint64_t revision = 0;
+        Float3 lower{0}, upper{0};
+    };
+    std::unordered_map<const Geometry*, LocalBounds> localBounds_;
 };
 
 }  // namespace orvane::platform

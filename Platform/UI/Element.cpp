@@ -108,6 +108,10 @@ Element&& Element::withTint(Color c) {
     if (!tint) tint = c;
     return std::move(*this);
 }
+Element&& Element::reservingWidthOf(std::string widestText) {
+    widthSample = std::move(widestText);
+    return std::move(*this);
+}
 Element&& Element::withLineLimit(int n) {
     if (!lineLimit) lineLimit = n;
     return std::move(*this);

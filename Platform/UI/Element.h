@@ -112,6 +112,9 @@ struct KeyPress {
     enum class Phase : std::uint8_t { down, repeat, up } phase = Phase::down;
     std::string characters;  // the text the key produces (" " for the space bar)
     bool command = false;    // a shortcut modifier was held (Ctrl/Super)
+    /// When the key was pressed, wall-clock seconds since 1970; none when
+    /// the press happens now (a test's press, a synthesised key).
+    std::optional<double> time;
 };
 
 enum class KeyResult : std::uint8_t { handled, ignored };
@@ -165,6 +168,7 @@ struct Element {
     // --- content --------------------------------------------------------
     std::string text;        // text, symbol name, placeholder, title (a link with a label has none)
     std::string identifier;  // explicit identity (transitions, state, tests)
+    std::string widthSample; // text: measured at least as wide as this text
     float spacing = 0;       // stacks, grids
     Alignment alignment;     // stacks: cross-axis; zstack: both
     int columns = 1;         // grid
@@ -242,6 +246,9 @@ struct Element {
     Element&& foregroundColor(Color c);
     Element&& withTint(Color c);
     Element&& oneLine() { return withLineLimit(1); }
+    /// A text at least as wide as `widestText` in its font, so that it can
+    /// change without moving what follows it (a slider's value label).
+    Element&& reservingWidthOf(std::string widestText);
     Element&& withLineLimit(int n);
     /// How the lines of wrapped texts inside sit against each other.
     Element&& multilineTextAlignment(HorizontalAlignment alignment);

@@ -146,7 +146,8 @@ Size LayoutEngine::measureText(Element& e, Proposal p, const Environment& env, b
     const float lineHeight = metrics_.lineHeight(font);
     const std::string& content = e.text;
     const bool hasNewline = content.find('\n') != std::string::npos;
-    const float ideal = hasNewline ? 0.0f : metrics_.width(content, font);
+    float ideal = hasNewline ? 0.0f : metrics_.width(content, font);
+    if (!hasNewline && !e.widthSample.empty()) ideal = std::max(ideal, metrics_.width(e.widthSample, font));
     if (store) {
         e.truncated = false;
         e.lines.clear();

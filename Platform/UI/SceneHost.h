@@ -14,9 +14,11 @@ struct PointerEvent {
     enum class Kind : std::uint8_t { down, up, move, scroll } kind = Kind::move;
     Point position;        // points, window coordinates
     int button = 0;        // 0 left, 1 right, 2 middle
+    int clickCount = 1;    // down: 2 for the second press of a double-click
     float scrollY = 0;     // wheel steps, positive away from the user
     bool shift = false;
     bool control = false;
+    double time = 0;       // when it happened, seconds (wall clock)
 };
 
 /// A texture of the GL context holding a blurred copy of the last frame.

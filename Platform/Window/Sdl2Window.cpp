@@ -1,16 +1,30 @@
 // The window on SDL2: video subsystem, an OpenGL core context (trying 4.3
 // first, then 3.3), keyboard, mouse, clipboard and URL opening.
 //
+// Events carry the time they happened. SDL2 stamps an event when it is
+// pumped, which on a slow frame is long after the fact, so on X11 the
+// server's own time of each key and button event is read from the window
+// manager messages SDL passes through, and the typed characters come from
+// the same key event (what the layout and modifiers make of the key).
+//
 // Sizes and pointer positions are in points. SDL counts in window units,
 // which are pixels on X11 and points times the compositor's own factor on
 // a scaling Wayland; `unitsPerPoint_` converts, so that the framebuffer has
 // the interface's scale of pixels per point either way.
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -30,26 +44,88 @@ constexpr unsigned kGlRgba = 0x1908;
 constexpr unsigned kGlUnsignedByte = 0x1401;
 constexpr unsigned kGlVersion = 0x1F02;
 
-std::string keyCharacters(const SDL_Keysym& key) {
-    const SDL_Keycode sym = key.sym;
+// The desktop's usual double-click: a second press of the same button
+// within half a second and a few points of the first.
+constexpr double kDoubleClickSeconds = 0.5;
+constexpr float kDoubleClickPoints = 6;
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The characters of keys that type control characters, which the text of a
+// key press leaves out.
+std::string controlCharacters(SDL_Keycode sym) {
     if (sym == SDLK_ESCAPE) return "\x1b";
     if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return "\r";
     if (sym == SDLK_TAB) return "\t";
     if (sym == SDLK_BACKSPACE) return "\x7f";
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (sym - SDLK_KP_1)));
-    if (sym == SDLK_KP_0) return "0";
-    if (sym >= 0x20 && sym < 0x7f) {
-        char c = static_cast<char>(sym);
-        const bool shift = (key.mod & KMOD_SHIFT) != 0;
-        const bool caps = (key.mod & KMOD_CAPS) != 0;
-        if (c >= 'a' && c <= 'z' && (shift != caps)) c = static_cast<char>(c - 'a' + 'A');
-        return std::string(1, c);
-    }
     return {};
 }
 
+std::string lowerKeyName(SDL_Keycode sym) {
+    std::string name = SDL_GetKeyName(sym);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+// Printable text only: control characters (Ctrl+letter) type nothing.
+bool printable(const std::string& text) {
+    return !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The Latin-1 text X makes of a key event, as UTF-8; empty for keys whose
+// text lies outside Latin-1 (the paired text event then supplies it).
+std::string typedText(const XKeyEvent& key) {
+    XKeyEvent copy = key;
+    char buffer[16] = {};
+    KeySym sym = 0;
+    const int n = XLookupString(&copy, buffer, sizeof buffer - 1, &sym, nullptr);
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(buffer[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+#endif
+
+// Maps event timestamps onto the wall clock. Display-server times (ms,
+// wrapping at 2^32) keep their exact differences from one anchor; the
+// anchor moves only if the server's clock jumps.
+class EventClock {
+ public:
+    double fromServer(std::uint32_t ms, double wallNow) {
+        if (anchored_) {
+            const double t = anchorWall_ + static_cast<std::int32_t>(ms - anchorMs_) / 1000.0;
+            if (std::abs(t - wallNow) < kJumpSeconds) return t;
+        }
+        anchored_ = true;
+        anchorMs_ = ms;
+        anchorWall_ = wallNow;
+        return wallNow;
+    }
+    static double fromTicks(std::uint32_t ticks, double wallNow) {
+        return wallNow - static_cast<std::int32_t>(SDL_GetTicks() - ticks) / 1000.0;
+    }
+
+ private:
+    static constexpr double kJumpSeconds = 30;
+    bool anchored_ = false;
+    std::uint32_t anchorMs_ = 0;
+    double anchorWall_ = 0;
+};
+
 class Sdl2Window final : public Window {
-public:
+ public:
     Sdl2Window(SDL_Window* window, SDL_GLContext context, int minW, int minH, bool vsync, double unitsPerPoint,
                double scale)
         : window_(window),
@@ -67,56 +143,95 @@ public:
 
     std::vector<WindowEvent> poll(const std::function<void(const void*)>& raw) override {
         std::vector<WindowEvent> out;
+        const double now = wallSeconds();
+        // A key press whose characters may still come with the text event
+        // SDL sends right after it.
+        std::size_t awaitingText = SIZE_MAX;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (raw) raw(&e);
             WindowEvent w;
             switch (e.type) {
-                case SDL_QUIT: w.kind = WindowEvent::Kind::quit; break;
+                case SDL_SYSWMEVENT:
+                    noteServerEvent(e);
+                    continue;
+                case SDL_TEXTINPUT:
+                    if (awaitingText < out.size() && out[awaitingText].characters.empty()) {
+                        out[awaitingText].characters = e.text.text;
+                    }
+                    awaitingText = SIZE_MAX;
+                    continue;
+                case SDL_QUIT:
+                    w.kind = WindowEvent::Kind::quit;
+                    break;
                 case SDL_KEYDOWN:
-                case SDL_KEYUP:
-                    w.kind = e.type == SDL_KEYDOWN ? WindowEvent::Kind::keyDown : WindowEvent::Kind::keyUp;
-                    w.characters = keyCharacters(e.key.keysym);
+                case SDL_KEYUP: {
+                    const bool down = e.type == SDL_KEYDOWN;
+                    w.kind = down ? WindowEvent::Kind::keyDown : WindowEvent::Kind::keyUp;
+                    std::string text = down ? takeServerText() : std::string();
+                    w.time = eventTime(down ? Server::keyPress : Server::keyRelease, e.key.timestamp, now);
+                    const SDL_Keycode sym = e.key.keysym.sym;
+                    w.keyName = lowerKeyName(sym);
+                    if (down) {
+                        if (!printable(text)) text.clear();
+                        if (text.empty()) text = controlCharacters(sym);
+                        w.characters = text;
+                        typed_[e.key.keysym.scancode] = text;
+                    } else {
+                        const auto it = typed_.find(e.key.keysym.scancode);
+                        w.characters = it != typed_.end() ? it->second : controlCharacters(sym);
+                    }
                     w.isRepeat = e.key.repeat != 0;
                     w.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
                     w.control = (e.key.keysym.mod & KMOD_CTRL) != 0;
                     w.command = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-                    break;
+                    out.push_back(std::move(w));
+                    awaitingText = down && out.back().characters.empty() ? out.size() - 1 : SIZE_MAX;
+                    continue;
+                }
                 case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    w.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::pointerDown : WindowEvent::Kind::pointerUp;
+                case SDL_MOUSEBUTTONUP: {
+                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    w.kind = down ? WindowEvent::Kind::pointerDown : WindowEvent::Kind::pointerUp;
+                    w.time = eventTime(down ? Server::buttonPress : Server::buttonRelease, e.button.timestamp, now);
                     w.x = static_cast<float>(e.button.x);
                     w.y = static_cast<float>(e.button.y);
                     w.button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
                     w.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
                     w.control = (SDL_GetModState() & KMOD_CTRL) != 0;
+                    if (down) w.clickCount = countClick(w);
                     break;
+                }
                 case SDL_MOUSEMOTION:
                     w.kind = WindowEvent::Kind::pointerMove;
+                    w.time = EventClock::fromTicks(e.motion.timestamp, now);
                     w.x = static_cast<float>(e.motion.x);
                     w.y = static_cast<float>(e.motion.y);
                     w.button = (e.motion.state & SDL_BUTTON_RMASK) ? 1 : (e.motion.state & SDL_BUTTON_MMASK) ? 2 : 0;
                     break;
-                case SDL_MOUSEWHEEL: {
-                    int mx = 0, my = 0;
-                    SDL_GetMouseState(&mx, &my);
+                case SDL_MOUSEWHEEL:
                     w.kind = WindowEvent::Kind::scroll;
-                    w.x = static_cast<float>(mx);
-                    w.y = static_cast<float>(my);
-                    w.scrollY = static_cast<float>(e.wheel.y);
+                    w.time = eventTime(Server::buttonPress, e.wheel.timestamp, now);
+                    w.x = static_cast<float>(e.wheel.mouseX);
+                    w.y = static_cast<float>(e.wheel.mouseY);
+                    w.scrollY = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
                     break;
-                }
                 case SDL_WINDOWEVENT:
+                    w.time = now;
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         w.kind = WindowEvent::Kind::resized;
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         w.kind = WindowEvent::Kind::focusLost;
+                    } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        w.kind = WindowEvent::Kind::quit;  // the window manager's close request
                     } else {
                         continue;
                     }
                     break;
-                default: continue;
+                default:
+                    continue;
             }
+            awaitingText = SIZE_MAX;
             out.push_back(std::move(w));
         }
         // Pointer positions in points.
@@ -190,7 +305,67 @@ public:
     void setClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
     bool openURL(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
 
-private:
+ private:
+    // The kind of display-server event an SDL event comes from.
+    enum class Server : std::uint8_t { none, keyPress, keyRelease, buttonPress, buttonRelease };
+
+    // Remembers the time (and a key's typed text) of the display-server
+    // event SDL is about to translate; SDL passes it on just before.
+    void noteServerEvent(const SDL_Event& e) {
+        pending_ = Server::none;
+        pendingText_.clear();
+#if defined(SDL_VIDEO_DRIVER_X11)
+        const SDL_SysWMmsg* msg = e.syswm.msg;
+        if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = msg->msg.x11.event;
+        switch (x.type) {
+            case KeyPress:
+                pending_ = Server::keyPress;
+                pendingTime_ = static_cast<std::uint32_t>(x.xkey.time);
+                pendingText_ = typedText(x.xkey);
+                break;
+            case KeyRelease:
+                pending_ = Server::keyRelease;
+                pendingTime_ = static_cast<std::uint32_t>(x.xkey.time);
+                break;
+            case ButtonPress:
+            case ButtonRelease:
+                pending_ = x.type == ButtonPress ? Server::buttonPress : Server::buttonRelease;
+                pendingTime_ = static_cast<std::uint32_t>(x.xbutton.time);
+                break;
+            default:
+                break;
+        }
+#else
+        (void)e;
+#endif
+    }
+
+    // The server's time when the SDL event comes from the server event just
+    // noted (each is used once), SDL's own stamp otherwise.
+    double eventTime(Server kind, std::uint32_t sdlTicks, double now) {
+        if (pending_ != kind || kind == Server::none) return EventClock::fromTicks(sdlTicks, now);
+        pending_ = Server::none;
+        return clock_.fromServer(pendingTime_, now);
+    }
+
+    std::string takeServerText() {
+        std::string text = pending_ == Server::keyPress ? std::move(pendingText_) : std::string();
+        pendingText_.clear();
+        return text;
+    }
+
+    int countClick(const WindowEvent& press) {
+        const bool again = press.button == lastPress_.button && lastPress_.clickCount > 0 &&
+                           press.time - lastPress_.time <= kDoubleClickSeconds && press.time >= lastPress_.time &&
+                           std::abs(press.x - lastPress_.x) <= kDoubleClickPoints &&
+                           std::abs(press.y - lastPress_.y) <= kDoubleClickPoints;
+        const int count = again ? lastPress_.clickCount + 1 : 1;
+        lastPress_ = press;
+        lastPress_.clickCount = count;
+        return count;
+    }
+
     int toPoints(int units) const { return static_cast<int>(std::lround(units / unitsPerPoint_)); }
     int toUnits(int points) const { return static_cast<int>(std::lround(points * unitsPerPoint_)); }
 
@@ -200,7 +375,26 @@ private:
     bool vsync_;
     double unitsPerPoint_;  // SDL window units per point
     double scale_;          // framebuffer pixels per point
+    EventClock clock_;
+    Server pending_ = Server::none;
+    std::uint32_t pendingTime_ = 0;
+    std::string pendingText_;
+    std::unordered_map<int, std::string> typed_;  // scancode → text of its last press
+    WindowEvent lastPress_;
 };
+
+void setIcon(SDL_Window* window, const std::string& path) {
+    if (path.empty()) return;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!pixels) return;
+    if (SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(pixels);
+}
 
 }  // namespace
 
@@ -249,6 +443,10 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
             continue;
         }
         SDL_GL_MakeCurrent(window, context);
+        setIcon(window, config.iconPath);
+        // The server's event times and key events come through these.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SDL_StartTextInput();
         const bool vsync = !config.offscreen && SDL_GL_SetSwapInterval(1) == 0;
         if (config.offscreen) SDL_GL_SetSwapInterval(0);
         // A window system that scales on its own gives more pixels than

@@ -23,16 +23,30 @@ struct WindowConfig {
     /// `scale` pixels per point. 0 takes the desktop's scale factor
     /// (Platform/Window/DisplayScale.h).
     double scale = 1;
+    /// A PNG the desktop shows for the window (task bar, switcher); none
+    /// when empty or unreadable.
+    std::string iconPath;
 };
 
 struct WindowEvent {
     enum class Kind : std::uint8_t { quit, keyDown, keyUp, pointerDown, pointerUp, pointerMove, scroll, resized, focusLost };
     Kind kind = Kind::quit;
-    std::string characters;  // keys: the text the key produces
+    /// When it happened, in wall-clock seconds since 1970. Taken from the
+    /// event's own timestamp (the display server's where it gives one), so
+    /// events that waited for a slow frame keep their real spacing.
+    double time = 0;
+    /// Keys: the text the press types with the modifiers held ("!" for
+    /// Shift+1, nothing for keys that type nothing or with Ctrl held);
+    /// Escape, Return, Tab and Backspace give their control characters.
+    std::string characters;
+    /// Keys: the key itself whatever the modifiers, lower case ("q", "1",
+    /// "space", "keypad 1").
+    std::string keyName;
     bool isRepeat = false;
     bool shift = false, control = false, command = false;
-    float x = 0, y = 0;      // pointer, points
+    float x = 0, y = 0;      // pointer, points from the window's top-left corner
     int button = 0;          // 0 left, 1 right, 2 middle
+    int clickCount = 0;      // pointerDown: 1, then 2 for a double-click, ...
     float scrollY = 0;
 };
 

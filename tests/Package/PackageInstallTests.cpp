@@ -93,6 +93,7 @@ TEST_F(InstalledPackage, LaysOutTheStandardTree) {
         "share/trailwick3d/FabAssets/fab_tw_sprinter_shell.usdz",
         "share/trailwick3d/FabAssets/fab_tw_galley_pod.usdz",
         "share/trailwick3d/FabAssets/fab_tw_solar_rack.usdz",
+        "share/trailwick3d/trailwick3d.png",
         "share/man/man1/trailwick3d.1.gz",
         "share/man/man1/orvane.1.gz",
         "share/doc/trailwick3d/copyright",

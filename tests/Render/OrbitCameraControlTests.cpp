@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "Platform/Render/OrbitCameraControl.h"
@@ -110,4 +112,73 @@ TEST(OrbitCameraControl, ZoomIsBoundedAndDoubleClickGoesHome) {
     // The next gesture starts again from the scene camera.
     control.scroll(1);
     EXPECT_NEAR(control.distance(), 9, 1e-3f);
+}
+
+TEST(OrbitCameraControl, LimitsHoldWhateverTheGesture) {
+    // The home camera looks at the origin from (0, 0, 10); the pivot sits in
+    // a 2 m cube the camera must stay out of.
+    OrbitLimits limits;
+    limits.minPitchDeg = 5;
+    limits.maxPitchDeg = 80;
+    limits.maxDistance = 30;
+    limits.floorY = -0.5f;
+    limits.keepOut.push_back({Float3(-1), Float3(1)});
+    struct Row {
+        const char* name;
+        MouseButton button;
+        Float2 drag;
+        float scrollSteps;
+        std::function<void(const OrbitCameraControl&)> check;
+    };
+    const Row rows[] = {
+        {"dragging up stops a few degrees over the horizon", MouseButton::left, {0, -5000}, 0,
+         [](const OrbitCameraControl& c) { EXPECT_NEAR(c.pitchDeg(), 5, 1e-3f); }},
+        {"dragging down stops short of overhead", MouseButton::left, {0, 5000}, 0,
+         [](const OrbitCameraControl& c) { EXPECT_NEAR(c.pitchDeg(), 80, 1e-3f); }},
+        {"zooming in stops at the cube's face", MouseButton::left, {0, 0}, 1000,
+         [](const OrbitCameraControl& c) {
+             const Float3 eye = eyeOf(*c.cameraTransform());
+             EXPECT_NEAR(eye.z, 1, 0.01f);
+             EXPECT_GE(c.distance(), 1.0f);
+         }},
+        {"zooming out stops at the farthest distance", MouseButton::left, {0, 0}, -1000,
+         [](const OrbitCameraControl& c) { EXPECT_NEAR(c.distance(), 30, 1e-3f); }},
+        {"a pan stops at the floor", MouseButton::right, {0, -100000}, 0,
+         [](const OrbitCameraControl& c) { EXPECT_NEAR(c.pivot().y, -0.5f, 1e-4f); }},
+    };
+    for (const Row& row : rows) {
+        OrbitCameraControl control = homedControl();
+        control.setLimits(limits);
+        if (row.scrollSteps != 0) {
+            control.scroll(row.scrollSteps);
+        } else {
+            control.mouseDown(row.button, {400, 300}, {});
+            control.mouseMoved(Float2(400, 300) + row.drag);
+            control.mouseUp(row.button);
+        }
+        ASSERT_TRUE(control.cameraTransform()) << row.name;
+        row.check(control);
+        const Float3 eye = eyeOf(*control.cameraTransform());
+        EXPECT_FALSE(glm::all(glm::lessThan(glm::abs(eye), Float3(1)))) << row.name << ": inside the cube";
+        EXPECT_GE(eye.y, control.pivot().y) << row.name << ": under the pivot's horizon";
+    }
+}
+
+TEST(OrbitCameraControl, OrbitingSlidesTheCameraOutOfWhatItWouldEnter) {
+    // A long beam along x through the pivot: orbiting the camera round to
+    // the side would put it inside; it slides out along its line of sight.
+    OrbitCameraControl control = homedControl();
+    OrbitLimits limits;
+    limits.keepOut.push_back({Float3(-20, -0.5f, -0.5f), Float3(20, 0.5f, 0.5f)});
+    control.setLimits(limits);
+    control.mouseDown(MouseButton::left, {0, 0}, {});
+    control.mouseMoved({300, 0});  // 90° round: looking along the beam
+    const Float3 eye = eyeOf(*control.cameraTransform());
+    EXPECT_NEAR(std::abs(eye.x), 20, 0.01f);
+    EXPECT_NEAR(control.distance(), 20, 0.01f);
+    // Limits set while the user's camera is in use apply at once.
+    limits.maxPitchDeg = 10;
+    limits.minPitchDeg = 10;
+    control.setLimits(limits);
+    EXPECT_NEAR(control.pitchDeg(), 10, 1e-3f);
 }

@@ -257,3 +257,49 @@ TEST(RootViewText, Formats) {
     EXPECT_EQ(trailwick::waterText(41.99), "Water 41g");
     EXPECT_EQ(trailwick::waterText(0.0), "Water 0g");
 }
+
+TEST_F(RootViewTest, KeysAreDebouncedByTheTimeTheyWerePressed) {
+    // Presses that waited together for a slow frame reach the view at one
+    // wall-clock moment; each carries the time it was pressed.
+    struct Row {
+        const char* name;
+        double spacing;
+        int presses;
+        int toggles;
+    };
+    const Row rows[] = {
+        {"five presses 150 ms apart", 0.15, 5, 5},
+        {"three presses 100 ms apart", 0.10, 3, 2},
+    };
+    double t = 5000;
+    for (const Row& row : rows) {
+        t += 10;
+        int toggles = 0;
+        for (int i = 0; i < row.presses; ++i) {
+            KeyPress press;
+            press.characters = " ";
+            press.time = t + i * row.spacing;
+            const bool before = store.murphyBedDown();
+            host.host().key(press);
+            toggles += store.murphyBedDown() != before;
+        }
+        EXPECT_EQ(toggles, row.toggles) << row.name;
+    }
+}
+
+TEST_F(RootViewTest, SlidersStayPutWhileTheirLabelsChange) {
+    // The captions keep the width of their widest value, so a knob being
+    // dragged does not slide away from the pointer.
+    auto frames = [this] {
+        std::vector<ui::Rect> out;
+        for (const auto& s : host.all(ui::ElementKind::slider)) out.push_back(s.frame());
+        return out;
+    };
+    host.moveSlider(0, 9);
+    host.moveSlider(1, 200);
+    const auto narrow = frames();
+    host.moveSlider(0, 10);
+    EXPECT_EQ(frames(), narrow) << "Water 9g to Water 10g";
+    host.moveSlider(1, 1000);
+    EXPECT_EQ(frames(), narrow) << "200Ah to 1000Ah";
+}

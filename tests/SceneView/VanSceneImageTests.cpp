@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "Platform/Render/EglHeadlessContext.h"
+#include "Platform/Usd/ModelBounds.h"
 #include "Trailwick3D/TrailwickSceneView.h"
 
 using namespace orvane;
@@ -183,4 +184,68 @@ TEST_F(VanSceneImages, LoweringTheBedChangesTheRegionWhereItStands) {
     // The ground in front of the camera and the sky do not change.
     EXPECT_LT(meanDifference(up, down, 40, kHeight - 16, 240, 12), 1.0);
     EXPECT_LT(meanDifference(up, down, 0, 0, kWidth, 6), 0.5);
+}
+
+TEST_F(VanSceneImages, TheStowedBedStaysUnderTheRoof) {
+    // The van with its own shell, the bed stowed upright and painted a colour
+    // nothing else has. Seen from the scene camera no bed shows on the roof;
+    // seen along the roof from its own height no bed rises above it.
+    TrailwickSceneView sceneView(store_);
+    TrailwickSceneView::Context context{sceneView.makeCoordinator(SceneResources::standard(), queue_)};
+    view_ = sceneView.makeSCNView(context);
+    coordinator_ = context.coordinator;
+    ASSERT_EQ(coordinator_->vanChassisRoot()->childNodes().size(), 5u) << "shell, galley and rack loaded";
+    const auto shellBounds = modelBounds(*coordinator_->vanChassisRoot()->childNodes()[0]);
+    ASSERT_TRUE(shellBounds);
+    const float roof = shellBounds->upper.y;  // the roof's top, in the chassis's frame
+    store_.toggleMurphyBed();  // stowed
+    settle();
+    for (const NodeHandle& part : coordinator_->murphyBedPivot()->childNodes()) {
+        Material& m = *part->geometry->firstMaterial();
+        m.diffuse.setColor({1, 0, 1, 1});
+        m.emission.setColor({1, 0, 1, 1});
+    }
+    auto isBed = [](const RgbaImage& image, int x, int y) {
+        return channel(image, x, y, 0) > 170 && channel(image, x, y, 1) < 100 && channel(image, x, y, 2) > 170;
+    };
+
+    // From the scene camera: the roof's top face, projected, holds no bed.
+    const Float4x4 chassis = coordinator_->vanChassisRoot()->worldTransform();
+    const glm::ivec2 quad[] = {project(Float3(chassis * Float4(-0.9f, roof, -1.8f, 1))),
+                               project(Float3(chassis * Float4(0.9f, roof, -1.8f, 1))),
+                               project(Float3(chassis * Float4(0.9f, roof, 2.35f, 1))),
+                               project(Float3(chassis * Float4(-0.9f, roof, 2.35f, 1)))};
+    auto insideQuad = [&](int x, int y) {
+        int left = 0, right = 0;
+        for (int i = 0; i < 4; ++i) {
+            const glm::ivec2 a = quad[i], b = quad[(i + 1) % 4];
+            const int side = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+            left += side < 0;
+            right += side > 0;
+        }
+        return left == 0 || right == 0;
+    };
+    const RgbaImage fromScene = render();
+    int onRoof = 0, seen = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!isBed(fromScene, x, y)) continue;
+            ++seen;
+            onRoof += insideQuad(x, y);
+        }
+    }
+    EXPECT_GT(seen, 20) << "the stowed bed shows through the open side";
+    EXPECT_EQ(onRoof, 0) << "bed pixels on the roof";
+
+    // Along the roof from behind, the eye level with the roof's top: the
+    // horizon row is the roof line, and nothing of the bed is above it.
+    const Float3 roofTop(chassis * Float4(0, roof, 0, 1));
+    view_->pointOfView->position = {roofTop.x, roofTop.y, 14};
+    view_->pointOfView->look({roofTop.x, roofTop.y, -10});
+    const RgbaImage alongRoof = render();
+    int above = 0;
+    for (int y = 0; y < kHeight / 2 - 1; ++y) {
+        for (int x = 0; x < kWidth; ++x) above += isBed(alongRoof, x, y);
+    }
+    EXPECT_EQ(above, 0) << "bed pixels above the roof line";
 }

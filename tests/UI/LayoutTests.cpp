@@ -155,3 +155,18 @@ TEST(Layout, NavigationBarHoldsTitleAndToolbarItems) {
     const Element& row = l.at({0, 0, 0});
     EXPECT_GT(row.frame.y, ui::LayoutMetrics::navigationBarHeight);
 }
+
+TEST(Layout, AReservedWidthKeepsWhatFollowsInPlace) {
+    // A value label before a slider: whatever its value, the slider starts
+    // at the same place, as wide as for the widest value.
+    auto row = [](std::string value) {
+        return ui::hstack(10, ui::VerticalAlignment::center,
+                          items(ui::text(std::move(value)).reservingWidthOf("Water 45g"),
+                                ui::slider({[] { return 0.0; }, [](const double&) {}}, 0, 45, 1)));
+    };
+    const Laid narrow(row("Water 9g")), wide(row("Water 45g")), wider(row("Water 100g"));
+    EXPECT_EQ(narrow.at({1}).frame, wide.at({1}).frame);
+    EXPECT_EQ(narrow.at({0}).frame.width, wide.at({0}).frame.width);
+    EXPECT_EQ(narrow.at({0}).text, "Water 9g") << "the text itself is unchanged";
+    EXPECT_GT(wider.at({0}).frame.width, wide.at({0}).frame.width) << "a longer text still gets its own width";
+}

@@ -217,6 +217,11 @@ TEST(WindowScalePointer, PositionsAreInPoints) {
     lc.sdlWindow = window->nativeWindow();
     lc.glContext = window->nativeContext();
     ASSERT_TRUE(layer.start(lc, error)) << error;
+    const auto frame = [&] {
+        layer.frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
+                    {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
+    };
+    frame();
 
     // Where SDL's window units put the pointer: 400, 300 units at 2 pixels
     // per point. An X server may first say where the pointer was when the
@@ -232,13 +237,13 @@ TEST(WindowScalePointer, PositionsAreInPoints) {
     ASSERT_TRUE(moved);
     EXPECT_FLOAT_EQ(moved->x, 200);
     EXPECT_FLOAT_EQ(moved->y, 150);
-    layer.frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
-                {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
+    // The app hands the window's pointer events to the layer as they come.
+    ui::PointerEvent move;
+    move.position = *moved;
+    layer.pointer(move);
+    frame();
+    EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.x, 200);
+    EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.y, 150);
     EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, 960);
     EXPECT_FLOAT_EQ(ImGui::GetIO().DisplayFramebufferScale.x, 2);
-    // Offscreen there is no pointer focus, so ImGui is told of no pointer.
-    if (hasDisplay()) {
-        EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.x, 200);
-        EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.y, 150);
-    }
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "Platform/Usd/ModelBounds.h"
 #include "Platform/Usd/TriangleMeshGeometry.h"
 #include "Platform/Usd/Usdz.h"
@@ -81,7 +83,8 @@ TEST(FabAssets, ShellIsAHighRoofVanOnFourWheels) {
     ASSERT_TRUE(shell);
     const ModelBounds b = placedBounds(*shell, {0, 0, 0});
     EXPECT_NEAR(b.lower.y, 0, 1e-4f) << "tyres stand on the ground";
-    EXPECT_NEAR(b.upper.y, 2.50f, 1e-3f) << "high roof";
+    // A high-roof van of this length stands 2.75–2.85 m tall.
+    EXPECT_NEAR(b.upper.y, 2.84f, 1e-3f) << "high roof";
     EXPECT_GT(b.upper.z - b.lower.z, 6.6f) << "170-inch wheelbase body length";
     EXPECT_LT(b.upper.z - b.lower.z, 7.4f);
     EXPECT_NEAR(b.upper.x - b.lower.x, 2.14f, 0.05f) << "body with mirrors";
@@ -142,6 +145,77 @@ TEST(FabAssets, InteriorNodesSitInsideTheShellAndTheRackOnTheRoof) {
         EXPECT_EQ((*cells.diffuse.image())->height, 240);
     });
     EXPECT_EQ(panels, 2);
+}
+
+TEST(FabAssets, TheBedStandsInsideTheShellStowedAndSwungDown) {
+    // The van scene hangs the bed on a hinge at (-0.84, 1.05, 1.32): a frame
+    // 0.08 x 1.56 x 1.72 centred 0.78 above the hinge and a mattress
+    // 0.14 x 1.46 x 1.62 beside it; upright (stowed) at angle 0, swung down
+    // about z by up to 1.06 x 1.54 rad. No part of the shell may be where
+    // the bed is, at any angle of its swing.
+    auto shell = loadModel("fab_tw_sprinter_shell");
+    ASSERT_TRUE(shell);
+    std::vector<ModelBounds> shellPieces;  // each triangle's box
+    shell->rootNode()->forEachInSubtree([&](const NodeHandle& node) {
+        auto* mesh = dynamic_cast<const TriangleMeshGeometry*>(node->geometry.get());
+        if (!mesh) return;
+        const Float4x4 world = node->worldTransform();
+        const auto& m = mesh->mesh();
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            ModelBounds box{Float3(1e9f), Float3(-1e9f)};
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Float3 p(world * Float4(m.positions[m.indices[i + k]], 1));
+                box.lower = glm::min(box.lower, p);
+                box.upper = glm::max(box.upper, p);
+            }
+            shellPieces.push_back(box);
+        }
+    });
+    ASSERT_FALSE(shellPieces.empty());
+
+    struct Part {
+        const char* name;
+        Float3 size, centre;  // in the hinge's frame
+    };
+    const Part parts[] = {{"frame", {0.08f, 1.56f, 1.72f}, {0, 0.78f, 0}},
+                          {"mattress", {0.14f, 1.46f, 1.62f}, {0.09f, 0.78f, 0}}};
+    const Float3 hinge(-0.84f, 1.05f, 1.32f);
+    auto placed = [&](const Part& part, float angleRad) {
+        // The scene turns the hinge by -angle about z.
+        const Float4x4 turn = glm::rotate(glm::translate(Float4x4(1), hinge), -angleRad, Float3(0, 0, 1));
+        ModelBounds box{Float3(1e9f), Float3(-1e9f)};
+        for (int corner = 0; corner < 8; ++corner) {
+            const Float3 local = part.centre + part.size * 0.5f *
+                                                   Float3((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+            const Float3 p(turn * Float4(local, 1));
+            box.lower = glm::min(box.lower, p);
+            box.upper = glm::max(box.upper, p);
+        }
+        return box;
+    };
+    auto overlaps = [](const ModelBounds& a, const ModelBounds& b) {
+        return glm::all(glm::lessThan(a.lower, b.upper)) && glm::all(glm::lessThan(b.lower, a.upper));
+    };
+    const float swing = 1.54f * 1.06f;
+    for (int step = 0; step <= 24; ++step) {
+        const float angle = swing * static_cast<float>(step) / 24;
+        for (const Part& part : parts) {
+            const ModelBounds bed = placed(part, angle);
+            int hits = 0;
+            for (const auto& piece : shellPieces) hits += overlaps(bed, piece);
+            EXPECT_EQ(hits, 0) << part.name << " at " << angle << " rad meets the shell";
+        }
+    }
+    // Stowed, the top of the frame (2.61 m) stays under the ceiling with room to spare.
+    const ModelBounds stowed = placed(parts[0], 0);
+    float ceiling = 1e9f;
+    for (const auto& piece : shellPieces) {
+        const bool above = piece.lower.y >= stowed.upper.y && piece.lower.x < stowed.upper.x &&
+                           piece.upper.x > stowed.lower.x && piece.lower.z < stowed.upper.z && piece.upper.z > stowed.lower.z;
+        if (above) ceiling = std::min(ceiling, piece.lower.y);
+    }
+    EXPECT_GT(ceiling - stowed.upper.y, 0.04f);
+    EXPECT_LT(ceiling, 2.84f);
 }
 
 TEST(FabAssets, TheNearSideIsOpenSoTheInteriorShows) {

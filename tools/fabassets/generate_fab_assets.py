@@ -33,12 +33,14 @@ BODY_HALF = 1.01                  # outer half width of the body
 WALL = 0.06                       # wall thickness
 BODY_BOTTOM = 0.36                # lower edge of the body panels
 FLOOR_Y = 0.62                    # top of the cargo floor
-ROOF_Y = 2.50                     # top of the high roof
-ROOF_RAIL_Y = 2.28                # where the side walls meet the roof
+# A high-roof van of this length stands about 2.8 m tall with some 2.05 m
+# standing room inside: room for the Murphy bed stowed upright on its hinge.
+ROOF_Y = 2.84                     # top of the high roof
+ROOF_RAIL_Y = 2.70                # where the side walls meet the roof; the ceiling lies 2 cm under it
 CARGO_FRONT_Z = -1.90             # B-pillar, behind the cab
 REAR_Z = 2.45                     # rear door plane
 CAB_WINDOW_Y = 1.30               # belt line of the cab
-CAB_ROOF_Y = 2.08
+CAB_ROOF_Y = 2.20
 WINDSCREEN_BOTTOM_Z = -3.02
 WINDSCREEN_TOP_Z = -2.42
 NOSE_Z = -4.20
@@ -54,6 +56,7 @@ PANEL_LENGTH = 1.60               # along the roof (z)
 PANEL_GAP = 0.10
 RAIL_X = 0.42
 RACK_FOOT = 0.04                  # rails stand this far above the roof
+RACK_PLACEMENT_Y = 2.54           # where the van scene puts the rack's origin
 
 
 def fmt(v):
@@ -385,8 +388,9 @@ CELL_TEXTURE = "textures/solar_cells.png"
 
 
 def solar_rack():
-    """Origin on the rack's centre line at the height where the rails' feet
-    end; the feet reach down RACK_FOOT to the roof."""
+    """Origin on the rack's centre line, RACK_PLACEMENT_Y above the ground
+    where the van scene places it; the rails stand RACK_FOOT above the roof
+    on their feet."""
     layer = Layer("fab_tw_solar_rack")
     alu = layer.material("AnodisedRail", (0.55, 0.57, 0.60), 0.35, 1.0)
     frame = layer.material("PanelFrame", (0.70, 0.72, 0.74), 0.3, 1.0)
@@ -394,13 +398,14 @@ def solar_rack():
 
     rails, frames = MeshBuilder(), MeshBuilder()
     total = 2 * PANEL_LENGTH + PANEL_GAP
+    base = ROOF_Y + RACK_FOOT - RACK_PLACEMENT_Y  # the rails' underside, from the origin
     for x in (-RAIL_X, RAIL_X):
-        rails.box(x - 0.02, x + 0.02, 0.0, 0.035, -total / 2 - 0.05, total / 2 + 0.05)
+        rails.box(x - 0.02, x + 0.02, base, base + 0.035, -total / 2 - 0.05, total / 2 + 0.05)
         for z in (-total / 2, -total / 6, total / 6, total / 2):
-            rails.box(x - 0.03, x + 0.03, -RACK_FOOT, 0.0, z - 0.03, z + 0.03)
+            rails.box(x - 0.03, x + 0.03, base - RACK_FOOT, base, z - 0.03, z + 0.03)
     panels = []
     for index, zc in enumerate((-(PANEL_LENGTH + PANEL_GAP) / 2, (PANEL_LENGTH + PANEL_GAP) / 2)):
-        hx, hz, y0, y1 = PANEL_WIDTH / 2, PANEL_LENGTH / 2, 0.035, 0.075
+        hx, hz, y0, y1 = PANEL_WIDTH / 2, PANEL_LENGTH / 2, base + 0.035, base + 0.075
         frames.box(-hx, hx, y0, y1, zc - hz, zc - hz + 0.03)
         frames.box(-hx, hx, y0, y1, zc + hz - 0.03, zc + hz)
         frames.box(-hx, -hx + 0.03, y0, y1, zc - hz, zc + hz)

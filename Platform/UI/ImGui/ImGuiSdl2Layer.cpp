@@ -5,7 +5,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
-#include <cfloat>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -40,19 +40,14 @@ double steadySeconds() {
 // --- Scaled screens -----------------------------------------------------------
 // The views are laid out in points and ImGui works in the same points; the
 // framebuffer has more pixels per point on a scaled screen. The SDL backend
-// measures the window and the mouse in SDL's window units, which need not be
-// points: this puts ImGui back in points after the backend's frame start.
+// measures the window in SDL's window units, which need not be points: this
+// puts ImGui back in points after the backend's frame start. (The pointer
+// comes from the window's events, already in points.)
 void usePoints(Size size, Size framebuffer) {
     if (size.width <= 0 || size.height <= 0) return;
     ImGuiIO& io = ImGui::GetIO();
-    int unitsWide = 0, unitsHigh = 0;
-    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(window, &unitsWide, &unitsHigh);
-    const float unitsPerPoint = unitsWide > 0 ? static_cast<float>(unitsWide) / size.width : 1.0f;
     io.DisplaySize = ImVec2(size.width, size.height);
     io.DisplayFramebufferScale = ImVec2(framebuffer.width / size.width, framebuffer.height / size.height);
-    if (io.MousePos.x > -FLT_MAX / 2 && io.MousePos.y > -FLT_MAX / 2) {
-        io.MousePos = ImVec2(io.MousePos.x / unitsPerPoint, io.MousePos.y / unitsPerPoint);
-    }
 }
 
 float pixelsPerPoint(Size size, Size framebuffer) {
@@ -123,15 +118,107 @@ void processKey(const SDL_Event& event) {
 void ImGuiSdl2Layer::processNativeEvent(const void* sdlEvent) {
     if (!started_) return;
     const auto& event = *static_cast<const SDL_Event*>(sdlEvent);
-    if (event.type == SDL_KEYDOWN) {
-        keyReleases_.pressed(event.key.keysym.scancode);
-        processKey(event);
-    } else if (event.type == SDL_KEYUP) {
-        const FrameKeyReleases::Release release{event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod};
-        if (!keyReleases_.hold(release)) processKey(event);
-    } else {
-        ImGui_ImplSDL2_ProcessEvent(&event);
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL: return;  // through pointer(), in order
+        case SDL_KEYDOWN:
+            keyReleases_.pressed(event.key.keysym.scancode);
+            processKey(event);
+            return;
+        case SDL_KEYUP: {
+            const FrameKeyReleases::Release release{event.key.keysym.scancode, event.key.keysym.sym,
+                                                    event.key.keysym.mod};
+            if (!keyReleases_.hold(release)) processKey(event);
+            return;
+        }
+        default: ImGui_ImplSDL2_ProcessEvent(&event);
     }
+}
+
+void ImGuiSdl2Layer::setSize(Size size) { host_->setSize(size); }
+
+SceneHost* ImGuiSdl2Layer::sceneAt(Point p) const {
+    SceneHost* found = nullptr;
+    for (const auto& [scene, rect] : ImGuiViewRenderer::hostedScenes(*host_)) {
+        if (rect.contains(p)) found = scene;  // the last drawn is on top
+    }
+    return found;
+}
+
+void ImGuiSdl2Layer::pointer(const PointerEvent& event) {
+    if (!started_) return;
+    host_->update();  // hit tests against the layout as it stands now
+    const unsigned bit = 1u << std::clamp(event.button, 0, 2);
+    const bool interfaceHeld = mouseDown_[0] || mouseDown_[1] || mouseDown_[2];
+
+    // A drag on the 3D view keeps everything until its last button is up.
+    if (sceneDrag_) {
+        SceneHost* scene = sceneDrag_;
+        if (event.kind == PointerEvent::Kind::down) sceneButtons_ |= bit;
+        if (event.kind == PointerEvent::Kind::up) sceneButtons_ &= ~bit;
+        if (sceneButtons_ == 0) {
+            sceneDrag_ = nullptr;
+            mousePosition_ = event.position;
+        }
+        scene->pointer(event);
+        return;
+    }
+    SceneHost* scene = interfaceHeld || host_->hitsInterface(event.position) ? nullptr : sceneAt(event.position);
+    switch (event.kind) {
+        case PointerEvent::Kind::down:
+            if (scene) {
+                sceneDrag_ = scene;
+                sceneButtons_ = bit;
+                mousePosition_ = {-1e6f, -1e6f};  // no hover under an orbiting pointer
+                scene->pointer(event);
+                return;
+            }
+            mousePosition_ = event.position;
+            mouseDown_[std::clamp(event.button, 0, 2)] = true;
+            interactionPass();
+            return;
+        case PointerEvent::Kind::up:
+            mousePosition_ = event.position;
+            if (!mouseDown_[std::clamp(event.button, 0, 2)]) return;
+            mouseDown_[std::clamp(event.button, 0, 2)] = false;
+            interactionPass();
+            return;
+        case PointerEvent::Kind::move:
+            mousePosition_ = event.position;
+            // A held control (a slider's knob) follows every move; hover
+            // waits for the frame.
+            if (interfaceHeld) interactionPass();
+            return;
+        case PointerEvent::Kind::scroll:
+            if (scene) {
+                scene->pointer(event);
+            } else {
+                wheel_ += event.scrollY;
+            }
+            return;
+    }
+}
+
+void ImGuiSdl2Layer::feedMouse() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(mousePosition_.x, mousePosition_.y);
+    for (int b = 0; b < 3; ++b) io.MouseDown[b] = mouseDown_[b];
+    io.MouseWheel = wheel_;
+    wheel_ = 0;
+}
+
+void ImGuiSdl2Layer::interactionPass() {
+    host_->update();
+    ImGuiIO& io = ImGui::GetIO();
+    // ImGui's own clock only serves its hover and double-click timers; a
+    // pass between frames barely moves it.
+    io.DeltaTime = 1e-4f;
+    feedMouse();
+    ImGui::NewFrame();
+    renderer_.draw(*host_, backdrop_);
+    ImGui::EndFrame();
 }
 
 bool ImGuiSdl2Layer::wantsTextInput() const { return started_ && ImGui::GetIO().WantTextInput; }
@@ -160,11 +247,15 @@ void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
         scene->draw(rect, size, framebuffer);
         if (backdrop.glTexture == 0) backdrop = scene->backdrop();
     }
+    backdrop_ = backdrop;
     viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     usePoints(size, framebuffer);
+    // The backend reads the mouse from SDL's global state, which is only
+    // where the pointer is now; this layer's is where the events put it.
+    feedMouse();
     ImGui::NewFrame();
     renderer_.draw(*host_, backdrop);
     ImGui::Render();

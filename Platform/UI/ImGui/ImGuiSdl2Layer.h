@@ -4,6 +4,12 @@
 // atlas, and the view host it draws. Each frame: rebuild fonts if asked,
 // re-evaluate the views if needed, draw the hosted 3D views, then the
 // interface over them.
+//
+// Pointer input does not wait for the frame. This ImGui sees one mouse
+// state per frame, so a click or drag faster than the frame rate would be
+// lost; instead each press, each release and each move of a held button
+// runs an interaction pass of its own (an ImGui frame that is not drawn)
+// with the pointer where that event put it, in the order they happened.
 
 #include <memory>
 #include <string>
@@ -13,6 +19,7 @@
 #include "Platform/UI/ImGui/FrameKeyReleases.h"
 #include "Platform/UI/ImGui/ImGuiFontCache.h"
 #include "Platform/UI/ImGui/ImGuiViewRenderer.h"
+#include "Platform/UI/SceneHost.h"
 #include "Platform/UI/ViewHost.h"
 
 namespace orvane::platform::ui {
@@ -34,9 +41,20 @@ public:
     /// Creates the ImGui context and its backends; false with a reason.
     bool start(const ImGuiSdl2LayerConfig& config, std::string& error);
 
-    /// Feeds one native SDL event to ImGui's input layer (a key released in
-    /// the frame it went down reaches ImGui after that frame).
+    /// Feeds one native SDL event to ImGui's input layer: keys, text and
+    /// window changes (a key released in the frame it went down reaches ImGui
+    /// after that frame). Mouse events are left out; they come through
+    /// pointer().
     void processNativeEvent(const void* sdlEvent);
+
+    /// The window's size ahead of its events, so that they hit the layout
+    /// the user sees (frame() sets it too).
+    void setSize(Size size);
+    /// One pointer event, window-relative, in the order the window gave
+    /// them. What the interface does not take goes to the hosted 3D view
+    /// under the pointer; a drag that began there stays with it until its
+    /// buttons are released.
+    void pointer(const PointerEvent& event);
     /// Whether ImGui is taking typed text (a text field has focus).
     bool wantsTextInput() const;
 
@@ -48,12 +66,27 @@ public:
     ImGuiFontCache& fonts() { return fonts_; }
 
 private:
+    /// One ImGui frame with the current pointer state, not drawn.
+    void interactionPass();
+    /// Hands ImGui the pointer as this layer tracks it.
+    void feedMouse();
+    SceneHost* sceneAt(Point p) const;
+
     ImGuiFontCache fonts_;
     ImGuiTextMetrics metrics_{fonts_};
     std::unique_ptr<ViewHost> host_;
     ImGuiViewRenderer renderer_{fonts_};
     FrameKeyReleases keyReleases_;
     bool started_ = false;
+
+    // The pointer as ImGui is told of it.
+    Point mousePosition_{-1e6f, -1e6f};
+    bool mouseDown_[3] = {false, false, false};
+    float wheel_ = 0;
+    // A drag on the 3D view: the buttons held since it began there.
+    SceneHost* sceneDrag_ = nullptr;
+    unsigned sceneButtons_ = 0;
+    BackdropTexture backdrop_;
 };
 
 }  // namespace orvane::platform::ui

@@ -325,12 +325,34 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
     for (const auto& child : e.children) drawElement(host, child, alpha);
     if (clips) list_->PopClipRect();
 
+    if (highlight_ && highlight_->id == e.id) {
+        drawHighlight(e, highlight_->pressed);
+        highlight_.reset();
+    }
+
     if (e.stroke) {
         const float radius = e.stroke->shape.radiusIn(r.size());
         const float inset = e.stroke->lineWidth * 0.5f;
         list_->AddRect(v(r.x + inset, r.y + inset), v(r.maxX() - inset, r.maxY() - inset),
                        toImU32(e.stroke->color, alpha), std::max(radius - inset, 0.0f), 0, e.stroke->lineWidth);
     }
+}
+
+// The pointer over a control lightens it, holding it down darkens it;
+// a link without a label of its own is underlined instead.
+void ImGuiViewRenderer::drawHighlight(const Element& e, bool pressed) {
+    const Rect& r = e.frame;
+    if (e.kind == ElementKind::link && e.children.empty()) {
+        list_->AddLine(v(r.x, r.maxY() - 1), v(r.maxX(), r.maxY() - 1), toImU32(e.resolvedTint, 0.8f));
+        return;
+    }
+    // The feedback follows the label's own shape when it has one.
+    float radius = 8.0f;
+    if (!e.children.empty() && e.children[0].background) {
+        radius = e.children[0].background->shape.radiusIn(e.children[0].frame.size());
+    }
+    list_->AddRectFilled(minOf(r), maxOf(r), pressed ? toImU32(Color::black, 0.2f) : toImU32(Color::white, 0.12f),
+                         radius);
 }
 
 // -----------------------------------------------------------------------------
@@ -355,17 +377,9 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
         case ElementKind::link: {
             const bool clicked = ImGui::InvisibleButton(id.c_str(), v(r.width, r.height));
             if (e.resolvedEnabled && (ImGui::IsItemHovered() || ImGui::IsItemActive())) {
-                const float a = ImGui::IsItemActive() ? 0.14f : 0.07f;
-                if (e.kind == ElementKind::link && e.children.empty()) {
-                    list_->AddLine(v(r.x, r.maxY() - 1), v(r.maxX(), r.maxY() - 1), toImU32(e.resolvedTint, 0.8f));
-                } else {
-                    // The feedback follows the label's own shape when it has one.
-                    float radius = 8.0f;
-                    if (!e.children.empty() && e.children[0].background) {
-                        radius = e.children[0].background->shape.radiusIn(e.children[0].frame.size());
-                    }
-                    list_->AddRectFilled(minOf(r), maxOf(r), toImU32(Color::white, a), radius);
-                }
+                // Drawn over the label once it is drawn (drawElement), or a
+                // label with a background of its own would hide it.
+                highlight_ = Highlight{e.id, ImGui::IsItemActive()};
                 ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
             }
             // The spoken label doubles as a tooltip once the pointer rests.

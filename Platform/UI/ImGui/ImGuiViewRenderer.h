@@ -13,6 +13,7 @@
 // grabber; opacity transitions.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,7 @@ private:
     void drawBackground(const Element& e, float alpha);
     void drawText(const Element& e, float alpha);
     void interact(ViewHost& host, const Element& e);
+    void drawHighlight(const Element& e, bool pressed);
 
     ImGuiFontCache& fonts_;
     ImDrawList* list_ = nullptr;
@@ -52,6 +54,12 @@ private:
     bool grabberDragged_ = false;  // the current press on the sheet grabber moved it
     std::vector<std::function<void()>> pending_;
     std::unordered_map<std::uint64_t, std::string> editing_;
+    // The control under the pointer, highlighted once its label is drawn.
+    struct Highlight {
+        std::uint64_t id = 0;
+        bool pressed = false;
+    };
+    std::optional<Highlight> highlight_;
 };
 
 }  // namespace orvane::platform::ui

@@ -35,7 +35,7 @@ void SceneViewHost::pointer(const PointerEvent& event) {
             MouseModifiers modifiers;
             modifiers.shift = event.shift;
             modifiers.control = event.control;
-            view_.mouseDown(button, toPixels(event.position), modifiers);
+            view_.mouseDown(button, toPixels(event.position), modifiers, event.clickCount);
             break;
         }
         case PointerEvent::Kind::move: view_.mouseMoved(toPixels(event.position)); break;

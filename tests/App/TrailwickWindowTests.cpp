@@ -1,0 +1,647 @@
+// The app's real window, used as a person uses it: each test starts a
+// virtual X display of its own and the app on it, moves the pointer, clicks,
+// drags and types through the X server (xdotool), and follows what the app
+// did by its diagnostic trace (ORVANE_VERBOSE) and by the screen's pixels.
+// Where the controls are comes from laying the root view out with the
+// app's own fonts at the window's size.
+//
+// CTest label "realwindow": `ctest -L realwindow` runs these alone.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Platform/Canvas/Canvas.h"
+#include "Platform/Core/MainQueue.h"
+#include "Platform/Ocr/TextRecognizer.h"
+#include "Platform/UI/ImGui/ImGuiFontCache.h"
+#include "Platform/UI/UITestHost.h"
+#include "Platform/UI/ViewHost.h"
+#include "Trailwick3D/TrailwickRootView.h"
+#include "Trailwick3D/TrailwickStore.h"
+#include "tests/App/RealWindowSession.h"
+
+namespace {
+
+using orvane::testing::AppUnderTest;
+using orvane::testing::ScreenImage;
+using orvane::testing::VirtualDisplay;
+namespace ui = orvane::platform::ui;
+
+constexpr int kWindowWidth = 960, kWindowHeight = 680;
+// On a busy machine the app may draw only a few frames a second; waits are
+// for events, these are only the point at which a test gives up.
+constexpr double kPatience = 90;
+
+// -----------------------------------------------------------------------------
+// What the app traces
+// -----------------------------------------------------------------------------
+
+struct BuildLine {
+    bool bedDown = false;
+    double water = 0;
+    double battery = 0;
+    bool cloudy = false;
+    std::string banner;
+};
+
+std::optional<BuildLine> parseBuild(const std::string& line) {
+    static const std::regex pattern(
+        R"re(trailwick3d: build bed (up|down), water ([0-9.]+) gal, battery ([0-9.]+) Ah, (clear sky|cloud deck), banner "(.*)")re");
+    std::smatch m;
+    if (!std::regex_search(line, m, pattern)) return std::nullopt;
+    return BuildLine{m[1] == "down", std::stod(m[2]), std::stod(m[3]), m[4] == "cloud deck", m[5]};
+}
+
+struct CameraLine {
+    bool scene = true;
+    double pitchDeg = 0, yawDeg = 0, distance = 0;
+};
+
+std::optional<CameraLine> parseCamera(const std::string& line) {
+    if (line.find("trailwick3d: camera scene") != std::string::npos) return CameraLine{};
+    static const std::regex pattern(
+        R"(trailwick3d: camera pitch (-?[0-9.]+) deg, yaw (-?[0-9.]+) deg, distance ([0-9.]+) m)");
+    std::smatch m;
+    if (!std::regex_search(line, m, pattern)) return std::nullopt;
+    return CameraLine{false, std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+}
+
+auto isBuild = [](const std::string& line) { return parseBuild(line).has_value(); };
+auto isCamera = [](const std::string& line) { return parseCamera(line).has_value(); };
+
+// The banner the store composes for a build with `gallons` of water and the
+// other values at their start.
+std::string bannerFor(double gallons) {
+    trailwick::TrailwickStore store;
+    store.setWaterTankGallons(gallons);
+    store.refreshStatus();
+    return store.statusBanner();
+}
+
+// -----------------------------------------------------------------------------
+// Where the controls are
+// -----------------------------------------------------------------------------
+
+// The root view laid out at the window's size with the fonts the window
+// draws with, so these frames are the window's own.
+class WindowLayout {
+public:
+    WindowLayout() {
+        if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
+        ui::ImGuiFontCache fonts;
+        ui::ImGuiTextMetrics metrics(fonts);
+        ui::RecordingDesktop desktop;
+        orvane::platform::MainQueue queue;
+        trailwick::TrailwickStore store;
+        trailwick::TrailwickRootView root(store);
+        ui::ViewHost host([&root](ui::BuildContext& ctx) { return root.body(ctx); }, metrics, queue,
+                          [] { return 0.0; }, desktop);
+        host.setSize({kWindowWidth, kWindowHeight});
+        host.update();
+        while (fonts.rebuildIfNeeded()) {
+            host.invalidate();
+            host.update();
+        }
+        std::vector<const ui::Element*> inButtons;
+        ui::forEachElement(host.root(), [&](const ui::Element& e) {
+            if (e.kind == ui::ElementKind::slider) sliders_.push_back(e.frame);
+            if (e.kind != ui::ElementKind::button) return;
+            ui::forEachElement(e, [&](const ui::Element& inner) {
+                if (inner.kind != ui::ElementKind::text) return;
+                buttons_.emplace_back(inner.text, e.frame);
+                inButtons.push_back(&inner);
+            });
+        });
+        ui::forEachElement(host.root(), [&](const ui::Element& e) {
+            if (e.kind == ui::ElementKind::text &&
+                std::find(inButtons.begin(), inButtons.end(), &e) == inButtons.end()) {
+                texts_.emplace_back(e.text, e.frame);
+            }
+        });
+    }
+
+    ui::Rect button(const std::string& title) const {
+        for (const auto& [text, frame] : buttons_) {
+            if (text == title) return frame;
+        }
+        ADD_FAILURE() << "no button " << title;
+        return {};
+    }
+    /// Sliders in the order they are laid out: water, battery.
+    ui::Rect slider(std::size_t index) const { return index < sliders_.size() ? sliders_[index] : ui::Rect{}; }
+    /// A text outside the buttons, by what it shows at start.
+    ui::Rect text(const std::string& shown) const {
+        for (const auto& [text, frame] : texts_) {
+            if (text == shown) return frame;
+        }
+        ADD_FAILURE() << "no text " << shown;
+        return {};
+    }
+
+private:
+    std::vector<std::pair<std::string, ui::Rect>> buttons_;
+    std::vector<std::pair<std::string, ui::Rect>> texts_;
+    std::vector<ui::Rect> sliders_;
+};
+
+// What the window shows in `r` (window points), read by the text recogniser
+// from the screen enlarged four times.
+std::string readText(const ScreenImage& screen, ui::Point origin, ui::Rect r) {
+    constexpr int kScale = 4;
+    const int x0 = static_cast<int>(origin.x + r.x) - 4, y0 = static_cast<int>(origin.y + r.y) - 4;
+    const int w = static_cast<int>(r.width) + 8, h = static_cast<int>(r.height) + 8;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * kScale) * h * kScale * 4);
+    for (int y = 0; y < h * kScale; ++y) {
+        for (int x = 0; x < w * kScale; ++x) {
+            const auto p = screen.at(x0 + x / kScale, y0 + y / kScale);
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * w * kScale + x) * 4];
+            out[0] = static_cast<std::uint8_t>(p.r);
+            out[1] = static_cast<std::uint8_t>(p.g);
+            out[2] = static_cast<std::uint8_t>(p.b);
+            out[3] = 255;
+        }
+    }
+    const auto image = orvane::platform::CanvasImage::fromRGBA(rgba, w * kScale, h * kScale, false);
+    if (!image) return {};
+    orvane::platform::TextRecognitionOptions options;
+    options.minimumTextHeight = 0;
+    const auto result = orvane::platform::sharedTextRecognizer().recognize(*image, options);
+    std::string read;
+    for (const auto& line : result.lines) read += line.text + " ";
+    return read;
+}
+
+// The renderer's slider knob: its centre travels between the track's ends
+// inset by its radius.
+constexpr float kKnobRadius = 8.5f;
+
+std::string xy(float x, float y) { return std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)); }
+
+// -----------------------------------------------------------------------------
+// The fixture: a display, the app on it, its window
+// -----------------------------------------------------------------------------
+
+class TrailwickWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = std::make_unique<VirtualDisplay>(1600, 1000);
+        ASSERT_TRUE(display_->running()) << display_->error();
+        ASSERT_NO_FATAL_FAILURE(startApp());
+    }
+
+    void startApp() {
+        app_ = std::make_unique<AppUnderTest>(
+            *display_, std::vector<std::string>{"--size", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
+        ASSERT_TRUE(app_->started());
+        ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: window ready"), kPatience)) << trace();
+        std::istringstream found(display_->xdotoolOutput("search --sync --name '^Trailwick 3D$'"));
+        found >> windowId_;
+        ASSERT_NE(windowId_, 0u);
+    }
+
+    static std::function<bool(const std::string&)> contains(std::string text) {
+        return [text](const std::string& line) { return line.find(text) != std::string::npos; };
+    }
+
+    std::string trace() const {
+        std::string out;
+        if (app_) {
+            for (const auto& line : app_->lines()) out += line + "\n";
+        }
+        return out;
+    }
+
+    /// Runs xdotool commands; "%W" stands for the app's window.
+    void xdo(std::string commands) {
+        for (std::size_t at; (at = commands.find("%W")) != std::string::npos;) {
+            commands.replace(at, 2, std::to_string(windowId_));
+        }
+        EXPECT_EQ(display_->xdotool(commands), 0) << commands;
+    }
+    /// Moves the pointer to a point of the window.
+    std::string pointAt(ui::Point p) const { return "mousemove --window " + std::to_string(windowId_) + " " + xy(p.x, p.y); }
+
+    ui::Point windowOrigin() const {
+        std::istringstream shell(display_->xdotoolOutput("getwindowgeometry --shell " + std::to_string(windowId_)));
+        ui::Point origin;
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("X=", 0) == 0) origin.x = std::stof(line.substr(2));
+            if (line.rfind("Y=", 0) == 0) origin.y = std::stof(line.substr(2));
+        }
+        return origin;
+    }
+
+    std::vector<BuildLine> buildLines(std::size_t from = 0) const {
+        std::vector<BuildLine> out;
+        const auto lines = app_->lines();
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (auto b = parseBuild(lines[i])) out.push_back(*b);
+        }
+        return out;
+    }
+    std::vector<CameraLine> cameraLines(std::size_t from = 0) const {
+        std::vector<CameraLine> out;
+        const auto lines = app_->lines();
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (auto c = parseCamera(lines[i])) out.push_back(*c);
+        }
+        return out;
+    }
+    BuildLine lastBuild() const {
+        const auto all = buildLines();
+        return all.empty() ? BuildLine{} : all.back();
+    }
+
+    /// Waits until the app has traced `count` build changes from line `from`
+    /// on that satisfy `changed` against the line before each.
+    bool waitForChanges(std::size_t from, std::size_t count,
+                        const std::function<bool(const BuildLine&, const BuildLine&)>& changed) {
+        const BuildLine before = lastBuildBefore(from);
+        auto counted = [&] {
+            BuildLine previous = before;
+            std::size_t n = 0;
+            for (const auto& b : buildLines(from)) {
+                if (changed(previous, b)) ++n;
+                previous = b;
+            }
+            return n;
+        };
+        return app_->waitForLine(
+                   [&](const std::string&) { return counted() >= count; }, kPatience, from)
+                   .has_value() ||
+               counted() >= count;
+    }
+    BuildLine lastBuildBefore(std::size_t index) const {
+        BuildLine last;
+        const auto lines = app_->lines();
+        for (std::size_t i = 0; i < index && i < lines.size(); ++i) {
+            if (auto b = parseBuild(lines[i])) last = *b;
+        }
+        return last;
+    }
+
+    /// The screen once the window has stopped changing (a few frames alike),
+    /// with the pointer parked outside the window.
+    ScreenImage settledScreen() {
+        xdo("mousemove 2 2");
+        const ui::Point o = windowOrigin();
+        ScreenImage last = display_->capture();
+        int alike = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+        while (alike < 4 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ScreenImage now = display_->capture();
+            const double d = ScreenImage::meanDifference(last, now, static_cast<int>(o.x), static_cast<int>(o.y),
+                                                         kWindowWidth, kWindowHeight);
+            alike = d < 0.05 ? alike + 1 : 0;
+            last = std::move(now);
+        }
+        return last;
+    }
+    double windowDifference(const ScreenImage& a, const ScreenImage& b) const {
+        const ui::Point o = windowOrigin();
+        return ScreenImage::meanDifference(a, b, static_cast<int>(o.x), static_cast<int>(o.y), kWindowWidth,
+                                           kWindowHeight);
+    }
+
+    const WindowLayout& layout() {
+        static const WindowLayout shared;
+        return shared;
+    }
+
+    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<AppUnderTest> app_;
+    unsigned long windowId_ = 0;
+};
+
+// -----------------------------------------------------------------------------
+// Sliders
+// -----------------------------------------------------------------------------
+
+TEST_F(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
+    // Pressed at the track's left end, then dragged by hand to past its right
+    // end: 4 px moves 50 ms apart, however slowly the app draws.
+    const ui::Rect track = layout().slider(0);
+    ASSERT_GT(track.width, 100);
+    const float y = track.midY();
+    const float start = track.x + kKnobRadius - 2, end = track.maxX() + 6;
+    std::string drag = pointAt({start, y}) + " mousedown 1";
+    for (float x = start; x < end; x += 4) drag += " sleep 0.05 mousemove_relative 4 0";
+    drag += " sleep 0.05 mouseup 1";
+    const std::size_t from = app_->lineCount();
+    xdo(drag);
+    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto b = parseBuild(l); return b && b->water == 45; },
+                                  kPatience, from))
+        << trace();
+
+    // The press set 0; the drag then went through every gallon in turn, and
+    // the banner followed each one.
+    std::vector<double> steps;
+    for (const auto& b : buildLines(from)) {
+        if (steps.empty() || steps.back() != b.water) steps.push_back(b.water);
+    }
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), 0) << trace();
+    std::vector<double> expected;
+    for (int g = 0; g <= 45; ++g) expected.push_back(g);
+    EXPECT_EQ(steps, expected) << trace();
+    for (int g = 0; g <= 45; ++g) {
+        bool shown = false;
+        for (const auto& b : buildLines(from)) shown = shown || (b.water == g && b.banner == bannerFor(g));
+        EXPECT_TRUE(shown) << "no banner for " << g << " gallons\n" << trace();
+    }
+    EXPECT_EQ(lastBuild().banner, bannerFor(45));
+
+    // And the window shows it: the label reads 45, the banner the new mass.
+    const ScreenImage shown = settledScreen();
+    const std::string label = readText(shown, windowOrigin(), layout().text("Water 36g"));
+    EXPECT_NE(label.find("45"), std::string::npos) << "label read as \"" << label << "\"";
+    const std::string banner = readText(shown, windowOrigin(), layout().text(bannerFor(36)));
+    const std::string mass = std::regex_replace(bannerFor(45), std::regex(R"(.* (\d+) kg .*)"), "$1");
+    EXPECT_NE(banner.find(mass + " kg"), std::string::npos) << "banner read as \"" << banner << "\"";
+}
+
+TEST_F(TrailwickWindow, TheKnobStaysUnderThePointerAsItsLabelGrows) {
+    // From 9 to 10 gallons the label gains a digit; the track must not move,
+    // or the knob would jump away from the pointer.
+    const ui::Rect track = layout().slider(0);
+    const float y = track.midY();
+    auto knobX = [&](double gallons) {
+        return track.x + kKnobRadius + (track.width - 2 * kKnobRadius) * static_cast<float>(gallons / 45.0);
+    };
+    std::size_t from = app_->lineCount();
+    xdo(pointAt({knobX(9), y}) + " click 1");
+    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto b = parseBuild(l); return b && b->water == 9; },
+                                  kPatience, from))
+        << trace();
+    // Grab the knob where it is drawn for 9 and drag it by 3 gallons' width.
+    from = app_->lineCount();
+    const float perGallon = (track.width - 2 * kKnobRadius) / 45;
+    std::string drag = pointAt({knobX(9), y}) + " mousedown 1";
+    for (int i = 0; i < 6; ++i) drag += " sleep 0.05 mousemove_relative " + std::to_string(std::lround(perGallon / 2)) + " 0";
+    drag += " sleep 0.05 mouseup 1";
+    xdo(drag);
+    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto b = parseBuild(l); return b && b->water >= 11; },
+                                  kPatience, from))
+        << trace();
+    const double reached = lastBuild().water;
+    EXPECT_GE(reached, 11);
+    EXPECT_LE(reached, 13);
+}
+
+// -----------------------------------------------------------------------------
+// Clicks and keys faster than the frames
+// -----------------------------------------------------------------------------
+
+TEST_F(TrailwickWindow, EveryClickCounts) {
+    const ui::Rect bed = layout().button("Murphy Bed");
+    struct Row {
+        const char* name;
+        int clicks;
+    };
+    const Row rows[] = {{"two clicks", 2}, {"six clicks", 6}};
+    for (const Row& row : rows) {
+        const std::size_t from = app_->lineCount();
+        const bool before = lastBuild().bedDown;
+        xdo(pointAt({bed.midX(), bed.midY()}) + " click --repeat " + std::to_string(row.clicks) + " --delay 100 1");
+        ASSERT_TRUE(waitForChanges(from, row.clicks, [](const BuildLine& a, const BuildLine& b) {
+            return a.bedDown != b.bedDown;
+        })) << row.name
+            << "\n"
+            << trace();
+        EXPECT_EQ(lastBuild().bedDown, before) << row.name;  // an even number of toggles
+    }
+}
+
+TEST_F(TrailwickWindow, EveryKeyPressCountsWithItsOwnTime) {
+    xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}));  // keys go to the window under the pointer
+    struct Row {
+        const char* name;
+        std::string keys;
+        int bedToggles;
+    };
+    // The router still ignores a press within 0.14 s of the last accepted one.
+    const Row rows[] = {
+        {"five spaces 150 ms apart", "key --delay 150 space space space space space", 5},
+        {"three spaces 150 ms apart", "key --delay 150 space space space", 3},
+        {"three spaces 100 ms apart", "key --delay 100 space space space", 2},
+    };
+    for (const Row& row : rows) {
+        const std::size_t from = app_->lineCount();
+        xdo(row.keys);
+        // "2" afterwards marks the end: the cloud change comes after every
+        // toggle the spaces made.
+        xdo("key 2");
+        ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+            << row.name << "\n"
+            << trace();
+        int toggles = 0;
+        BuildLine previous = lastBuildBefore(from);
+        for (const auto& b : buildLines(from)) {
+            toggles += previous.bedDown != b.bedDown;
+            previous = b;
+        }
+        EXPECT_EQ(toggles, row.bedToggles) << row.name << "\n" << trace();
+    }
+}
+
+TEST_F(TrailwickWindow, OnlyTheCharactersTypedMapToShortcuts) {
+    xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}));
+    struct Row {
+        const char* name;
+        std::string keys;
+        bool cyclesWater;
+    };
+    const Row rows[] = {
+        {"Shift+1 types !", "key shift+1", false},
+        {"the keypad without Num Lock types nothing", "key KP_End", false},
+        {"1 cycles the water", "key 1", true},
+        {"the keypad's 1 with Num Lock types 1", "key KP_1", true},
+    };
+    for (const Row& row : rows) {
+        const std::size_t from = app_->lineCount();
+        const double water = lastBuild().water;
+        xdo(row.keys + " sleep 0.2 key 2");
+        ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+            << row.name << "\n"
+            << trace();
+        EXPECT_EQ(lastBuild().water != water, row.cyclesWater) << row.name << "\n" << trace();
+    }
+}
+
+TEST_F(TrailwickWindow, ClicksLandWithTheWindowInTheTopLeftCorner) {
+    xdo("windowmove %W 0 0");
+    for (int i = 0; i < 100 && (windowOrigin().x != 0 || windowOrigin().y != 0); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(windowOrigin().x, 0);
+    ASSERT_EQ(windowOrigin().y, 0);
+    const ui::Rect bed = layout().button("Murphy Bed");
+    const ui::Rect water = layout().button("Water 36g");
+    const std::size_t from = app_->lineCount();
+    xdo(pointAt({bed.midX(), bed.midY()}) + " click 1 sleep 0.3 " + pointAt({water.x + 20, water.midY()}) + " click 1");
+    ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.water != b.water; }))
+        << trace();
+    EXPECT_FALSE(lastBuild().bedDown);
+    EXPECT_EQ(lastBuild().water, 8);
+}
+
+// -----------------------------------------------------------------------------
+// The camera
+// -----------------------------------------------------------------------------
+
+TEST_F(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
+    const ScreenImage first = settledScreen();
+    const ui::Point centre{kWindowWidth * 0.5f, kWindowHeight * 0.45f};
+    struct Row {
+        const char* name;
+        std::string gesture;
+        int clickGapMs;
+    };
+    std::string orbit = pointAt(centre) + " mousedown 1";
+    for (int i = 0; i < 8; ++i) orbit += " sleep 0.04 mousemove_relative 18 4";
+    orbit += " mouseup 1";
+    const Row rows[] = {
+        {"after orbiting, clicks 30 ms apart", orbit, 30},
+        {"after zooming, clicks 350 ms apart", pointAt(centre) + " click --repeat 4 --delay 40 4", 350},
+    };
+    for (const Row& row : rows) {
+        std::size_t from = app_->lineCount();
+        xdo(row.gesture);
+        ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto c = parseCamera(l); return c && !c->scene; },
+                                      kPatience, from))
+            << row.name << "\n"
+            << trace();
+        const ScreenImage moved = settledScreen();
+        EXPECT_GT(windowDifference(first, moved), 2.0) << row.name << ": the camera did not move the picture";
+
+        from = app_->lineCount();
+        xdo(pointAt(centre) + " click --repeat 2 --delay " + std::to_string(row.clickGapMs) + " 1");
+        ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: camera scene"), kPatience, from)) << row.name << "\n"
+                                                                                            << trace();
+        const ScreenImage home = settledScreen();
+        EXPECT_LT(windowDifference(first, home), 0.5) << row.name << ": not back to the first frame";
+    }
+}
+
+TEST_F(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
+    const ui::Point centre{kWindowWidth * 0.5f, kWindowHeight * 0.45f};
+    // Upwards far past the horizon, then downwards far past the top.
+    std::string up = pointAt(centre) + " mousedown 1";
+    for (int i = 0; i < 30; ++i) up += " sleep 0.02 mousemove_relative -- 0 -20";
+    up += " mouseup 1";
+    std::string down = pointAt(centre) + " mousedown 1";
+    for (int i = 0; i < 30; ++i) down += " sleep 0.02 mousemove_relative -- 0 20";
+    down += " mouseup 1";
+    std::size_t from = app_->lineCount();
+    xdo(up);
+    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto c = parseCamera(l); return c && !c->scene && c->pitchDeg <= 5.001; },
+                                  kPatience, from))
+        << trace();
+    for (const auto& c : cameraLines(from)) EXPECT_GE(c.pitchDeg, 4.999) << "under the ground";
+    from = app_->lineCount();
+    xdo(down);
+    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto c = parseCamera(l); return c && c->pitchDeg >= 87.999; },
+                                  kPatience, from))
+        << trace();
+    for (const auto& c : cameraLines(from)) EXPECT_LE(c.pitchDeg, 88.001);
+
+    // Zoom in as far as it goes: it stops outside the van, however long the wheel turns.
+    xdo(pointAt(centre) + " click --repeat 20 --delay 10 5");  // back to a low orbit first
+    from = app_->lineCount();
+    xdo(pointAt(centre) + " click --repeat 60 --delay 10 4");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    xdo("key 2");  // marks the end of the wheel's events
+    ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+        << trace();
+    auto lines = cameraLines(from);
+    ASSERT_FALSE(lines.empty());
+    const double closest = lines.back().distance;
+    EXPECT_GE(closest, 1.0) << "inside the van";
+    for (const auto& c : lines) EXPECT_GE(c.distance, closest - 1e-3);
+
+    // Zoom out as far as it goes: it stops where the van is still in the picture.
+    from = app_->lineCount();
+    xdo(pointAt(centre) + " click --repeat 120 --delay 5 5");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    xdo("key 2");
+    ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+        << trace();
+    lines = cameraLines(from);
+    ASSERT_FALSE(lines.empty());
+    const double farthest = lines.back().distance;
+    EXPECT_LT(farthest, 80);
+    EXPECT_GT(farthest, 30);
+    // The scene is still there: plenty of the window is neither backdrop nor sky.
+    const ScreenImage far = settledScreen();
+    const ui::Point o = windowOrigin();
+    const ScreenImage::Pixel sky{51, 87, 128};
+    int scenePixels = 0;
+    for (int y = 150; y < kWindowHeight - 150; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const auto p = far.at(static_cast<int>(o.x) + x, static_cast<int>(o.y) + y);
+            scenePixels += std::abs(p.r - sky.r) + std::abs(p.g - sky.g) + std::abs(p.b - sky.b) > 60;
+        }
+    }
+    EXPECT_GT(scenePixels, 2000) << "the scene vanished";
+}
+
+// -----------------------------------------------------------------------------
+// Desktop habits
+// -----------------------------------------------------------------------------
+
+TEST_F(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
+    const ui::Rect bed = layout().button("Murphy Bed");
+    const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
+    auto brightness = [&](const ScreenImage& s) {
+        const ui::Point o = windowOrigin();
+        const auto p = s.at(static_cast<int>(o.x + probe.x), static_cast<int>(o.y + probe.y));
+        return p.r + p.g + p.b;
+    };
+    // Waits for the next frames to show what `seen` looks for; the last
+    // brightness read either way.
+    auto waitFor = [&](const std::function<bool(int)>& seen) {
+        int now = brightness(display_->capture());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+        while (!seen(now) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = brightness(display_->capture());
+        }
+        return now;
+    };
+    const int idle = brightness(settledScreen());
+    xdo(pointAt({bed.midX(), bed.midY()}));
+    const int hovered = waitFor([&](int b) { return b > idle + 20; });
+    xdo("mousedown 1");
+    const int pressed = waitFor([&](int b) { return b < idle - 20; });
+    const std::size_t from = app_->lineCount();
+    xdo("mouseup 1");
+    EXPECT_GT(hovered, idle + 20) << "no hover highlight";
+    EXPECT_LT(pressed, idle - 20) << "no pressed state";
+    EXPECT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.bedDown != b.bedDown; }))
+        << trace();
+
+    const auto icon = display_->iconSize(windowId_);
+    ASSERT_TRUE(icon) << "the window carries no icon";
+    EXPECT_GE(icon->first, 32);
+    EXPECT_EQ(icon->first, icon->second);
+}
+
+TEST_F(TrailwickWindow, CtrlQAndTheWindowManagersCloseEndTheApp) {
+    xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}) + " key ctrl+q");
+    EXPECT_EQ(app_->waitForExit(kPatience), 0) << trace();
+
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_TRUE(display_->requestClose(windowId_));
+    EXPECT_EQ(app_->waitForExit(kPatience), 0) << trace();
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Pointer input through the window's interface layer: each press, release
+// and held move is applied as it comes, with no frame drawn in between, so
+// nothing faster than the frame rate is lost; what the interface leaves goes
+// to the hosted 3D view. Runs offscreen when there is no display.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Platform/Core/MainQueue.h"
+#include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
+#include "Platform/Window/Sdl2DesktopServices.h"
+#include "Platform/Window/Window.h"
+
+namespace platform = orvane::platform;
+namespace ui = orvane::platform::ui;
+using ui::items;
+
+namespace {
+
+// Stands in for the 3D view: remembers what reached it.
+class RecordingScene final : public ui::SceneHost {
+public:
+    void draw(ui::Rect, ui::Size, ui::Size) override {}
+    void pointer(const ui::PointerEvent& e) override { events.push_back(e); }
+    std::vector<ui::PointerEvent> events;
+};
+
+ui::PointerEvent pointerAt(ui::PointerEvent::Kind kind, ui::Point p, int clickCount = 1) {
+    ui::PointerEvent e;
+    e.kind = kind;
+    e.position = p;
+    e.clickCount = clickCount;
+    return e;
+}
+
+class LayerInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::WindowConfig config;
+        config.width = 960;
+        config.height = 680;
+        const char* display = std::getenv("DISPLAY");
+        config.offscreen = !(display && *display);
+        std::string error;
+        window = platform::Window::open(config, error);
+        ASSERT_TRUE(window) << error;
+        desktop = std::make_unique<platform::Sdl2DesktopServices>(*window);
+        layer = std::make_unique<ui::ImGuiSdl2Layer>(
+            [this](ui::BuildContext&) {
+                ui::Binding<double> value{[this] { return gallons; }, [this](const double& v) { gallons = v; }};
+                return ui::zstack(
+                    ui::Alignment::center(),
+                    items(ui::hosted3D(scene),
+                          ui::vstack(10, ui::HorizontalAlignment::center,
+                                     items(ui::button(ui::text("Tap").frameFixed(200, 40), [this] { ++taps; }),
+                                           ui::slider(std::move(value), 0, 45, 1).frameFixed(450, std::nullopt),
+                                           ui::spacer()))));
+            },
+            queue, *desktop);
+        ui::ImGuiSdl2LayerConfig lc;
+        lc.sdlWindow = window->nativeWindow();
+        lc.glContext = window->nativeContext();
+        ASSERT_TRUE(layer->start(lc, error)) << error;
+        frame();
+        frame();  // fonts built, layout settled
+        ui::forEachElement(layer->host().root(), [this](const ui::Element& e) {
+            if (e.kind == ui::ElementKind::button) button = e.frame;
+            if (e.kind == ui::ElementKind::slider) slider = e.frame;
+        });
+    }
+    void TearDown() override {
+        layer.reset();
+        window.reset();
+    }
+    void frame() {
+        layer->frame({960, 680}, {static_cast<float>(window->framebufferWidth()),
+                                  static_cast<float>(window->framebufferHeight())});
+        window->present();
+    }
+
+    platform::MainQueue queue;
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::Sdl2DesktopServices> desktop;
+    std::unique_ptr<ui::ImGuiSdl2Layer> layer;
+    RecordingScene scene;
+    int taps = 0;
+    double gallons = 36;
+    ui::Rect button, slider;
+};
+
+}  // namespace
+
+TEST_F(LayerInputTest, ClicksBetweenTwoFramesAllCount) {
+    const ui::Point p{button.midX(), button.midY()};
+    for (int i = 0; i < 6; ++i) {
+        layer->pointer(pointerAt(ui::PointerEvent::Kind::down, p));
+        layer->pointer(pointerAt(ui::PointerEvent::Kind::up, p));
+    }
+    EXPECT_EQ(taps, 6);
+    // A press that slides off the button before its release is no click.
+    layer->pointer(pointerAt(ui::PointerEvent::Kind::down, p));
+    layer->pointer(pointerAt(ui::PointerEvent::Kind::move, {p.x, p.y + 200}));
+    layer->pointer(pointerAt(ui::PointerEvent::Kind::up, {p.x, p.y + 200}));
+    EXPECT_EQ(taps, 6);
+    EXPECT_TRUE(scene.events.empty()) << "the interface kept them all";
+}
+
+TEST_F(LayerInputTest, ASliderFollowsEveryMoveBetweenFrames) {
+    const float y = slider.midY();
+    const float start = slider.x + 4, end = slider.maxX() + 4;
+    layer->pointer(pointerAt(ui::PointerEvent::Kind::down, {start, y}));  // the track's end: 0 at once
+    std::vector<double> seen{gallons};
+    for (float x = start; x <= end; x += 4) {
+        layer->pointer(pointerAt(ui::PointerEvent::Kind::move, {x, y}));
+        if (gallons != seen.back()) seen.push_back(gallons);
+    }
+    layer->pointer(pointerAt(ui::PointerEvent::Kind::up, {end, y}));
+    std::vector<double> everyStep;
+    for (int g = 0; g <= 45; ++g) everyStep.push_back(g);
+    EXPECT_EQ(seen, everyStep);
+}
+
+TEST_F(LayerInputTest, WhatTheInterfaceLeavesGoesToTheScene) {
+    using Kind = ui::PointerEvent::Kind;
+    const ui::Point open{100, 600};
+    // A double-click on the scene reaches it with its click count.
+    layer->pointer(pointerAt(Kind::down, open, 1));
+    layer->pointer(pointerAt(Kind::up, open));
+    layer->pointer(pointerAt(Kind::down, open, 2));
+    layer->pointer(pointerAt(Kind::up, open));
+    ASSERT_EQ(scene.events.size(), 4u);
+    EXPECT_EQ(scene.events[2].clickCount, 2);
+
+    // A drag that begins on the scene stays with it across the button and
+    // presses nothing there.
+    scene.events.clear();
+    layer->pointer(pointerAt(Kind::down, open));
+    layer->pointer(pointerAt(Kind::move, {button.midX(), button.midY()}));
+    layer->pointer(pointerAt(Kind::up, {button.midX(), button.midY()}));
+    EXPECT_EQ(scene.events.size(), 3u);
+    EXPECT_EQ(taps, 0);
+
+    // The wheel over the scene turns its camera; over the interface it does not.
+    scene.events.clear();
+    ui::PointerEvent wheel = pointerAt(Kind::scroll, open);
+    wheel.scrollY = 1;
+    layer->pointer(wheel);
+    wheel.position = {button.midX(), button.midY()};
+    layer->pointer(wheel);
+    ASSERT_EQ(scene.events.size(), 1u);
+    EXPECT_EQ(scene.events[0].kind, Kind::scroll);
+}
