@@ -26,7 +26,12 @@
 #include "Platform/UI/ViewHost.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickStore.h"
+#include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
+#include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
+#include "Platform/Core/Settings.h"
+#include "Platform/Speech/SpeechSynthesizer.h"
 #include "tests/App/RealWindowSession.h"
+#include "tests/Stores/Support/TempFolder.h"
 
 namespace {
 
@@ -419,6 +424,95 @@ TEST_F(TrailwickWindow, EveryClickCounts) {
             << trace();
         EXPECT_EQ(lastBuild().bedDown, before) << row.name;  // an even number of toggles
     }
+}
+
+// -----------------------------------------------------------------------------
+// The control pill
+// -----------------------------------------------------------------------------
+
+// Where the pill's microphone button is, and where the voice sheet it opens
+// puts "Fill water tank": the root view with its pill laid out at the
+// window's size, its sheet opened the way the test will open it.
+struct VoiceSheetLayout {
+    ui::Rect microphone;
+    ui::Rect fillWaterTank;
+};
+
+VoiceSheetLayout voiceSheetLayout() {
+    if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
+    orvane::testing::ScopedSettingsEnvironment environment;  // the pill records its visit here
+    orvane::OrvanePortfolioGraph graph(std::nullopt, orvane::platform::currentStores(),
+                                       orvane::platform::Settings::current().makerPrefix);
+    ui::ImGuiFontCache fonts;
+    ui::ImGuiTextMetrics metrics(fonts);
+    ui::RecordingDesktop desktop;
+    orvane::platform::MainQueue queue;
+    trailwick::TrailwickStore store;
+    trailwick::TrailwickRootView root(store);
+    orvane::OrvaneNextControlPill::Services services;
+    services.graph = &graph;
+    services.makeVoiceDirector = [&graph](orvane::OrvaneAppID app, orvane::VoiceAppDomain domain) {
+        return std::make_unique<orvane::OrvaneOfflineVoiceDirector>(
+            app, domain, orvane::platform::makeNullSpeechSynthesizer(), graph);
+    };
+    root.installControlPill(services);
+    ui::ViewHost host([&root](ui::BuildContext& ctx) { return root.body(ctx); }, metrics, queue, [] { return 0.0; },
+                      desktop);
+    host.setSize({kWindowWidth, kWindowHeight});
+    auto settle = [&] {
+        host.update();
+        while (fonts.rebuildIfNeeded()) {
+            host.invalidate();
+            host.update();
+        }
+    };
+    settle();
+    VoiceSheetLayout out;
+    const ui::Element* mic = nullptr;
+    const std::string micLabel(orvane::OrvaneNextControlPill::accessibilityLabel(orvane::OrvaneNextControlPill::Sheet::voice));
+    ui::forEachElement(host.root(), [&](const ui::Element& e) {
+        if (!mic && e.accessibilityLabel == micLabel) mic = &e;
+    });
+    if (!mic) return out;
+    out.microphone = mic->frame;
+    host.press(*mic);
+    settle();
+    if (const ui::Element* sheet = host.sheet()) {
+        ui::forEachElement(*sheet, [&](const ui::Element& e) {
+            if (e.kind != ui::ElementKind::button) return;
+            ui::forEachElement(e, [&](const ui::Element& inner) {
+                if (inner.kind == ui::ElementKind::text && inner.text == "Fill water tank") out.fillWaterTank = e.frame;
+            });
+        });
+    }
+    return out;
+}
+
+TEST_F(TrailwickWindow, TheMicrophoneOpensTheVoiceSheetAndAQuickCommandFillsTheTank) {
+    const VoiceSheetLayout where = voiceSheetLayout();
+    ASSERT_GT(where.microphone.width, 0) << "no microphone button on the pill";
+    ASSERT_GT(where.fillWaterTank.width, 0) << "no \"Fill water tank\" in the voice sheet";
+    const double before = lastBuild().water;
+
+    xdo(pointAt({where.microphone.midX(), where.microphone.midY()}) + " click 1");
+    // The sheet is drawn over the window: wait for it before pressing in it.
+    const ScreenImage withSheet = settledScreen();
+    EXPECT_NE(readText(withSheet, windowOrigin(), where.fillWaterTank).find("water"), std::string::npos)
+        << "the voice sheet did not open";
+
+    const std::size_t from = app_->lineCount();
+    xdo(pointAt({where.fillWaterTank.midX(), where.fillWaterTank.midY()}) + " click 1");
+    ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.water != b.water; }))
+        << trace();
+    EXPECT_NE(lastBuild().water, before);
+
+    // The sheet has closed and the dock's water figure no longer shows the
+    // old level (a lone small digit is too little for the recogniser to read
+    // reliably; the trace above has the new one).
+    const ScreenImage shown = settledScreen();
+    const std::string label = readText(shown, windowOrigin(), layout().text("Water 36g"));
+    EXPECT_NE(label.find("Water"), std::string::npos) << "water label read as \"" << label << "\"";
+    EXPECT_EQ(label.find("36"), std::string::npos) << "water label read as \"" << label << "\"";
 }
 
 TEST_F(TrailwickWindow, EveryKeyPressCountsWithItsOwnTime) {
