@@ -13,9 +13,7 @@
 #include "OrvaneNextKit/Media/ReelSheet/OrvaneViralReelSheet.h"
 #include "Platform/Audio/AudioEngine.h"
 #include "Platform/Core/MainQueue.h"
-#include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
-#include "Platform/Window/Sdl2DesktopServices.h"
-#include "Platform/Window/Window.h"
+#include "tests/UI/Support/InterfaceWindow.h"
 #include "tests/Reel/GatedReelExport.h"
 
 namespace platform = orvane::platform;
@@ -25,14 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool hasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
-
-struct Pixel {
-    int r, g, b;
-};
+using orvane::testing::Pixel;
 
 // How many pixels of the rectangle are close to the colour.
 int pixelsNear(const platform::WindowCapture& c, ui::Rect r, ui::Color color, int tolerance = 40) {
@@ -64,28 +55,14 @@ Pixel meanPixel(const platform::WindowCapture& c, ui::Rect r) {
 class ReelSheetWindowTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        platform::WindowConfig config;
-        config.title = "Trailwick 3D";
-        config.width = 960;
-        config.height = 680;
-        config.minimumWidth = 960;
-        config.minimumHeight = 680;
-        config.offscreen = !hasDisplay();
-        std::string error;
-        window = platform::Window::open(config, error);
-        ASSERT_TRUE(window) << error;
-        desktop = std::make_unique<platform::Sdl2DesktopServices>(*window);
-        layer =
-            std::make_unique<ui::ImGuiSdl2Layer>([this](ui::BuildContext& ctx) { return body(ctx); }, queue, *desktop);
-        ui::ImGuiSdl2LayerConfig lc;
-        lc.sdlWindow = window->nativeWindow();
-        lc.glContext = window->nativeContext();
-        ASSERT_TRUE(layer->start(lc, error)) << error;
+        session = std::make_unique<orvane::testing::InterfaceWindow>(
+            [this](ui::BuildContext& ctx) { return body(ctx); });
+        ASSERT_TRUE(session->opened()) << session->error();
+        layer = &session->layer();
     }
     void TearDown() override {
-        layer.reset();
-        slot.render.reset();
-        window.reset();
+        slot.render.reset();  // the render's thread ends before the window goes
+        session.reset();
     }
 
     ui::Element body(ui::BuildContext& ctx) {
@@ -108,12 +85,7 @@ class ReelSheetWindowTest : public ::testing::Test {
     platform::WindowCapture frame(const char* name) {
         platform::WindowCapture capture;
         for (int i = 0; i < 2; ++i) {  // fonts and layout settle in the first
-            window->poll([this](const void* e) { layer->processNativeEvent(e); });
-            layer->frame(
-                {static_cast<float>(window->width()), static_cast<float>(window->height())},
-                {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
-            capture = window->capture();
-            window->present();
+            capture = session->frame();
         }
         std::string error;
         EXPECT_TRUE(platform::writePng(capture, std::string(ORVANE_BINARY_DIR) + "/reel_sheet_" + name + ".png", error))
@@ -145,11 +117,9 @@ class ReelSheetWindowTest : public ::testing::Test {
 
     OrvaneSoundFab3Foley sound{&platform::makeNullAudioEngine};
     orvane::testing::GatedExport exporter;
-    platform::MainQueue queue;
     ReelSheetRenderSlot slot;
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::Sdl2DesktopServices> desktop;
-    std::unique_ptr<ui::ImGuiSdl2Layer> layer;
+    std::unique_ptr<orvane::testing::InterfaceWindow> session;
+    ui::ImGuiSdl2Layer* layer = nullptr;
 };
 
 }  // namespace
@@ -181,7 +151,7 @@ TEST_F(ReelSheetWindowTest, EachStateIsDrawnInItsColours) {
     EXPECT_GT(pixelsNear(rendering, spinner->frame, darker, 60), 5) << "a dark spinner on the button";
 
     exporter.finish(orvane::testing::receiptOf(831488, 2.4133));
-    ASSERT_TRUE(queue.runUntil([this] { return slot.render == nullptr; }, 30s));
+    ASSERT_TRUE(session->queue().runUntil([this] { return slot.render == nullptr; }, 30s));
     layer->host().invalidate();
     auto ready = frame("ready");
     const ui::Element* clipReady = find(ui::ElementKind::text, OrvaneViralReelSheet::clipReadyTitle);

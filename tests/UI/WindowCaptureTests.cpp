@@ -6,44 +6,29 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Platform/Canvas/Canvas.h"
-#include "Platform/Core/MainQueue.h"
 #include "Platform/Ocr/TextRecognizer.h"
-#include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
-#include "Platform/Window/Sdl2DesktopServices.h"
-#include "Platform/Window/Window.h"
 #include "Trailwick3D/TrailwickRootView.h"
+#include "tests/UI/Support/InterfaceWindow.h"
 
 namespace platform = orvane::platform;
 namespace ui = orvane::platform::ui;
 
 namespace {
 
-bool hasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
-
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel at(const platform::WindowCapture& c, int x, int y) {
-    const auto* p = &c.rgba[(static_cast<std::size_t>(y) * c.width + x) * 4];
-    return {p[0], p[1], p[2]};
-}
+using orvane::testing::Pixel;
+using orvane::testing::pixelAt;
 
 // Whether any pixel of the rectangle is close to the colour.
 bool regionHas(const platform::WindowCapture& c, ui::Rect r, Pixel want, int tolerance = 40) {
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.maxY()) && y < c.height; ++y) {
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.maxX()) && x < c.width; ++x) {
-            const Pixel p = at(c, x, y);
+            const Pixel p = pixelAt(c, x, y);
             if (std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b) < tolerance) return true;
         }
     }
@@ -53,45 +38,22 @@ bool regionHas(const platform::WindowCapture& c, ui::Rect r, Pixel want, int tol
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::WindowConfig config;
-        config.title = "Trailwick 3D";
-        config.width = 960;
-        config.height = 680;
-        config.minimumWidth = 960;
-        config.minimumHeight = 680;
-        config.offscreen = !hasDisplay();
-        std::string error;
-        window = platform::Window::open(config, error);
-        ASSERT_TRUE(window) << error;
-        desktop = std::make_unique<platform::Sdl2DesktopServices>(*window);
         view = std::make_unique<trailwick::TrailwickRootView>(store);
-        layer = std::make_unique<ui::ImGuiSdl2Layer>([this](ui::BuildContext& ctx) { return view->body(ctx); },
-                                                     queue, *desktop);
-        ui::ImGuiSdl2LayerConfig lc;
-        lc.sdlWindow = window->nativeWindow();
-        lc.glContext = window->nativeContext();
-        ASSERT_TRUE(layer->start(lc, error)) << error;
+        session = std::make_unique<orvane::testing::InterfaceWindow>(
+            [this](ui::BuildContext& ctx) { return view->body(ctx); });
+        ASSERT_TRUE(session->opened()) << session->error();
+        window = &session->window();
+        layer = &session->layer();
     }
-    void TearDown() override {
-        layer.reset();
-        window.reset();
-    }
+    void TearDown() override { session.reset(); }
 
-    platform::WindowCapture frame() {
-        window->poll([this](const void* e) { layer->processNativeEvent(e); });
-        layer->frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
-                     {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
-        auto capture = window->capture();
-        window->present();
-        return capture;
-    }
+    platform::WindowCapture frame() { return session->frame(); }
 
     trailwick::TrailwickStore store;
-    platform::MainQueue queue;
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::Sdl2DesktopServices> desktop;
     std::unique_ptr<trailwick::TrailwickRootView> view;
-    std::unique_ptr<ui::ImGuiSdl2Layer> layer;
+    std::unique_ptr<orvane::testing::InterfaceWindow> session;
+    platform::Window* window = nullptr;
+    ui::ImGuiSdl2Layer* layer = nullptr;
 };
 
 }  // namespace
@@ -118,7 +80,7 @@ TEST_F(WindowTest, DrawsThePanelsWithTheirColours) {
     EXPECT_TRUE(regionHas(capture, badge->frame, {255, 214, 10})) << "yellow badge text";
     EXPECT_TRUE(regionHas(capture, bed->frame, {255, 159, 10}, 12)) << "orange active button";
     // The middle of the window shows what lies under the panels.
-    const Pixel middle = at(capture, capture.width / 2, capture.height / 2);
+    const Pixel middle = pixelAt(capture, capture.width / 2, capture.height / 2);
     EXPECT_FALSE(middle.r > 200 && middle.g > 120 && middle.b < 60);
 }
 

@@ -16,22 +16,14 @@
 #include <vector>
 
 #include "Platform/Canvas/Canvas.h"
-#include "Platform/Core/MainQueue.h"
 #include "Platform/Ocr/TextRecognizer.h"
-#include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
-#include "Platform/Window/Sdl2DesktopServices.h"
-#include "Platform/Window/Window.h"
 #include "Trailwick3D/TrailwickRootView.h"
+#include "tests/UI/Support/InterfaceWindow.h"
 
 namespace platform = orvane::platform;
 namespace ui = orvane::platform::ui;
 
 namespace {
-
-bool hasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
 
 // One capture of the root view's window at a scale, with the texts the
 // views placed and where, in points.
@@ -45,44 +37,19 @@ struct ScaledCapture {
 
 ScaledCapture captureAt(double scale) {
     ScaledCapture out;
-    platform::WindowConfig config;
-    config.title = "Trailwick 3D";
-    config.width = 960;
-    config.height = 680;
-    config.minimumWidth = 960;
-    config.minimumHeight = 680;
-    config.offscreen = !hasDisplay();
-    config.scale = scale;
-    std::string error;
-    auto window = platform::Window::open(config, error);
-    EXPECT_TRUE(window) << error;
-    if (!window) return out;
     trailwick::TrailwickStore store;
-    platform::MainQueue queue;
-    platform::Sdl2DesktopServices desktop(*window);
     trailwick::TrailwickRootView view(store);
-    {
-        ui::ImGuiSdl2Layer layer([&view](ui::BuildContext& ctx) { return view.body(ctx); }, queue, desktop);
-        ui::ImGuiSdl2LayerConfig lc;
-        lc.sdlWindow = window->nativeWindow();
-        lc.glContext = window->nativeContext();
-        EXPECT_TRUE(layer.start(lc, error)) << error;
-        for (int frame = 0; frame < 3; ++frame) {  // fonts and layout settle
-            window->poll([&layer](const void* e) { layer.processNativeEvent(e); });
-            layer.frame(
-                {static_cast<float>(window->width()), static_cast<float>(window->height())},
-                {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
-            if (frame == 2) out.pixels = window->capture();
-            window->present();
-        }
-        if (ImFont* body = layer.fonts().textFont(ui::Font::body())) out.bodyFontPixels = body->FontSize;
-        ui::forEachElement(layer.host().root(), [&](const ui::Element& e) {
-            if (e.kind == ui::ElementKind::text && !e.text.empty()) out.texts[e.text] = e.frame;
-        });
-    }
-    out.widthPoints = window->width();
-    out.heightPoints = window->height();
-    out.scale = window->scale();
+    orvane::testing::InterfaceWindow session([&view](ui::BuildContext& ctx) { return view.body(ctx); }, scale);
+    EXPECT_TRUE(session.opened()) << session.error();
+    if (!session.opened()) return out;
+    for (int frame = 0; frame < 3; ++frame) out.pixels = session.frame();  // fonts and layout settle
+    if (ImFont* body = session.layer().fonts().textFont(ui::Font::body())) out.bodyFontPixels = body->FontSize;
+    ui::forEachElement(session.host().root(), [&](const ui::Element& e) {
+        if (e.kind == ui::ElementKind::text && !e.text.empty()) out.texts[e.text] = e.frame;
+    });
+    out.widthPoints = session.window().width();
+    out.heightPoints = session.window().height();
+    out.scale = session.window().scale();
     return out;
 }
 
@@ -200,23 +167,12 @@ TEST_F(WindowScale, TextReadsTheSameAndIsTwiceAsTall) {
 
 // Pointer positions come in points at any scale, to the app and to ImGui.
 TEST(WindowScalePointer, PositionsAreInPoints) {
-    platform::WindowConfig config;
-    config.width = 960;
-    config.height = 680;
-    config.offscreen = !hasDisplay();
-    config.scale = 2;
-    std::string error;
-    auto window = platform::Window::open(config, error);
-    ASSERT_TRUE(window) << error;
     trailwick::TrailwickStore store;
-    platform::MainQueue queue;
-    platform::Sdl2DesktopServices desktop(*window);
     trailwick::TrailwickRootView view(store);
-    ui::ImGuiSdl2Layer layer([&view](ui::BuildContext& ctx) { return view.body(ctx); }, queue, desktop);
-    ui::ImGuiSdl2LayerConfig lc;
-    lc.sdlWindow = window->nativeWindow();
-    lc.glContext = window->nativeContext();
-    ASSERT_TRUE(layer.start(lc, error)) << error;
+    orvane::testing::InterfaceWindow session([&view](ui::BuildContext& ctx) { return view.body(ctx); }, 2);
+    ASSERT_TRUE(session.opened()) << session.error();
+    platform::Window* window = &session.window();
+    ui::ImGuiSdl2Layer& layer = session.layer();
     const auto frame = [&] {
         layer.frame({static_cast<float>(window->width()), static_cast<float>(window->height())},
                     {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
