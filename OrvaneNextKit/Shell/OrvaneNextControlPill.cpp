@@ -175,7 +175,6 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                       "view", [&] { return std::make_shared<OrvaneHandsFreeVoiceSheet>(*director, voiceHandler); });
                   return view.body(ctx, sheet);
               });
-    // sheet: reel
     row.sheet(std::string(rawValue(Sheet::reel)), state->binding(Sheet::reel, state), resizable,
               [&ctx, app = appID_, accent = accent_, capture = captureSnapshot_](ui::SheetContext& sheet) {
                   auto& view = ctx.object<OrvaneViralReelSheet>("view", [&] {
@@ -184,7 +183,6 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                   });
                   return view.body(ctx, sheet);
               });
-    // sheet: share
     // Called by the share sheet with an imported blueprint.
     OrvaneBlueprintShareSheet::ImportHandler importHandler = [state = std::weak_ptr<ViewState>(state),
                                                               onImport = onImportBlueprint_,
@@ -206,14 +204,12 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                   });
                   return view.body(ctx, sheet);
               });
-    // sheet: hub
     row.sheet(std::string(rawValue(Sheet::hub)), state->binding(Sheet::hub, state), {SheetDetent::large},
               [&ctx, app = appID_, accent = accent_](ui::SheetContext& sheet) {
                   auto& view = ctx.object<OrvaneEcosystemHubSheet>(
                       "view", [&] { return std::make_shared<OrvaneEcosystemHubSheet>(app, accent); });
                   return view.body(ctx, sheet);
               });
-    // sheet: pass
     row.sheet(std::string(rawValue(Sheet::pass)), state->binding(Sheet::pass, state), {SheetDetent::large},
               [&ctx, app = appID_, graph = services_.graph](ui::SheetContext& sheet) {
                   auto& view = ctx.object<OrvaneStudioPassSheet>("view", [&] {
