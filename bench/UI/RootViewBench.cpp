@@ -80,6 +80,14 @@ void drawOnce(Fixture& f) {
     benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
 }
 
+// Builds the fonts the last frame asked for, as the window does between frames.
+void rebuildFonts(Fixture& f) {
+    if (!f.imgui.fonts.rebuildIfNeeded()) return;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+}
+
 // CPU time of the process since `start`, in seconds.
 double cpuSecondsSince(std::clock_t start) {
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -128,19 +136,10 @@ void BM_RootViewFrame_CloudsStepping(benchmark::State& state) {
 }
 
 // The root view with the kit's control pill and its voice sheet open: what
-// a frame costs while a person uses a sheet. Measured against the root view
-// alone in the same run (vs_root: the ratio of the two frame times).
+// a frame costs while a person uses a sheet; compare with
+// BM_RootViewFrame_Rebuild of the same run, the root view alone.
 void BM_PillAndOpenSheetFrame_Rebuild(benchmark::State& state) {
     Fixture f;
-    constexpr int kBaselineFrames = 200;
-    const std::clock_t baselineStart = std::clock();
-    for (int i = 0; i < kBaselineFrames; ++i) {
-        f.host.invalidate();
-        f.host.update();
-        drawOnce(f);
-    }
-    const double baseline = cpuSecondsSince(baselineStart) / kBaselineFrames;
-
     f.view.installControlPill();
     f.host.invalidate();
     f.host.update();
@@ -160,11 +159,7 @@ void BM_PillAndOpenSheetFrame_Rebuild(benchmark::State& state) {
     }
     // The sheet's fonts join the atlas after its first frame, as in the window.
     drawOnce(f);
-    if (f.imgui.fonts.rebuildIfNeeded()) {
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
+    rebuildFonts(f);
 
     const std::clock_t start = std::clock();
     for (auto _ : state) {
@@ -173,7 +168,6 @@ void BM_PillAndOpenSheetFrame_Rebuild(benchmark::State& state) {
         drawOnce(f);
     }
     report(state, start);
-    state.counters["vs_root"] = state.counters["cpu_us"] / (baseline * 1e6);
 }
 
 // Evaluate + lay out alone (no ImGui), the baseline the draw adds to.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -132,10 +133,12 @@ namespace {
 // Which stored properties a reader of `read` is told about when `change` runs.
 template <class Read, class Change>
 bool notifies(TrailwickStore& s, Read read, Change change) {
-    bool fired = false;
-    withObservationTracking([&] { read(s); }, [&] { fired = true; });
+    // A registration that does not fire here stays with the store and may
+    // fire later, after this frame is gone: it must own what it writes.
+    auto fired = std::make_shared<bool>(false);
+    withObservationTracking([&] { read(s); }, [fired] { *fired = true; });
     change(s);
-    return fired;
+    return *fired;
 }
 }  // namespace
 
