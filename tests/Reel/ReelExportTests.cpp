@@ -10,6 +10,7 @@
 
 #include "OrvaneNextKit/Media/Reel/OrvaneViralClipExporter.h"
 #include "OrvaneNextKit/Media/Reel/ReelFrameDrawing.h"
+#include "tests/Reel/ScopedTemporaryDirectory.h"
 #include "tests/Video/MediaProbe.h"
 
 using namespace orvane;
@@ -28,20 +29,10 @@ class ReelExportTest : public ::testing::Test {
         // Parameterised test names hold a '/', which must not become a subfolder.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dir_ = fs::temp_directory_path() / ("reel_export_tests_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
-        setenv("TMPDIR", dir_.c_str(), 1);
+        tmp_.emplace("reel_export_tests_" + name);
+        dir_ = tmp_->path();
     }
-    void TearDown() override {
-        if (oldTmp_) {
-            setenv("TMPDIR", oldTmp_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { tmp_.reset(); }
 
     static ViralClipExportTask smallExport(std::optional<fs::path> out, std::int64_t frames = 3,
                                            ViralClipExportOptions options = {}) {
@@ -58,8 +49,8 @@ class ReelExportTest : public ::testing::Test {
         return "no OrvaneViralClipError";
     }
 
+    std::optional<orvane::testing::ScopedTemporaryDirectory> tmp_;
     fs::path dir_;
-    std::optional<std::string> oldTmp_;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "Platform/UI/Symbols.h"
 #include "Platform/UI/UITestHost.h"
 #include "tests/Reel/GatedReelExport.h"
+#include "tests/Reel/ScopedTemporaryDirectory.h"
 #include "tests/Video/MediaProbe.h"
 
 namespace ui = orvane::platform::ui;
@@ -396,27 +397,17 @@ namespace {
 class ReelSheetRealExportTest : public ReelSheetTest {
  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("reel_sheet_tests_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
-        setenv("TMPDIR", dir_.c_str(), 1);
+        tmp_.emplace("reel_sheet_tests");
+        dir_ = tmp_->path();
     }
-    void TearDown() override {
-        if (oldTmp_) {
-            setenv("TMPDIR", oldTmp_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { tmp_.reset(); }
     std::shared_ptr<OrvaneViralReelSheet> makeSheet() override {
         return std::make_shared<OrvaneViralReelSheet>("Brightmoor 3D", "1080\u00D71920 60fps Showcase", kAccent,
                                                       OrvaneViralReelSheet::SnapshotSource{});
     }
 
+    std::optional<orvane::testing::ScopedTemporaryDirectory> tmp_;
     fs::path dir_;
-    std::optional<std::string> oldTmp_;
 };
 
 }  // namespace
