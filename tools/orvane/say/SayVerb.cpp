@@ -24,8 +24,9 @@ const char* const kUsage =
     "goes nowhere.\n"
     "--rate      0 slowest, 0.5 normal, 1 fastest (default 0.51, as replies).\n"
     "--language  a language tag (default en-US); unknown ones use the default voice.\n"
-    "--wav       writes the speech to FILE (32-bit float WAV, mono) instead of\n"
-    "            playing it, and prints its length.\n";
+    "--wav       writes the speech to FILE ('-': standard output; 32-bit float\n"
+    "            WAV, mono) instead of playing it, and prints its length (on\n"
+    "            standard error for '-').\n";
 
 int runSay(const tool::Arguments& arguments) {
     const auto args = tool::parseArguments(arguments, {"--rate", "--language", "--wav"}, {});
@@ -58,18 +59,22 @@ int runSay(const tool::Arguments& arguments) {
             return 1;
         }
         std::string error;
-        if (!platform::writeWavFile(*wav, *buffer, &error)) {
-            std::fprintf(stderr, "orvane: cannot write %s: %s\n", wav->c_str(), error.c_str());
+        const auto bytes = platform::wavFileBytes(*buffer, &error);
+        if (!bytes || !tool::writeFileOrStdout(*wav, *bytes, &error)) {
+            std::fprintf(stderr, "orvane: cannot write %s: %s\n", *wav == "-" ? "standard output" : wav->c_str(),
+                         error.c_str());
             return 1;
         }
-        std::printf("wrote %s: %u samples at %.0f Hz (%.2f s)\n", wav->c_str(), buffer->frameLength(),
-                    buffer->format().sampleRate, buffer->frameLength() / buffer->format().sampleRate);
+        // With the speech itself on standard output, the note goes beside it.
+        std::fprintf(*wav == "-" ? stderr : stdout, "wrote %s: %u samples at %.0f Hz (%.2f s)\n",
+                     *wav == "-" ? "standard output" : wav->c_str(), buffer->frameLength(), buffer->format().sampleRate,
+                     buffer->frameLength() / buffer->format().sampleRate);
         return 0;
     }
 
     auto synthesizer = platform::makeSpeechSynthesizer();
-    std::printf("speaking with %s\n", synthesizer->backendName().c_str());
-    std::fflush(stdout);
+    // A note on where the speech goes, not a result: standard error.
+    std::fprintf(stderr, "speaking with %s\n", synthesizer->backendName().c_str());
     synthesizer->speak(utterance);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (synthesizer->isSpeaking() && std::chrono::steady_clock::now() < deadline) {
