@@ -35,12 +35,12 @@ TEST(LedgerVerb, ShowsBothCopiesAndTheMergedLedger) {
 TEST(LedgerVerb, ShowNamesACloudSettingThatCannotBeUsed) {
     ScopedSettingsEnvironment environment("redis://[::1");
     const ToolRun run = orvaneTool({"ledger", "show"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1) << "the cloud store could not be read";
     ASSERT_GE(run.lines.size(), 4u);
     const std::string problem =
         "the cloud store setting cannot be used: the IPv6 host has no closing ]; records stay on this machine until "
         "it is fixed";
-    EXPECT_EQ(run.lines[3], "cloud:   unavailable: " + problem);
+    EXPECT_EQ(run.lines[3], "cloud:   unreachable: " + problem);
     EXPECT_EQ(run.errorLines, (std::vector<std::string>{"orvane: " + problem}));
 }
 
