@@ -250,6 +250,14 @@ std::optional<nlohmann::json> parseJson(std::string_view text, std::string* why)
             *why = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
         }
         return std::nullopt;
+    } catch (const nlohmann::json::exception& error) {
+        // A number too large for a double, and the like.
+        if (why) {
+            std::string what = error.what();
+            if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+            *why = what;
+        }
+        return std::nullopt;
     }
 }
 
