@@ -31,6 +31,10 @@ std::string describe(const MaterialProperty& slot) {
 }
 
 int runInfo(const std::string& file, bool json) {
+    if (auto why = whyUnreadable(file)) {
+        fmt::print(stderr, "orvane: cannot read {}: {}\n", file, *why);
+        return 1;
+    }
     std::string error;
     UsdzLoadReport report;
     auto scene = loadUsdzScene(std::filesystem::path(file), &error, &report);
