@@ -43,6 +43,8 @@ function(orvane_add_verb name)
   set(program orvane-${name})
   add_executable(${program} ${ARG_SOURCES})
   target_link_libraries(${program} PRIVATE orvane_tool_main ${ARG_LIBS})
+  # Only the shared libraries the program really calls are loaded at start.
+  target_link_options(${program} PRIVATE -Wl,--as-needed)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${ORVANE_VERB_DIR})
   install(TARGETS ${program} RUNTIME DESTINATION ${ORVANE_VERB_DIR})
   set_property(GLOBAL APPEND PROPERTY ORVANE_VERB_PROGRAMS ${program})

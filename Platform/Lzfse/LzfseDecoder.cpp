@@ -5,6 +5,8 @@
 // [SECTION] Compressed blocks
 // [SECTION] Stream
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -34,6 +36,8 @@ static_assert(kHistory >= kMaxDValue);
 // Output gathered before it is handed on: large enough that pieces are few,
 // small enough to stay in the caches.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it, which is harmless.
+constexpr int kPopulateWrite = 23;
 
 // The output of one stream, either whole in a vector or passed to a sink in
 // pieces. [begin(), end()) is the part in memory: all of it, or the history
@@ -60,7 +64,7 @@ class Output {
         std::memmove(bytes_.data(), bytes_.data() + size_ - keep, keep);
         dropped_ += size_ - keep;
         size_ = flushed_ = keep;
-        if (bytes_.size() < size_ + n + kSlack) bytes_.resize(std::max(size_ + n, kHistory + kPieceBytes) + kSlack);
+        if (bytes_.size() < size_ + n + kSlack) growPieceBuffer(std::max(size_ + n, kHistory + kPieceBytes) + kSlack);
         return DecodeStatus::ok;
     }
 
@@ -80,6 +84,17 @@ class Output {
     }
 
  private:
+    // The piece buffer is touched whole soon after it is made. Faulting its
+    // pages in one call rather than one trap per page matters on virtual
+    // machines, where a trap costs many microseconds.
+    void growPieceBuffer(std::size_t n) {
+        bytes_.reserve(n);
+        const auto first = (reinterpret_cast<std::uintptr_t>(bytes_.data()) + 4095) & ~std::uintptr_t{4095};
+        const auto last = (reinterpret_cast<std::uintptr_t>(bytes_.data()) + n) & ~std::uintptr_t{4095};
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+        bytes_.resize(n);
+    }
+
     bool flush() {
         if (flushed_ == size_) return true;
         const bool taken = (*sink_)(std::span<const std::uint8_t>(bytes_.data() + flushed_, size_ - flushed_));

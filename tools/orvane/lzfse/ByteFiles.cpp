@@ -71,7 +71,8 @@ std::optional<std::span<const std::uint8_t>> InputFile::all(std::string& reason)
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::lseek(fd_, 0, SEEK_CUR) == 0) {
         mapBytes_ = static_cast<std::size_t>(st.st_size);
-        void* map = ::mmap(nullptr, mapBytes_, PROT_READ, MAP_PRIVATE, fd_, 0);
+        // Populated up front: one call instead of a fault every few pages.
+        void* map = ::mmap(nullptr, mapBytes_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
         if (map != MAP_FAILED) {
             map_ = map;
             ::madvise(map_, mapBytes_, MADV_SEQUENTIAL);
