@@ -241,7 +241,9 @@ TEST_F(OrvaneRobustness, AFailedWriteToStandardOutputIsAnErrorNotASuccess) {
     for (const Row& row : rows) {
         const auto full = runOrvane(row.args, row.input, StdoutTarget{StdoutTarget::Kind::file, "/dev/full"});
         EXPECT_EQ(full.exitCode, 1) << row.name << " > /dev/full\n" << full.err;
-        EXPECT_TRUE(contains(full.err, "standard output")) << row.name << ": " << full.err;
+        // Standard output named in words, or as the "-" the command line gave.
+        EXPECT_TRUE(contains(full.err, "standard output") || contains(full.err, " -: "))
+            << row.name << ": " << full.err;
         // A reader that went away asked for no more: exit 1, no signal, no message needed.
         const auto closed = runOrvane(row.args, row.input, StdoutTarget{StdoutTarget::Kind::closedPipe, ""});
         EXPECT_EQ(closed.exitCode, 1) << row.name << " into a closed pipe\n" << closed.err;
