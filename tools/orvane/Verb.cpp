@@ -106,11 +106,37 @@ int runChecked(const std::function<int(const Arguments&)>& run, const Arguments&
     return code;
 }
 
+/// "commands<tab>a b", "valued<tab>--x", "bare<tab>--y": one line each.
+int printSyntax(const VerbSyntax& syntax) {
+    auto line = [](const char* label, const auto& words) {
+        std::string text = label;
+        text += '\t';
+        bool first = true;
+        for (const auto& word : words) {
+            if (!first) text += ' ';
+            first = false;
+            text += word;
+        }
+        std::printf("%s\n", text.c_str());
+    };
+    line("commands", syntax.commands);
+    line("valued", syntax.valued);
+    line("bare", syntax.bare);
+    return finishOutput() ? 0 : 1;
+}
+
 }  // namespace
 
 Verb::Verb(std::string n, std::string s, std::function<int(const Arguments&)> r)
-    : name(std::move(n)), summary(std::move(s)) {
-    run = [verb = std::move(r)](const Arguments& args) { return runChecked(verb, args); };
+    : Verb(std::move(n), std::move(s), VerbSyntax{}, std::move(r)) {}
+
+Verb::Verb(std::string n, std::string s, VerbSyntax x, std::function<int(const Arguments&)> r)
+    : name(std::move(n)), summary(std::move(s)), syntax(std::move(x)) {
+    run = [this, verb = std::move(r)](const Arguments& args) {
+        // For the build: what the shell may complete after this verb.
+        if (args.size() == 1 && args[0] == "--list-syntax") return printSyntax(syntax);
+        return runChecked(verb, args);
+    };
     registry()[name] = this;
 }
 
@@ -130,6 +156,10 @@ std::optional<std::string> ParsedArguments::firstOutside(const std::set<std::str
         if (name != "--help" && !allowed.count(name)) return name;
     }
     return std::nullopt;
+}
+
+ParsedArguments parseArguments(const Arguments& args, const VerbSyntax& syntax) {
+    return parseArguments(args, syntax.valued, syntax.bare);
 }
 
 ParsedArguments parseArguments(const Arguments& args, const std::set<std::string>& valued,

@@ -23,10 +23,20 @@ namespace orvane::tool {
 
 using Arguments = std::vector<std::string>;
 
+/// What a verb accepts, for its argument parser and for shell completion
+/// (generated at build time from every verb's `VERB --list-syntax`).
+struct VerbSyntax {
+    std::vector<std::string> commands;  // first words: "encode", "decode"
+    std::set<std::string> valued;       // options with a value: "--app"
+    std::set<std::string> bare;         // flags: "--json"
+};
+
 struct Verb {
     Verb(std::string name, std::string summary, std::function<int(const Arguments&)> run);
+    Verb(std::string name, std::string summary, VerbSyntax syntax, std::function<int(const Arguments&)> run);
     std::string name;
     std::string summary;
+    VerbSyntax syntax;
     /// Runs the verb, then flushes standard output and checks that every
     /// write to it went through.
     std::function<int(const Arguments&)> run;
@@ -50,6 +60,9 @@ struct ParsedArguments {
     /// command that uses only some of its verb's options.
     std::optional<std::string> firstOutside(const std::set<std::string>& allowed) const;
 };
+
+/// parseArguments with the options and flags of `syntax`.
+ParsedArguments parseArguments(const Arguments& args, const VerbSyntax& syntax);
 
 /// `valued` names options that take a value ("--out"), `bare` names flags
 /// ("--json"). "--help" and "-h" are always accepted as flags. A lone "-" is

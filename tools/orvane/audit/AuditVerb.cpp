@@ -39,8 +39,10 @@ std::optional<double> parsePercent(const std::string& text) {
     return value;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--max-blowout"}, {}};
+
 int runAudit(const tool::Arguments& args) {
-    auto parsed = tool::parseArguments(args, {"--app", "--max-blowout"}, {});
+    auto parsed = tool::parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -74,6 +76,6 @@ int runAudit(const tool::Arguments& args) {
     return report.overallPassed ? 0 : 1;
 }
 
-const tool::Verb verb{"audit", "judge a rendered frame: image statistics, visible text, score", runAudit};
+const tool::Verb verb{"audit", "judge a rendered frame: image statistics, visible text, score", kSyntax, runAudit};
 
 }  // namespace

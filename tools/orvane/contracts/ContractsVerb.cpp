@@ -36,8 +36,10 @@ std::optional<std::chrono::system_clock::time_point> dayNamed(const std::string&
     return sys_days{day} + hours{12};
 }
 
+const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--date"}, {"--json"}};
+
 int runContracts(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--app", "--date"}, {"--json"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -76,6 +78,6 @@ int runContracts(const tool::Arguments& arguments) {
     return 0;
 }
 
-const tool::Verb verb{"contracts", "the daily studio contracts of an application", runContracts};
+const tool::Verb verb{"contracts", "the daily studio contracts of an application", kSyntax, runContracts};
 
 }  // namespace

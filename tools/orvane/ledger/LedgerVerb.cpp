@@ -82,8 +82,10 @@ int showCommand(const tool::ParsedArguments& args) {
     return status;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"show"}, {"--app"}, {"--json"}};
+
 int runLedger(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--app"}, {"--json"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -97,6 +99,6 @@ int runLedger(const tool::Arguments& arguments) {
     return tool::usageError("unknown ledger command '" + command + "'", kUsage);
 }
 
-const tool::Verb verb{"ledger", "show an application's workspace ledger in both stores", runLedger};
+const tool::Verb verb{"ledger", "show an application's workspace ledger in both stores", kSyntax, runLedger};
 
 }  // namespace

@@ -23,8 +23,10 @@ const char* const kUsage =
     "--json prints the season as one JSON object (\"source\" is null for the\n"
     "built-in season).\n";
 
+const orvane::tool::VerbSyntax kSyntax{{"fetch"}, {}, {"--json"}};
+
 int runLiveOps(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {}, {"--json"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -69,6 +71,6 @@ int runLiveOps(const tool::Arguments& arguments) {
     return status;
 }
 
-const tool::Verb verb{"liveops", "fetch the live-ops catalog and print the season", runLiveOps};
+const tool::Verb verb{"liveops", "fetch the live-ops catalog and print the season", kSyntax, runLiveOps};
 
 }  // namespace

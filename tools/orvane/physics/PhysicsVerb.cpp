@@ -162,8 +162,10 @@ int runCritic(const nlohmann::json& s) {
     return report.isClean() ? 0 : 1;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"cargo", "cable", "flood", "critic"}, {}, {}};
+
 int run(const Arguments& args) {
-    auto parsed = parseArguments(args, {}, {});
+    auto parsed = parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -189,7 +191,7 @@ int run(const Arguments& args) {
     }
 }
 
-Verb verb{"physics", "step a physics-kit model from a JSON scenario and print CSV", run};
+Verb verb{"physics", "step a physics-kit model from a JSON scenario and print CSV", kSyntax, run};
 
 }  // namespace
 

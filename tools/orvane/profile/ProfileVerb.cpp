@@ -40,8 +40,10 @@ tool::StoreCopy copyOf(orvane::platform::KeyValueStore& store, const std::string
     return copy;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"show", "sync"}, {}, {"--json"}};
+
 int runProfile(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {}, {"--json"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -111,6 +113,6 @@ int runProfile(const tool::Arguments& arguments) {
     return status;
 }
 
-const tool::Verb verb{"profile", "show or re-sync the studio profile in both stores", runProfile};
+const tool::Verb verb{"profile", "show or re-sync the studio profile in both stores", kSyntax, runProfile};
 
 }  // namespace

@@ -98,9 +98,11 @@ std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"export"}, {"--snapshot", "--accent", "--out", "--frames", "--fps", "--size"}, {"--json"}};
+
 int runExport(const Arguments& args) {
     auto parsed =
-        orvane::tool::parseArguments(args, {"--snapshot", "--accent", "--out", "--frames", "--fps", "--size"}, {"--json"});
+        orvane::tool::parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -188,6 +190,6 @@ int runReel(const Arguments& args) {
     return runExport(Arguments(args.begin() + 1, args.end()));
 }
 
-const orvane::tool::Verb verb{"reel", "render the 9:16 showcase reel to an HEVC MP4", runReel};
+const orvane::tool::Verb verb{"reel", "render the 9:16 showcase reel to an HEVC MP4", kSyntax, runReel};
 
 }  // namespace

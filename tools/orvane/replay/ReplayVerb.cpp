@@ -65,8 +65,10 @@ int decodePackage(const std::string& inPath) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"encode", "decode"}, {}, {}};
+
 int runReplay(const Arguments& args) {
-    const auto parsed = orvane::tool::parseArguments(args, {}, {});
+    const auto parsed = orvane::tool::parseArguments(args, kSyntax);
     if (!parsed.error.empty()) return orvane::tool::usageError(parsed.error, kUsage);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -78,6 +80,6 @@ int runReplay(const Arguments& args) {
     return orvane::tool::usageError("expected encode PACKAGE.json OUT or decode IN", kUsage);
 }
 
-const orvane::tool::Verb verb{"replay", "encode and decode replay packages", runReplay};
+const orvane::tool::Verb verb{"replay", "encode and decode replay packages", kSyntax, runReplay};
 
 }  // namespace

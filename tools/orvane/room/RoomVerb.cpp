@@ -28,8 +28,10 @@ std::string defaultPrefix() {
     return prefix;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"invite"}, {"--prefix"}, {"--json"}};
+
 int runRoom(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--prefix"}, {"--json"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -62,6 +64,6 @@ int runRoom(const tool::Arguments& arguments) {
     return 0;
 }
 
-const tool::Verb verb{"room", "room code and addresses of a blueprint", runRoom};
+const tool::Verb verb{"room", "room code and addresses of a blueprint", kSyntax, runRoom};
 
 }  // namespace

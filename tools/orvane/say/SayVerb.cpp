@@ -28,8 +28,10 @@ const char* const kUsage =
     "            WAV, mono) instead of playing it, and prints its length (on\n"
     "            standard error for '-').\n";
 
+const orvane::tool::VerbSyntax kSyntax{{}, {"--rate", "--language", "--wav"}, {}};
+
 int runSay(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--rate", "--language", "--wav"}, {});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -83,6 +85,6 @@ int runSay(const tool::Arguments& arguments) {
     return 0;
 }
 
-const tool::Verb verb{"say", "read a text aloud, or write the speech to a WAV file", runSay};
+const tool::Verb verb{"say", "read a text aloud, or write the speech to a WAV file", kSyntax, runSay};
 
 }  // namespace

@@ -100,8 +100,10 @@ int decodeCommand(const tool::ParsedArguments& args) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"encode", "decode"}, {}, {"--json", "--code"}};
+
 int runShare(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {}, {"--json", "--code"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -116,6 +118,6 @@ int runShare(const tool::Arguments& arguments) {
     return tool::usageError("unknown share command '" + command + "'", kUsage);
 }
 
-const tool::Verb verb{"share", "encode blueprints as share codes and decode them", runShare};
+const tool::Verb verb{"share", "encode blueprints as share codes and decode them", kSyntax, runShare};
 
 }  // namespace

@@ -71,8 +71,10 @@ int runRender(const ParsedArguments& parsed) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"render"}, {"--variant", "--space"}, {}};
+
 int runSound(const Arguments& args) {
-    const ParsedArguments parsed = parseArguments(args, {"--variant", "--space"}, {});
+    const ParsedArguments parsed = parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
@@ -86,7 +88,7 @@ int runSound(const Arguments& args) {
     return runRender(parsed);
 }
 
-const Verb verb{"sound", "render foley cues through the playback chain to WAV", runSound};
+const Verb verb{"sound", "render foley cues through the playback chain to WAV", kSyntax, runSound};
 
 }  // namespace
 

@@ -114,8 +114,10 @@ int runInfo(const std::string& file, bool json) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"info"}, {}, {"--json"}};
+
 int runUsdz(const Arguments& args) {
-    const ParsedArguments parsed = parseArguments(args, {}, {"--json"});
+    const ParsedArguments parsed = parseArguments(args, kSyntax);
     if (!parsed.error.empty()) return usageError(parsed.error, kUsage);
     if (parsed.has("--help") || parsed.has("-h")) {
         fmt::print("{}", kUsage);
@@ -127,6 +129,6 @@ int runUsdz(const Arguments& args) {
 
 }  // namespace
 
-static Verb verb{"usdz", "print what a USDZ model holds", runUsdz};
+static Verb verb{"usdz", "print what a USDZ model holds", kSyntax, runUsdz};
 
 }  // namespace orvane::tool::usdz

@@ -103,8 +103,10 @@ int commandsCommand(const tool::ParsedArguments& args, VoiceAppDomain domain) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"parse", "commands", "run", "domains"}, {"--domain"}, {"--json", "--speak"}};
+
 int runVoice(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--domain"}, {"--json", "--speak"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -144,6 +146,6 @@ int runVoice(const tool::Arguments& arguments) {
     return tool::usageError("unknown voice command '" + command + "'", kUsage);
 }
 
-const tool::Verb verb{"voice", "resolve phrases against a voice domain's command table", runVoice};
+const tool::Verb verb{"voice", "resolve phrases against a voice domain's command table", kSyntax, runVoice};
 
 }  // namespace
