@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -93,6 +95,17 @@ TEST(OrvaneLiveOpsVerb, PrintsTheFetchedSeasonOrTheBuiltInOne) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(contains(missing.out, "season:   Winter Studio Collection\n")) << missing.out;
     EXPECT_TRUE(contains(missing.err, "status not 200")) << missing.err;
+
+    // A document that is refused says which member is wrong.
+    server.route("/api/no-title.json",
+                 {200, R"({"schemaVersion":1,"drops":[]})", 0ms, "", true});
+    const auto refused = runOrvane({"liveops", "fetch", server.url("/api/no-title.json"), "--json"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(contains(refused.err, "\"seasonTitle\" is missing or not a string")) << refused.err;
+    const auto season = nlohmann::json::parse(refused.out, nullptr, false);
+    ASSERT_FALSE(season.is_discarded()) << refused.out;
+    EXPECT_TRUE(season["source"].is_null()) << "the built-in season is shown";
+    EXPECT_EQ(season["season"], "Winter Studio Collection");
 }
 
 TEST(OrvaneVoiceRunVerb, RunsThePhraseThroughTheDirector) {

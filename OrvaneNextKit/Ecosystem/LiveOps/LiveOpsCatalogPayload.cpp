@@ -9,15 +9,21 @@ namespace {
 
 namespace json = platform::json;
 
-std::optional<LiveOpsFeaturedDrop> readDrop(const nlohmann::json& value) {
-    if (!value.is_object()) return std::nullopt;
-    auto id = json::requireString(value, "id");
-    auto title = json::requireString(value, "title");
-    auto subtitle = json::requireString(value, "subtitle");
-    auto badge = json::requireString(value, "badge");
-    auto presetKey = json::requireString(value, "presetKey");
-    auto priceLabel = json::requireString(value, "priceLabel");
-    if (!id || !title || !subtitle || !badge || !presetKey || !priceLabel) return std::nullopt;
+std::optional<LiveOpsFeaturedDrop> readDrop(const nlohmann::json& value, const std::string& at, std::string* why) {
+    if (!value.is_object()) {
+        if (why) *why = at + " is not an object";
+        return std::nullopt;
+    }
+    std::optional<std::string> members[6];
+    const char* names[6] = {"id", "title", "subtitle", "badge", "presetKey", "priceLabel"};
+    for (int i = 0; i < 6; ++i) {
+        members[i] = json::requireString(value, names[i]);
+        if (!members[i]) {
+            if (why) *why = at + "." + names[i] + " is missing or not a string";
+            return std::nullopt;
+        }
+    }
+    auto& [id, title, subtitle, badge, presetKey, priceLabel] = members;
     return LiveOpsFeaturedDrop{std::move(*id),        std::move(*title),     std::move(*subtitle),
                                std::move(*badge),     std::move(*presetKey), std::move(*priceLabel)};
 }
@@ -25,16 +31,27 @@ std::optional<LiveOpsFeaturedDrop> readDrop(const nlohmann::json& value) {
 }  // namespace
 
 std::optional<LiveOpsCatalogPayload> LiveOpsCatalogPayload::fromJSON(std::string_view text) {
+    return fromJSON(text, nullptr);
+}
+
+std::optional<LiveOpsCatalogPayload> LiveOpsCatalogPayload::fromJSON(std::string_view text, std::string* why) {
+    auto refuse = [why](const char* what) -> std::optional<LiveOpsCatalogPayload> {
+        if (why) *why = what;
+        return std::nullopt;
+    };
     const auto document = json::parse(text);
-    if (!document || !document->is_object()) return std::nullopt;
+    if (!document) return refuse("the body is not JSON");
+    if (!document->is_object()) return refuse("the document is not a JSON object");
     const auto schemaVersion = json::requireInt64(*document, "schemaVersion");
+    if (!schemaVersion) return refuse("\"schemaVersion\" is missing or not a whole number");
     auto seasonTitle = json::requireString(*document, "seasonTitle");
+    if (!seasonTitle) return refuse("\"seasonTitle\" is missing or not a string");
     const nlohmann::json* drops = json::requireArray(*document, "drops");
-    if (!schemaVersion || !seasonTitle || drops == nullptr) return std::nullopt;
+    if (drops == nullptr) return refuse("\"drops\" is missing or not an array");
     LiveOpsCatalogPayload payload{*schemaVersion, std::move(*seasonTitle), {}};
     payload.drops.reserve(drops->size());
-    for (const auto& value : *drops) {
-        auto drop = readDrop(value);
+    for (std::size_t i = 0; i < drops->size(); ++i) {
+        auto drop = readDrop((*drops)[i], "\"drops\"[" + std::to_string(i) + "]", why);
         if (!drop) return std::nullopt;
         payload.drops.push_back(std::move(*drop));
     }

@@ -23,6 +23,8 @@ struct LiveOpsCatalogPayload {
 
     /// The document in `json`, or nothing when it does not read.
     static std::optional<LiveOpsCatalogPayload> fromJSON(std::string_view json);
+    /// fromJSON that says, in `why`, which member made the document unreadable.
+    static std::optional<LiveOpsCatalogPayload> fromJSON(std::string_view json, std::string* why);
     /// The document as compact JSON with sorted member names.
     std::optional<std::string> toJSON() const;
 };

@@ -38,6 +38,8 @@ void LiveOpsRefreshTask::cancel() {
 
 bool LiveOpsRefreshTask::isFinished() const { return outcome() != LiveOpsRefreshOutcome::pending; }
 
+std::string LiveOpsRefreshTask::why() const { return state_ && isFinished() ? state_->why : std::string(); }
+
 LiveOpsRefreshOutcome LiveOpsRefreshTask::outcome() const {
     return state_ ? state_->outcome.load() : LiveOpsRefreshOutcome::pending;
 }

@@ -42,10 +42,14 @@ public:
     /// True once the refresh has ended on the main queue (applied or not).
     bool isFinished() const;
     LiveOpsRefreshOutcome outcome() const;
+    /// For an undecodable document, which member made it unreadable; read it
+    /// on the main queue once the task has finished.
+    std::string why() const;
 
     struct State {
         std::stop_source stop;
         std::atomic<LiveOpsRefreshOutcome> outcome{LiveOpsRefreshOutcome::pending};
+        std::string why;  // set on the main queue before `outcome`
     };
     LiveOpsRefreshTask(std::shared_ptr<State> state, std::jthread worker)
         : state_(std::move(state)), worker_(std::move(worker)) {}

@@ -35,11 +35,11 @@ const std::vector<LiveOpsFeaturedDrop>& OrvaneLiveOpsCatalog::builtInDrops() {
 std::string OrvaneLiveOpsCatalog::defaultEndpoint() { return platform::Settings::current().liveOpsURL; }
 
 LiveOpsRefreshOutcome OrvaneLiveOpsCatalog::judge(const platform::HttpResult& result,
-                                                  std::optional<LiveOpsCatalogPayload>* payload) {
+                                                  std::optional<LiveOpsCatalogPayload>* payload, std::string* why) {
     if (result.error == platform::HttpError::cancelled) return LiveOpsRefreshOutcome::cancelled;
     if (result.error != platform::HttpError::none || !result.response) return LiveOpsRefreshOutcome::transportError;
     if (result.response->status != 200) return LiveOpsRefreshOutcome::badStatus;
-    auto decoded = LiveOpsCatalogPayload::fromJSON(result.response->body);
+    auto decoded = LiveOpsCatalogPayload::fromJSON(result.response->body, why);
     if (!decoded) return LiveOpsRefreshOutcome::undecodable;
     if (decoded->drops.empty()) return LiveOpsRefreshOutcome::emptyDrops;
     if (payload) *payload = std::move(decoded);
@@ -58,8 +58,9 @@ LiveOpsRefreshTask OrvaneLiveOpsCatalog::refreshFromCloudflare(std::string endpo
                          this](std::stop_token) {
         const auto result = client->get(request, state->stop.get_token());
         std::optional<LiveOpsCatalogPayload> payload;
-        const LiveOpsRefreshOutcome outcome = judge(result, &payload);
-        queue.post([state, alive, this, outcome, payload = std::move(payload)]() mutable {
+        std::string why;
+        const LiveOpsRefreshOutcome outcome = judge(result, &payload, &why);
+        queue.post([state, alive, this, outcome, payload = std::move(payload), why = std::move(why)]() mutable {
             // A refresh cancelled before its result reached the main thread
             // ends like a transport error: nothing changes.
             if (state->stop.stop_requested()) {
@@ -71,6 +72,7 @@ LiveOpsRefreshTask OrvaneLiveOpsCatalog::refreshFromCloudflare(std::string endpo
                 return;
             }
             if (outcome == LiveOpsRefreshOutcome::applied) apply(std::move(*payload));
+            state->why = std::move(why);
             state->outcome = outcome;
         });
     });

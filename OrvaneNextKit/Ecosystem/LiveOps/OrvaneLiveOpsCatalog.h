@@ -64,8 +64,9 @@ public:
 
     /// What a finished request means for the catalog, and the season it
     /// brings when it is to be applied. Pure.
+    /// `why` gets which member made an undecodable document unreadable.
     static LiveOpsRefreshOutcome judge(const platform::HttpResult& result,
-                                       std::optional<LiveOpsCatalogPayload>* payload);
+                                       std::optional<LiveOpsCatalogPayload>* payload, std::string* why = nullptr);
 
 private:
     OrvaneLiveOpsCatalog(std::shared_ptr<platform::HttpClient> client, platform::MainQueue& queue);

@@ -45,7 +45,9 @@ int runLiveOps(const tool::Arguments& arguments) {
 
     const LiveOpsRefreshOutcome outcome = task.outcome();
     if (outcome != LiveOpsRefreshOutcome::applied) {
-        std::fprintf(stderr, "orvane: refresh from %s failed: %s\n", url.c_str(), orvane::describe(outcome));
+        const std::string why = task.why();
+        std::fprintf(stderr, "orvane: refresh from %s failed: %s%s\n", url.c_str(), orvane::describe(outcome),
+                     why.empty() ? "" : (": " + why).c_str());
     }
     const int status = outcome == LiveOpsRefreshOutcome::applied ? 0 : 1;
     if (args.has("--json")) {
