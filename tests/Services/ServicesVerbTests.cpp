@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
@@ -97,8 +96,7 @@ TEST(OrvaneLiveOpsVerb, PrintsTheFetchedSeasonOrTheBuiltInOne) {
     EXPECT_TRUE(contains(missing.err, "status not 200")) << missing.err;
 
     // A document that is refused says which member is wrong.
-    server.route("/api/no-title.json",
-                 {200, R"({"schemaVersion":1,"drops":[]})", 0ms, "", true});
+    server.route("/api/no-title.json", {200, R"({"schemaVersion":1,"drops":[]})", 0ms, "", true});
     const auto refused = runOrvane({"liveops", "fetch", server.url("/api/no-title.json"), "--json"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(contains(refused.err, "\"seasonTitle\" is missing or not a string")) << refused.err;
