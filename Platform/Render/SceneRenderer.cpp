@@ -284,13 +284,16 @@ void SceneRenderer::drawShadowPass(const std::vector<Prepared>& draws, const Flo
 }
 
 bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
+    return render(scene, gatherScene(scene), options);
+}
+
+bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const FrameOptions& options) {
     if (!ensureBasePrograms()) return false;
     if (!targets_.ensure(options.width, options.height, options.samples)) return false;
     ++frameNumber_;
     blurFresh_ = false;
     if (frameNumber_ % 120 == 0) dropExpiredCaches();
 
-    const FrameGather gather = gatherScene(scene);
     GatheredCamera camera = chooseCamera(scene, options.pointOfView, gather);
     if (options.cameraTransform) camera.worldTransform = *options.cameraTransform;
     const Float4x4 view = glm::inverse(camera.worldTransform);
@@ -408,6 +411,7 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
             shadowRadius = std::max(light.shadowRadius, 0.0f);
             shadowTaps = std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1,
                                     kMaxShadowTaps);
+            if (options.shadowTapLimit > 0) shadowTaps = std::min(shadowTaps, options.shadowTapLimit);
             if (shadowRadius < 0.5f) shadowTaps = 1;
         }
     }
@@ -476,6 +480,16 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
     targets_.resolve();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
+}
+
+bool SceneRenderer::rasterizesOnCpu() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (name == nullptr) return false;
+    const std::string_view renderer(name);
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SWR"}) {
+        if (renderer.find(cpu) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 // ============================================================================

@@ -42,6 +42,8 @@ struct FrameOptions {
     const SceneNode* pointOfView = nullptr;
     /// When set, replaces the camera node's world transform (user camera control).
     std::optional<Float4x4> cameraTransform;
+    /// Most shadow filter taps per fragment; 0 takes the light's own count.
+    int shadowTapLimit = 0;
 };
 
 class SceneRenderer {
@@ -55,6 +57,9 @@ public:
     /// same one on every call). False when the targets or the base program
     /// cannot be made.
     bool render(const Scene& scene, const FrameOptions& options);
+    /// The same with the scene already gathered (`gatherScene(scene)`), for
+    /// a caller that looked at the gather first.
+    bool render(const Scene& scene, const FrameGather& gather, const FrameOptions& options);
 
     int width() const { return targets_.width(); }
     int height() const { return targets_.height(); }
@@ -76,6 +81,10 @@ public:
     /// Driver logs of surface snippets that failed to compile (one per
     /// distinct snippet), for diagnostics.
     const std::vector<std::string>& snippetFailures() const { return snippetFailures_; }
+
+    /// Whether the current context's driver rasterises on the CPU (Mesa's
+    /// llvmpipe or softpipe), where every pixel costs processor time.
+    static bool rasterizesOnCpu();
 
     /// Frames drawn so far.
     std::uint64_t frameCount() const { return frameNumber_; }
