@@ -112,7 +112,8 @@ private:
     SurfaceProgram* baseProgramFor(SurfaceFeatures features);
     SurfaceProgram* programFor(const Material* material, SurfaceFeatures features);
     bool isTranslucent(const Material* material);
-    void drawShadowPass(const std::vector<Prepared>& draws, const Float4x4& worldToShadowClip, int size);
+    template <typename Draws>
+    void drawShadowPass(GLuint framebuffer, const Draws& draws, const Float4x4& worldToShadowClip, int size);
     void bindMaterial(const SurfaceProgram& program, const Material& material);
     void dropExpiredCaches();
 
@@ -132,7 +133,20 @@ private:
     std::map<std::pair<const RgbaImage*, bool>, CachedTexture> textures_;
     std::vector<std::string> snippetFailures_;
     std::uint64_t frameNumber_ = 0;
-    std::vector<std::uint64_t> shadowSignature_;
+    // What the shadow map holds: the light's matrix and every caster; and
+    // the map of the casters that stood still, copied under the moving ones.
+    struct ShadowCaster {
+        const Geometry* geometry = nullptr;
+        std::uint64_t revision = 0;
+        Float4x4 world{1};
+        bool operator==(const ShadowCaster&) const = default;
+    };
+    std::vector<ShadowCaster> shadowCasters_;
+    int shadowSize_ = 0;
+    Float4x4 shadowWorldToClip_{0};
+    ShadowMap staticShadowMap_;
+    std::vector<ShadowCaster> staticShadowCasters_;
+    bool staticShadowValid_ = false;
     std::uint64_t shadowPasses_ = 0;
 };
 
