@@ -146,9 +146,16 @@ BENCHMARK(BM_Baseline_960x680_NoShadow)->Unit(benchmark::kMillisecond)->UseRealT
 // Process start to the first frame on disk: `trailwick3d --screenshot` with
 // one frame, timed from before the fork to the child's exit. This bounds the
 // start-up from above (it includes writing the PNG and tearing down).
-void BM_StartToFirstFrame(benchmark::State& state) {
+// With the driver's shader cache warm (Mesa keeps it under
+// ~/.cache/mesa_shader_cache unless MESA_SHADER_CACHE_DIR says otherwise),
+// and cold: an empty cache folder of its own for every start.
+void startToFirstFrame(benchmark::State& state, bool coldShaderCache) {
     const std::string out = "/tmp/orvane-bench-first-frame-" + std::to_string(::getpid()) + ".png";
-    const std::string command = std::string("'") + TRAILWICK3D_BINARY + "' --screenshot '" + out + "' --frames 1";
+    const std::string cache = "/tmp/orvane-bench-shader-cache-" + std::to_string(::getpid());
+    const std::string environment =
+        coldShaderCache ? "rm -rf '" + cache + "' && MESA_SHADER_CACHE_DIR='" + cache + "' " : std::string();
+    const std::string command =
+        environment + "'" + TRAILWICK3D_BINARY + "' --screenshot '" + out + "' --frames 1 2>/dev/null";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
@@ -160,8 +167,12 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(elapsed);
     }
     std::remove(out.c_str());
+    if (coldShaderCache) std::system(("rm -rf '" + cache + "'").c_str());
 }
+void BM_StartToFirstFrame(benchmark::State& s) { startToFirstFrame(s, false); }
+void BM_StartToFirstFrame_ColdShaderCache(benchmark::State& s) { startToFirstFrame(s, true); }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartToFirstFrame_ColdShaderCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
