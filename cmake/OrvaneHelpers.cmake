@@ -29,6 +29,27 @@ function(orvane_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# orvane_add_verb(NAME [SOURCES files...] [LIBS libs...])
+# One verb group of the `orvane` tool as its own small program, orvane-NAME,
+# which the `orvane` dispatcher runs from ORVANE_VERB_DIR (set by
+# tools/orvane). Each program links only its own group's libraries, so a verb
+# does not pay at start-up for what other verbs load. Without SOURCES it takes
+# every .cpp of the folder.
+function(orvane_add_verb name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  set(program orvane-${name})
+  add_executable(${program} ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE orvane_tool_main ${ARG_LIBS})
+  # Only the shared libraries the program really calls are loaded at start.
+  target_link_options(${program} PRIVATE -Wl,--as-needed)
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${ORVANE_VERB_DIR})
+  install(TARGETS ${program} RUNTIME DESTINATION ${ORVANE_VERB_DIR})
+  set_property(GLOBAL APPEND PROPERTY ORVANE_VERB_PROGRAMS ${program})
+endfunction()
+
 # orvane_add_test(NAME SOURCES files... [LIBS libs...] [LABELS labels...]
 #                 [PROPERTIES name value...])
 # One GoogleTest executable; every test case becomes a CTest test. PROPERTIES

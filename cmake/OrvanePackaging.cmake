@@ -27,7 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # and the build sheet's face, the text recognition model `orvane audit`
 # loads, and PLplot's Cairo device the build sheet draws its charts with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-inter, fonts-material-design-icons-iconfont, fonts-dejavu-core, tesseract-ocr-eng, plplot-driver-cairo")
+    "fonts-inter, fonts-quicksand, fonts-material-design-icons-iconfont, fonts-dejavu-core, tesseract-ocr-eng, plplot-driver-cairo")
 # E-mail drafts and opening links go through the desktop's handlers.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -3,9 +3,15 @@
 // a user hands to `orvane lzfse`. A stream is a run of blocks (stored, LZVN,
 // LZFSE v1/v2) closed by an end-of-stream block. Decoding never trusts the
 // stream: every read is bounds-checked and the caller caps the output size.
+//
+// Besides the whole-buffer forms there are piecewise ones for files: the
+// decoder hands its output on in pieces and keeps only the history matches
+// can reach, and the encoder takes its input in pieces of any size, so
+// neither holds a whole file's output or input.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,13 +24,52 @@ enum class DecodeStatus {
     unknownBlock,    // a block starts with a magic we do not know
     corruptBlock,    // a block's header or payload is inconsistent
     outputTooLarge,  // the stream would decode to more than the caller accepts
+    stopped,         // the receiver of the output refused a piece
 };
 
 /// Human-readable name of a status, for tools.
 const char* describe(DecodeStatus status);
 
+/// Receives output in order, one piece at a time; false stops the work.
+using Sink = std::function<bool(std::span<const std::uint8_t>)>;
+
+/// What the block headers of the stream at the start of `stream` declare,
+/// found without decoding any payload. The walk stops at the first block
+/// whose declared size takes the total past `maxOutputBytes`
+/// (outputTooLarge), so an over-limit stream is known before anything is
+/// allocated for its output.
+struct StreamExtent {
+    DecodeStatus status = DecodeStatus::ok;  // never corruptBlock for a payload, only for a header
+    std::uint64_t decodedBytes = 0;          // the declared sizes of the blocks walked
+    std::size_t streamBytes = 0;             // through the end-of-stream block, when status is ok
+};
+StreamExtent measure(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes);
+
 /// Compresses `input` into one complete stream. Never fails.
 std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input);
+
+/// Compresses input handed over in pieces into one stream given to a sink,
+/// holding at most one segment (kSegmentBytes) of input and its output. The
+/// stream equals what encode() makes of all pieces together.
+class StreamEncoder {
+ public:
+    static constexpr std::size_t kSegmentBytes = std::size_t{4} << 20;
+
+    explicit StreamEncoder(Sink sink);
+    /// False once the sink has refused a piece.
+    bool add(std::span<const std::uint8_t> piece);
+    /// Compresses what is pending and closes the stream.
+    bool finish();
+
+ private:
+    bool emitSegment(bool last);
+
+    Sink sink_;
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> out_;
+    bool started_ = false;  // a segment has been written
+    bool failed_ = false;
+};
 
 /// Decodes one complete stream into `out` (replacing its contents). On any
 /// failure `out` is left empty. Bytes after the end-of-stream block are ignored.
@@ -32,5 +77,14 @@ DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputB
 
 /// Convenience form: the decoded bytes, or nothing on any failure.
 std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes);
+
+/// Decodes the stream at the start of `stream` and hands its output to
+/// `sink` in pieces of about a mebibyte, in order. Nothing reaches the sink
+/// unless the declared sizes stay within `maxOutputBytes` (see measure()); a
+/// corrupt payload may still be found after some pieces were handed on.
+/// `streamBytes`, when given, receives where the stream ended (end-of-stream
+/// block included) so the caller can look at what follows.
+DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes, const Sink& sink,
+                    std::size_t* streamBytes = nullptr);
 
 }  // namespace orvane::platform::lzfse

@@ -5,6 +5,8 @@
 // [SECTION] Compressed blocks
 // [SECTION] Stream
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -26,31 +28,86 @@ constexpr std::size_t kSlack = 64;
 // ---------------------------------------------------------------------------
 // [SECTION] Output buffer
 // ---------------------------------------------------------------------------
-class Output {
-public:
-    Output(std::vector<std::uint8_t>& bytes, std::size_t limit) : bytes_(bytes), limit_(limit) { bytes_.clear(); }
+// Matches reach at most this far back (LZFSE distances stop at
+// kMaxDValue, LZVN's at 64 KiB), so a decoder handing its output on keeps
+// this much of it.
+constexpr std::size_t kHistory = std::size_t{256} << 10;
+static_assert(kHistory >= kMaxDValue);
+// Output gathered before it is handed on: large enough that pieces are few,
+// small enough to stay in the caches.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it, which is harmless.
+constexpr int kPopulateWrite = 23;
 
-    /// Makes room for a block of n bytes; false when the caller's limit forbids it.
-    bool reserveBlock(std::size_t n) {
-        if (n > limit_ - size_) return false;
-        const std::size_t need = size_ + n + kSlack;
-        if (bytes_.size() < need) {
+// The output of one stream, either whole in a vector or passed to a sink in
+// pieces. [begin(), end()) is the part in memory: all of it, or the history
+// and the bytes not yet handed on.
+class Output {
+ public:
+    Output(std::vector<std::uint8_t>& bytes, std::size_t limit, const Sink* sink = nullptr)
+        : bytes_(bytes), limit_(limit), sink_(sink) {
+        bytes_.clear();
+    }
+
+    /// Makes room for a block of n bytes.
+    DecodeStatus reserveBlock(std::size_t n) {
+        if (n > limit_ - (dropped_ + size_)) return DecodeStatus::outputTooLarge;
+        if (bytes_.size() >= size_ + n + kSlack) return DecodeStatus::ok;
+        if (sink_ == nullptr) {
             // Grow geometrically, but never past what the limit allows.
             const std::size_t ceiling = limit_ + kSlack;
-            bytes_.resize(std::max(need, std::min(ceiling, bytes_.size() * 2)));
+            bytes_.resize(std::max(size_ + n + kSlack, std::min(ceiling, bytes_.size() * 2)));
+            return DecodeStatus::ok;
         }
-        return true;
+        if (!flush()) return DecodeStatus::stopped;
+        const std::size_t keep = std::min(size_, kHistory);
+        std::memmove(bytes_.data(), bytes_.data() + size_ - keep, keep);
+        dropped_ += size_ - keep;
+        size_ = flushed_ = keep;
+        if (bytes_.size() < size_ + n + kSlack) growPieceBuffer(std::max(size_ + n, kHistory + kPieceBytes) + kSlack);
+        return DecodeStatus::ok;
+    }
+
+    /// Sizes the whole output at once when it is known up front.
+    void reserveAll(std::size_t n) {
+        if (sink_ == nullptr) bytes_.resize(n + kSlack);
     }
 
     std::uint8_t* begin() { return bytes_.data(); }
     std::uint8_t* end() { return bytes_.data() + size_; }
     void advance(std::size_t n) { size_ += n; }
-    void finish() { bytes_.resize(size_); }
 
-private:
+    bool finish() {
+        if (sink_ != nullptr) return flush();
+        bytes_.resize(size_);
+        return true;
+    }
+
+ private:
+    // The piece buffer is touched whole soon after it is made. Faulting its
+    // pages in one call rather than one trap per page matters on virtual
+    // machines, where a trap costs many microseconds.
+    void growPieceBuffer(std::size_t n) {
+        bytes_.reserve(n);
+        const auto first = (reinterpret_cast<std::uintptr_t>(bytes_.data()) + 4095) & ~std::uintptr_t{4095};
+        const auto last = (reinterpret_cast<std::uintptr_t>(bytes_.data()) + n) & ~std::uintptr_t{4095};
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+        bytes_.resize(n);
+    }
+
+    bool flush() {
+        if (flushed_ == size_) return true;
+        const bool taken = (*sink_)(std::span<const std::uint8_t>(bytes_.data() + flushed_, size_ - flushed_));
+        flushed_ = size_;
+        return taken;
+    }
+
     std::vector<std::uint8_t>& bytes_;
     std::size_t limit_;
-    std::size_t size_ = 0;
+    const Sink* sink_;
+    std::size_t size_ = 0;     // bytes in memory
+    std::size_t dropped_ = 0;  // bytes handed on and no longer in memory
+    std::size_t flushed_ = 0;  // bytes in memory already handed on
 };
 
 inline void copy16(std::uint8_t* dst, const std::uint8_t* src) { std::memcpy(dst, src, 16); }
@@ -95,22 +152,21 @@ inline std::uint32_t decodeValue(int& state, const fse::ValueEntry* table, Backw
     return e.base + (bits & ((1u << e.valueBits) - 1));
 }
 
-DecodeStatus decodeCompressed(const ParsedHeader& parsed, const std::uint8_t* block, std::size_t available,
-                              Output& out, std::vector<std::uint8_t>& literals, Tables& tables) {
+DecodeStatus decodeCompressed(const ParsedHeader& parsed, const std::uint8_t* block, std::size_t available, Output& out,
+                              std::vector<std::uint8_t>& literals, Tables& tables) {
     const CompressedBlockHeader& h = parsed.header;
-    const std::uint64_t blockSize = static_cast<std::uint64_t>(parsed.headerBytes) + h.nLiteralPayloadBytes +
-                                    h.nLmdPayloadBytes;
+    const std::uint64_t blockSize =
+        static_cast<std::uint64_t>(parsed.headerBytes) + h.nLiteralPayloadBytes + h.nLmdPayloadBytes;
     if (blockSize > available) return DecodeStatus::truncated;
-    if (!out.reserveBlock(h.nRawBytes)) return DecodeStatus::outputTooLarge;
+    if (const DecodeStatus room = out.reserveBlock(h.nRawBytes); room != DecodeStatus::ok) return room;
 
     // Tables that will be used must cover every state exactly once.
     const std::uint32_t literalCount = (h.nLiterals + 3) & ~3u;
     if (literalCount > 0 && !fse::buildLiteralDecoder(kLiteralStates, h.literalFreq, tables.literal))
         return DecodeStatus::corruptBlock;
-    if (h.nMatches > 0 &&
-        (!fse::buildValueDecoder(kLStates, h.lFreq, kLClasses.extraBits, kLClasses.base, tables.l) ||
-         !fse::buildValueDecoder(kMStates, h.mFreq, kMClasses.extraBits, kMClasses.base, tables.m) ||
-         !fse::buildValueDecoder(kDStates, h.dFreq, kDClasses.extraBits, kDClasses.base, tables.d)))
+    if (h.nMatches > 0 && (!fse::buildValueDecoder(kLStates, h.lFreq, kLClasses.extraBits, kLClasses.base, tables.l) ||
+                           !fse::buildValueDecoder(kMStates, h.mFreq, kMClasses.extraBits, kMClasses.base, tables.m) ||
+                           !fse::buildValueDecoder(kDStates, h.dFreq, kDClasses.extraBits, kDClasses.base, tables.d)))
         return DecodeStatus::corruptBlock;
 
     // Literals: four interleaved states, one group of four per refill.
@@ -181,11 +237,18 @@ DecodeStatus decodeCompressed(const ParsedHeader& parsed, const std::uint8_t* bl
 
 const char* describe(DecodeStatus status) {
     switch (status) {
-        case DecodeStatus::ok: return "ok";
-        case DecodeStatus::truncated: return "stream is truncated";
-        case DecodeStatus::unknownBlock: return "unknown block kind";
-        case DecodeStatus::corruptBlock: return "corrupt block";
-        case DecodeStatus::outputTooLarge: return "decoded size exceeds the limit";
+        case DecodeStatus::ok:
+            return "ok";
+        case DecodeStatus::truncated:
+            return "stream is truncated";
+        case DecodeStatus::unknownBlock:
+            return "unknown block kind";
+        case DecodeStatus::corruptBlock:
+            return "corrupt block";
+        case DecodeStatus::outputTooLarge:
+            return "decoded size exceeds the limit";
+        case DecodeStatus::stopped:
+            return "the output could not be taken";
     }
     return "unknown status";
 }
@@ -193,61 +256,138 @@ const char* describe(DecodeStatus status) {
 // ---------------------------------------------------------------------------
 // [SECTION] Stream
 // ---------------------------------------------------------------------------
-DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes, std::vector<std::uint8_t>& bytes) {
-    Output out(bytes, maxOutputBytes);
+namespace {
+
+/// The block at `p` (`left` bytes to the end of the input): its kind, its
+/// length in the stream and the size it declares, or the status that stops
+/// the walk. Payloads are not looked at, only their declared lengths.
+struct BlockExtent {
+    DecodeStatus status = DecodeStatus::ok;
+    bool end = false;
+    std::size_t streamBytes = 0;
+    std::size_t decodedBytes = 0;
+    std::optional<ParsedHeader> compressed;
+};
+
+BlockExtent stop(DecodeStatus status) {
+    BlockExtent block;
+    block.status = status;
+    return block;
+}
+
+BlockExtent blockAt(const std::uint8_t* p, std::size_t left) {
+    BlockExtent block;
+    if (left < 4) return stop(DecodeStatus::truncated);
+    const std::uint32_t magic = load32(p);
+    if (magic == kEndOfStreamMagic) {
+        block.end = true;
+        block.streamBytes = 4;
+    } else if (magic == kStoredMagic) {
+        if (left < 8) return stop(DecodeStatus::truncated);
+        block.decodedBytes = load32(p + 4);
+        block.streamBytes = 8 + block.decodedBytes;
+    } else if (magic == kLzvnMagic) {
+        if (left < 12) return stop(DecodeStatus::truncated);
+        block.decodedBytes = load32(p + 4);
+        block.streamBytes = 12 + static_cast<std::size_t>(load32(p + 8));
+    } else if (magic == kCompressedV1Magic || magic == kCompressedV2Magic) {
+        const std::span<const std::uint8_t> bytes(p, left);
+        block.compressed = magic == kCompressedV1Magic ? readV1Header(bytes) : readV2Header(bytes);
+        if (!block.compressed) {
+            const std::size_t minimum = magic == kCompressedV1Magic ? kV1HeaderSize : kV2FixedHeaderSize;
+            return stop(left < minimum ? DecodeStatus::truncated : DecodeStatus::corruptBlock);
+        }
+        const CompressedBlockHeader& h = block.compressed->header;
+        block.decodedBytes = h.nRawBytes;
+        block.streamBytes =
+            block.compressed->headerBytes + static_cast<std::size_t>(h.nLiteralPayloadBytes) + h.nLmdPayloadBytes;
+    } else {
+        return stop(DecodeStatus::unknownBlock);
+    }
+    if (block.streamBytes > left) return stop(DecodeStatus::truncated);
+    return block;
+}
+
+DecodeStatus decodeInto(std::span<const std::uint8_t> stream, Output& out, std::size_t& streamBytes) {
     std::vector<std::uint8_t> literals;
     std::unique_ptr<Tables> tables;
     const std::uint8_t* p = stream.data();
     std::size_t left = stream.size();
-
-    auto fail = [&](DecodeStatus status) {
-        bytes.clear();
-        return status;
-    };
-
     for (;;) {
-        if (left < 4) return fail(DecodeStatus::truncated);
-        const std::uint32_t magic = load32(p);
-        if (magic == kEndOfStreamMagic) break;
-
-        std::size_t blockSize = 0;
-        if (magic == kStoredMagic) {
-            if (left < 8) return fail(DecodeStatus::truncated);
-            const std::uint32_t n = load32(p + 4);
-            if (left - 8 < n) return fail(DecodeStatus::truncated);
-            if (!out.reserveBlock(n)) return fail(DecodeStatus::outputTooLarge);
-            std::memcpy(out.end(), p + 8, n);
-            out.advance(n);
-            blockSize = 8 + static_cast<std::size_t>(n);
-        } else if (magic == kLzvnMagic) {
-            if (left < 12) return fail(DecodeStatus::truncated);
-            const std::uint32_t nRaw = load32(p + 4);
-            const std::uint32_t nPayload = load32(p + 8);
-            if (left - 12 < nPayload) return fail(DecodeStatus::truncated);
-            if (!out.reserveBlock(nRaw)) return fail(DecodeStatus::outputTooLarge);
-            if (!lzvn::decode(p + 12, nPayload, out.begin(), out.end(), out.end() + nRaw))
-                return fail(DecodeStatus::corruptBlock);
-            out.advance(nRaw);
-            blockSize = 12 + static_cast<std::size_t>(nPayload);
-        } else if (magic == kCompressedV1Magic || magic == kCompressedV2Magic) {
-            const std::span<const std::uint8_t> block(p, left);
-            const auto parsed = magic == kCompressedV1Magic ? readV1Header(block) : readV2Header(block);
-            if (!parsed) {
-                const std::size_t minimum = magic == kCompressedV1Magic ? kV1HeaderSize : kV2FixedHeaderSize;
-                return fail(left < minimum ? DecodeStatus::truncated : DecodeStatus::corruptBlock);
-            }
+        const BlockExtent block = blockAt(p, left);
+        if (block.status != DecodeStatus::ok) return block.status;
+        if (block.end) break;
+        if (block.compressed) {
             if (!tables) tables = std::make_unique<Tables>();
-            const DecodeStatus status = decodeCompressed(*parsed, p, left, out, literals, *tables);
-            if (status != DecodeStatus::ok) return fail(status);
-            blockSize = parsed->headerBytes + parsed->header.nLiteralPayloadBytes + parsed->header.nLmdPayloadBytes;
+            const DecodeStatus status = decodeCompressed(*block.compressed, p, left, out, literals, *tables);
+            if (status != DecodeStatus::ok) return status;
         } else {
-            return fail(DecodeStatus::unknownBlock);
+            if (const DecodeStatus room = out.reserveBlock(block.decodedBytes); room != DecodeStatus::ok) return room;
+            if (load32(p) == kStoredMagic) {
+                std::memcpy(out.end(), p + 8, block.decodedBytes);
+            } else if (!lzvn::decode(p + 12, block.streamBytes - 12, out.begin(), out.end(),
+                                     out.end() + block.decodedBytes)) {
+                return DecodeStatus::corruptBlock;
+            }
+            out.advance(block.decodedBytes);
         }
-        p += blockSize;
-        left -= blockSize;
+        p += block.streamBytes;
+        left -= block.streamBytes;
     }
-    out.finish();
-    return DecodeStatus::ok;
+    streamBytes = stream.size() - left + 4;
+    return out.finish() ? DecodeStatus::ok : DecodeStatus::stopped;
+}
+
+}  // namespace
+
+StreamExtent measure(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes) {
+    StreamExtent extent;
+    const std::uint8_t* p = stream.data();
+    std::size_t left = stream.size();
+    for (;;) {
+        const BlockExtent block = blockAt(p, left);
+        if (block.status != DecodeStatus::ok) {
+            extent.status = block.status;
+            return extent;
+        }
+        if (block.end) break;
+        if (block.decodedBytes > maxOutputBytes - extent.decodedBytes) {
+            extent.status = DecodeStatus::outputTooLarge;
+            extent.decodedBytes += block.decodedBytes;
+            return extent;
+        }
+        extent.decodedBytes += block.decodedBytes;
+        p += block.streamBytes;
+        left -= block.streamBytes;
+    }
+    extent.streamBytes = stream.size() - left + 4;
+    return extent;
+}
+
+DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes,
+                    std::vector<std::uint8_t>& bytes) {
+    Output out(bytes, maxOutputBytes);
+    const StreamExtent extent = measure(stream, maxOutputBytes);
+    DecodeStatus status = extent.status;
+    if (status == DecodeStatus::ok) {
+        out.reserveAll(extent.decodedBytes);
+        std::size_t streamBytes = 0;
+        status = decodeInto(stream, out, streamBytes);
+    }
+    if (status != DecodeStatus::ok) bytes.clear();
+    return status;
+}
+
+DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes, const Sink& sink,
+                    std::size_t* streamBytes) {
+    const StreamExtent extent = measure(stream, maxOutputBytes);
+    if (extent.status != DecodeStatus::ok) return extent.status;
+    std::vector<std::uint8_t> buffer;
+    Output out(buffer, maxOutputBytes, &sink);
+    std::size_t consumed = 0;
+    const DecodeStatus status = decodeInto(stream, out, consumed);
+    if (status == DecodeStatus::ok && streamBytes != nullptr) *streamBytes = consumed;
+    return status;
 }
 
 std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes) {

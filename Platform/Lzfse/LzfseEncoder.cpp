@@ -19,9 +19,11 @@ namespace {
 
 // Below this size FSE tables cost more than they save: LZVN instead.
 constexpr std::size_t kLzvnThreshold = 4096;
-// Positions in the match table are 32-bit; longer inputs are cut into
-// independent segments.
-constexpr std::size_t kSegmentBytes = std::size_t{1} << 30;
+// Inputs are cut into independent segments, so that an encoder working
+// piecewise holds one segment and its output, not the whole input. A
+// segment starts without history; at this size that costs well under a
+// percent of the compressed size.
+constexpr std::size_t kSegmentBytes = StreamEncoder::kSegmentBytes;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Match search
@@ -30,7 +32,7 @@ constexpr std::size_t kSegmentBytes = std::size_t{1} << 30;
 // positions with that hash, together with their four bytes so most wrong
 // candidates are rejected without touching the input.
 class MatchFinder {
-public:
+ public:
     struct Match {
         std::size_t length = 0;
         std::size_t distance = 0;
@@ -90,7 +92,7 @@ public:
         return n;
     }
 
-private:
+ private:
     static constexpr int kHashBits = 14;
     static constexpr std::size_t kBuckets = std::size_t{1} << kHashBits;
     static constexpr int kWays = 4;
@@ -119,8 +121,8 @@ void encodeSegment(std::span<const std::uint8_t> input, std::vector<std::uint8_t
     MatchFinder finder(input);
     const std::uint8_t* in = input.data();
     const std::size_t n = input.size();
-    std::size_t anchor = 0;         // first byte not yet covered by a sequence
-    std::size_t nextToInsert = 0;   // positions below this are in the table
+    std::size_t anchor = 0;        // first byte not yet covered by a sequence
+    std::size_t nextToInsert = 0;  // positions below this are in the table
     std::size_t i = 0;
     while (i + kMinMatch <= n) {
         // The table is larger than the caches: ask for the next bucket early.
@@ -171,6 +173,33 @@ void appendStored(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> 
     out.insert(out.end(), input.begin(), input.end());
 }
 
+/// Appends the blocks of one segment. `whole` says the segment is the entire
+/// input: small inputs go LZVN or stored as one block.
+void appendSegment(std::span<const std::uint8_t> input, bool whole, std::vector<std::uint8_t>& out) {
+    if (input.empty()) return;
+    if (!whole || input.size() >= kLzvnThreshold) {
+        encodeSegment(input, out);
+        return;
+    }
+    const std::vector<std::uint8_t> payload = lzvn::encode(input);
+    if (12 + payload.size() < 8 + input.size()) {
+        const std::size_t at = out.size();
+        out.resize(at + 12);
+        store32(out.data() + at, kLzvnMagic);
+        store32(out.data() + at + 4, static_cast<std::uint32_t>(input.size()));
+        store32(out.data() + at + 8, static_cast<std::uint32_t>(payload.size()));
+        out.insert(out.end(), payload.begin(), payload.end());
+    } else {
+        appendStored(out, input);
+    }
+}
+
+void appendEnd(std::vector<std::uint8_t>& out) {
+    const std::size_t at = out.size();
+    out.resize(at + 4);
+    store32(out.data() + at, kEndOfStreamMagic);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -179,28 +208,43 @@ void appendStored(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> 
 std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input) {
     std::vector<std::uint8_t> out;
     out.reserve(input.size() / 2 + 64);
-    if (input.empty()) {
-        // Nothing to store: the end-of-stream block alone.
-    } else if (input.size() < kLzvnThreshold) {
-        const std::vector<std::uint8_t> payload = lzvn::encode(input);
-        if (12 + payload.size() < 8 + input.size()) {
-            out.resize(12);
-            store32(out.data(), kLzvnMagic);
-            store32(out.data() + 4, static_cast<std::uint32_t>(input.size()));
-            store32(out.data() + 8, static_cast<std::uint32_t>(payload.size()));
-            out.insert(out.end(), payload.begin(), payload.end());
-        } else {
-            appendStored(out, input);
-        }
-    } else {
-        for (std::size_t start = 0; start < input.size(); start += kSegmentBytes) {
-            encodeSegment(input.subspan(start, std::min(kSegmentBytes, input.size() - start)), out);
-        }
+    for (std::size_t start = 0; start < input.size(); start += kSegmentBytes) {
+        appendSegment(input.subspan(start, std::min(kSegmentBytes, input.size() - start)),
+                      input.size() <= kSegmentBytes, out);
     }
-    const std::size_t at = out.size();
-    out.resize(at + 4);
-    store32(out.data() + at, kEndOfStreamMagic);
+    appendEnd(out);
     return out;
+}
+
+StreamEncoder::StreamEncoder(Sink sink) : sink_(std::move(sink)) {}
+
+bool StreamEncoder::add(std::span<const std::uint8_t> piece) {
+    while (!piece.empty() && !failed_) {
+        // A full segment is encoded only once more input shows it is not the
+        // whole input, so the stream matches encode()'s.
+        if (pending_.size() == kSegmentBytes && !emitSegment(false)) return false;
+        const std::size_t take = std::min(piece.size(), kSegmentBytes - pending_.size());
+        // Pages of the reservation that small inputs never reach are never touched.
+        pending_.reserve(kSegmentBytes);
+        pending_.insert(pending_.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(take));
+        piece = piece.subspan(take);
+    }
+    return !failed_;
+}
+
+bool StreamEncoder::finish() {
+    if (failed_) return false;
+    return emitSegment(true);
+}
+
+bool StreamEncoder::emitSegment(bool last) {
+    out_.clear();
+    appendSegment(pending_, last && !started_, out_);
+    if (last) appendEnd(out_);
+    started_ = true;
+    pending_.clear();
+    if (!out_.empty() && !sink_(out_)) failed_ = true;
+    return !failed_;
 }
 
 }  // namespace orvane::platform::lzfse

@@ -1,19 +1,88 @@
 // orvane — scripts the kit: one verb per feature (share codes, voice parsing,
 // reel export, frame audit, replay packages, stores, ...).
+//
+// This is only the dispatcher. Each verb group is its own program in
+// libexec/orvane/ (beside bin/ in the build folder and in the installed
+// tree), which `orvane VERB ARGS...` replaces itself with, so standard
+// streams, signals and the exit code are the verb's own. The dispatcher links
+// nothing but the C library and lists the verbs from a table generated at
+// build time, so `orvane --help` and the start of every verb stay fast.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <string>
-
-#include "Platform/Core/Settings.h"
-#include "tools/orvane/Verb.h"
+#include <cstring>
 
 namespace {
+
+struct VerbEntry {
+    const char* name;
+    const char* summary;
+    const char* program;  // file name in the verb folder
+};
+
+constexpr VerbEntry kVerbs[] = {
+#include "OrvaneVerbTable.inc"
+};
+
 void printUsage(std::FILE* out) {
-    std::fputs("usage: orvane VERB [ARGS...]   (orvane VERB --help for details)\n\nverbs:\n", out);
-    for (const auto& [name, verb] : orvane::tool::verbs()) {
-        std::fprintf(out, "  %-10s %s\n", name.c_str(), verb->summary.c_str());
-    }
+    std::fputs(
+        "usage: orvane VERB [ARGS...]   (orvane VERB --help for details)\n"
+        "       orvane help VERB\n"
+        "       orvane --version\n"
+        "\nverbs:\n",
+        out);
+    for (const VerbEntry& verb : kVerbs) std::fprintf(out, "  %-10s %s\n", verb.name, verb.summary);
 }
+
+const VerbEntry* findVerb(const char* name) {
+    for (const VerbEntry& verb : kVerbs) {
+        if (std::strcmp(verb.name, name) == 0) return &verb;
+    }
+    return nullptr;
+}
+
+int unknownVerb(const char* name) {
+    std::fprintf(stderr, "orvane: unknown verb '%s'\n", name);
+    printUsage(stderr);
+    return 2;
+}
+
+/// The verb's program: ORVANE_VERB_DIR_FROM_BIN beside the folder this
+/// executable really lives in (symbolic links resolved), false if too long.
+bool programPath(const VerbEntry& verb, const char* argv0, char (&path)[PATH_MAX]) {
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        // Without /proc, the path this was started by, when it has one.
+        if (std::strchr(argv0, '/') == nullptr || std::strlen(argv0) >= sizeof path) return false;
+        length = static_cast<ssize_t>(std::strlen(argv0));
+        std::memcpy(path, argv0, static_cast<std::size_t>(length));
+    }
+    path[length] = '\0';
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return false;
+    slash[1] = '\0';
+    const std::size_t used = static_cast<std::size_t>(slash + 1 - path);
+    const int written = std::snprintf(slash + 1, sizeof path - used, "%s/%s", ORVANE_VERB_DIR_FROM_BIN, verb.program);
+    return written > 0 && static_cast<std::size_t>(written) < sizeof path - used;
+}
+
+/// Replaces this process with the verb's program, as `PROGRAM VERB ARGS...`;
+/// returns only on failure (exit code 1).
+int runVerb(const VerbEntry& verb, char** argv) {
+    static char path[PATH_MAX];
+    if (!programPath(verb, argv[0], path)) {
+        std::fprintf(stderr, "orvane: cannot find the program of verb '%s'\n", verb.name);
+        return 1;
+    }
+    argv[0] = path;
+    ::execv(path, argv);
+    std::fprintf(stderr, "orvane: cannot run verb '%s' (%s): %s\n", verb.name, path, std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -21,21 +90,29 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
-    const std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
+    const char* name = argv[1];
+    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
+        (std::strcmp(name, "help") == 0 && argc == 2)) {
         printUsage(stdout);
-        return 0;
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const auto& table = orvane::tool::verbs();
-    auto it = table.find(name);
-    if (it == table.end()) {
-        std::fprintf(stderr, "orvane: unknown verb '%s'\n", name.c_str());
-        printUsage(stderr);
-        return 2;
+    if (std::strcmp(name, "--version") == 0) {
+        std::fputs("orvane " ORVANE_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    // Read once up front so that a settings file that cannot be used is said
-    // by every verb, whether or not it needs a setting.
-    orvane::platform::Settings::current();
-    orvane::tool::Arguments args(argv + 2, argv + argc);
-    return it->second->run(args);
+    if (std::strcmp(name, "help") == 0) {
+        if (argc > 3) {
+            std::fputs("orvane: help takes one verb\n", stderr);
+            printUsage(stderr);
+            return 2;
+        }
+        const VerbEntry* verb = findVerb(argv[2]);
+        if (verb == nullptr) return unknownVerb(argv[2]);
+        char helpFlag[] = "--help";
+        char* helpArgv[] = {argv[0], argv[2], helpFlag, nullptr};
+        return runVerb(*verb, helpArgv);
+    }
+    const VerbEntry* verb = findVerb(name);
+    if (verb == nullptr) return unknownVerb(name);
+    return runVerb(*verb, argv);
 }

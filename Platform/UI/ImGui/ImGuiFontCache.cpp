@@ -18,6 +18,24 @@ namespace {
 // multiplication sign: what the views' texts use.
 const ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x2190, 0x21FF, 0x2212, 0x2212, 0};
 const ImWchar kDigitRange[] = {'0', '9', 0};
+// Inter maps its tabular figures into the private use area: zero to nine at
+// U+E071..U+E07A and the tabular "1" with a foot (its alternate one) at U+E07C.
+// That "1" fills the common digit cell, so "12.8" reads as one number
+// instead of "1 2.8".
+constexpr ImWchar kTabularZero = 0xE071;
+constexpr ImWchar kTabularFootedOne = 0xE07C;
+const ImWchar kTabularRange[] = {kTabularZero, kTabularFootedOne, 0};
+
+// Points the ASCII digits at the face's own tabular figures when it has them;
+// otherwise the digits stay centred in one common advance.
+void useTabularFigures(ImFont* font) {
+    if (!font || !font->FindGlyphNoFallback(kTabularFootedOne)) return;
+    for (ImWchar d = 0; d < 10; ++d) {
+        if (!font->FindGlyphNoFallback(static_cast<ImWchar>(kTabularZero + d))) return;
+    }
+    for (ImWchar d = 0; d < 10; ++d) font->AddRemapChar(static_cast<ImWchar>('0' + d), kTabularZero + d);
+    font->AddRemapChar('1', kTabularFootedOne);
+}
 
 // Only the glyphs the symbol table maps, plus the placeholder.
 const ImWchar* iconRanges() {
@@ -69,7 +87,15 @@ std::string FontFiles::interFile(FontWeight weight) const {
     return interDirectory + "/" + name;
 }
 
-ImGuiFontCache::ImGuiFontCache(FontFiles files) : files_(std::move(files)) {}
+std::string FontFiles::roundedFile(FontWeight weight) const {
+    const char* name = weight == FontWeight::regular  ? "Quicksand-Regular.ttf"
+                       : weight == FontWeight::medium ? "Quicksand-Medium.ttf"
+                                                      : "Quicksand-Bold.ttf";
+    return roundedDirectory + "/" + name;
+}
+
+ImGuiFontCache::ImGuiFontCache(FontFiles files)
+    : files_(std::move(files)), roundedPresent_(std::filesystem::exists(files_.roundedFile(FontWeight::bold))) {}
 
 bool ImGuiFontCache::filesPresent(std::string& missing) const {
     const std::string paths[] = {files_.interFile(FontWeight::regular), files_.interFile(FontWeight::bold),
@@ -83,10 +109,12 @@ bool ImGuiFontCache::filesPresent(std::string& missing) const {
     return true;
 }
 
-ImGuiFontCache::Key ImGuiFontCache::keyFor(const Font& font) {
+ImGuiFontCache::Key ImGuiFontCache::keyFor(const Font& font) const {
     const auto half = static_cast<std::uint16_t>(std::lround(std::max(font.size, 4.0f) * 2));
-    // No rounded face is packaged; Inter stands in for it.
-    const FontDesign design = font.design == FontDesign::monospaced ? FontDesign::monospaced : FontDesign::standard;
+    // Without the rounded face (a source build on a bare system) Inter
+    // stands in for it rather than the window failing to open.
+    const FontDesign design =
+        font.design == FontDesign::rounded && !roundedPresent_ ? FontDesign::standard : font.design;
     return {0, half, font.weight, design, font.monospacedDigits && design != FontDesign::monospaced};
 }
 
@@ -160,9 +188,18 @@ void ImGuiFontCache::build() {
             font = atlas->AddFontFromFileTTF(files_.icons.c_str(), size, &config, iconRanges());
             continue;
         }
-        const std::string file = key.design == FontDesign::monospaced
-                                     ? (key.weight >= FontWeight::semibold ? files_.monospacedBold : files_.monospaced)
-                                     : files_.interFile(key.weight);
+        std::string file;
+        switch (key.design) {
+            case FontDesign::monospaced:
+                file = key.weight >= FontWeight::semibold ? files_.monospacedBold : files_.monospaced;
+                break;
+            case FontDesign::rounded:
+                file = files_.roundedFile(key.weight);
+                break;
+            case FontDesign::standard:
+                file = files_.interFile(key.weight);
+                break;
+        }
         if (key.monoDigits) {
             // Digits first, each centred in one common advance, then the rest
             // of the face merged in: figures that change keep their place.
@@ -172,11 +209,15 @@ void ImGuiFontCache::build() {
             ImFontConfig rest = config;
             rest.MergeMode = true;
             atlas->AddFontFromFileTTF(file.c_str(), size, &rest, kTextRanges);
+            atlas->AddFontFromFileTTF(file.c_str(), size, &rest, kTabularRange);
         } else {
             font = atlas->AddFontFromFileTTF(file.c_str(), size, &config, kTextRanges);
         }
     }
     atlas->Build();
+    for (auto& [key, font] : fonts_) {
+        if (key.kind == 0 && key.monoDigits) useTabularFigures(font);
+    }
 }
 
 float ImGuiTextMetrics::width(std::string_view text, const Font& font) {

@@ -1,7 +1,8 @@
 #pragma once
 // Fonts for Dear ImGui: one atlas font per size, weight and design asked
-// for, rasterised with FreeType from Inter (the system font), DejaVu Sans
-// Mono (monospaced text) and Material Icons (symbol images). Fonts are added
+// for, rasterised with FreeType from Inter (the system font), Quicksand (its
+// rounded design), DejaVu Sans Mono (monospaced text) and Material Icons
+// (symbol images). Fonts are added
 // on first request and the atlas is rebuilt between frames; until then the
 // nearest font stands in, scaled.
 //
@@ -27,12 +28,15 @@ struct FontFiles {
     std::string monospaced = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     std::string monospacedBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
     std::string icons = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+    std::string roundedDirectory = "/usr/share/fonts/truetype/quicksand";
     /// Inter file for a weight, e.g. "Inter-SemiBold.otf".
     std::string interFile(FontWeight weight) const;
+    /// Quicksand file nearest a weight; it has no semibold or heavier cut.
+    std::string roundedFile(FontWeight weight) const;
 };
 
 class ImGuiFontCache {
-public:
+ public:
     explicit ImGuiFontCache(FontFiles files = {});
 
     /// The atlas font for `font` (or the nearest built one until the next rebuild).
@@ -53,7 +57,7 @@ public:
     void request(const Font& font);
     bool filesPresent(std::string& missing) const;
 
-private:
+ private:
     struct Key {
         std::uint8_t kind;  // 0 text, 1 icons
         std::uint16_t halfPoints;
@@ -62,12 +66,13 @@ private:
         bool monoDigits;
         auto operator<=>(const Key&) const = default;
     };
-    static Key keyFor(const Font& font);
+    Key keyFor(const Font& font) const;
     static Key iconKey(float pixelSize);
     ImFont* lookup(const Key& key);
     void build();
 
     FontFiles files_;
+    bool roundedPresent_ = false;
     std::map<Key, ImFont*> fonts_;
     bool pending_ = true;
     float pixelsPerPoint_ = 1;
@@ -75,13 +80,13 @@ private:
 
 /// Text measured with the atlas fonts, so layout matches what is drawn.
 class ImGuiTextMetrics final : public TextMetrics {
-public:
+ public:
     explicit ImGuiTextMetrics(ImGuiFontCache& fonts) : fonts_(fonts) {}
     float width(std::string_view text, const Font& font) override;
     float lineHeight(const Font& font) override;
     float symbolSize(const Font& font) override { return font.size * 1.25f; }
 
-private:
+ private:
     ImGuiFontCache& fonts_;
 };
 

@@ -1,7 +1,15 @@
 #include "tools/orvane/lzfse/ByteFiles.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace orvane::tool {
 
@@ -13,6 +21,152 @@ bool writeOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
+}
+
+namespace {
+
+std::string reasonOf(int error) { return std::strerror(error); }
+
+bool sameFile(int a, int b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// InputFile
+// ---------------------------------------------------------------------------
+std::optional<InputFile> InputFile::open(const std::string& path, std::string& reason) {
+    if (path == "-") return InputFile(STDIN_FILENO, false);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = reasonOf(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        reason = reasonOf(S_ISDIR(st.st_mode) ? EISDIR : errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    return InputFile(fd, true);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      ownsFd_(std::exchange(other.ownsFd_, false)),
+      map_(std::exchange(other.map_, nullptr)),
+      mapBytes_(std::exchange(other.mapBytes_, 0)),
+      readBytes_(std::move(other.readBytes_)) {}
+
+InputFile::~InputFile() {
+    if (map_ != nullptr) ::munmap(map_, mapBytes_);
+    if (ownsFd_) ::close(fd_);
+}
+
+std::optional<std::span<const std::uint8_t>> InputFile::all(std::string& reason) {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::lseek(fd_, 0, SEEK_CUR) == 0) {
+        mapBytes_ = static_cast<std::size_t>(st.st_size);
+        // Populated up front: one call instead of a fault every few pages.
+        void* map = ::mmap(nullptr, mapBytes_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+        if (map != MAP_FAILED) {
+            map_ = map;
+            ::madvise(map_, mapBytes_, MADV_SEQUENTIAL);
+            return std::span(static_cast<const std::uint8_t*>(map_), mapBytes_);
+        }
+        mapBytes_ = 0;
+    }
+    // Pipes and terminals: read to the end; the size is not known before.
+    for (;;) {
+        const std::size_t at = readBytes_.size();
+        readBytes_.resize(std::max<std::size_t>(at + 65536, readBytes_.capacity()));
+        const long n = read(std::span(reinterpret_cast<std::uint8_t*>(readBytes_.data()) + at, readBytes_.size() - at));
+        if (n < 0) {
+            reason = reasonOf(errno);
+            return std::nullopt;
+        }
+        readBytes_.resize(at + static_cast<std::size_t>(n));
+        if (n == 0) break;
+    }
+    return std::span(reinterpret_cast<const std::uint8_t*>(readBytes_.data()), readBytes_.size());
+}
+
+long InputFile::read(std::span<std::uint8_t> buffer) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// OutputFile
+// ---------------------------------------------------------------------------
+std::optional<OutputFile> OutputFile::open(const std::string& path, const InputFile* input, std::string& reason) {
+    if (path == "-") {
+        if (input != nullptr && sameFile(input->fd_, STDOUT_FILENO)) {
+            reason = "it is the input file";
+            return std::nullopt;
+        }
+        return OutputFile(STDOUT_FILENO, "");
+    }
+    // Not truncated before it is known not to be the input.
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = reasonOf(errno);
+        return std::nullopt;
+    }
+    if (input != nullptr && sameFile(input->fd_, fd)) {
+        ::close(fd);
+        reason = "it is the input file";
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        reason = reasonOf(errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Only a regular file this run made or emptied is removed on failure.
+    return OutputFile(fd, S_ISREG(st.st_mode) || !existed ? path : "");
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), removeOnFailure_(std::move(other.removeOnFailure_)) {
+    other.removeOnFailure_.clear();
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ > STDERR_FILENO) ::close(fd_);
+    if (!removeOnFailure_.empty()) ::unlink(removeOnFailure_.c_str());
+}
+
+bool OutputFile::write(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool OutputFile::finish() {
+    const int fd = std::exchange(fd_, -1);
+    // Standard output stays open for whoever runs after; a file is closed
+    // here so that a failing close is reported.
+    if (fd > STDERR_FILENO && ::close(fd) != 0) {
+        fd_ = -1;
+        return false;
+    }
+    removeOnFailure_.clear();
+    return true;
 }
 
 }  // namespace orvane::tool

@@ -1,7 +1,12 @@
 #pragma once
-// Writing a verb's binary output: a file, or standard output for "-".
+// A verb's binary input and output: files, or standard input / output for
+// "-". Large inputs are mapped rather than copied and outputs are written as
+// they are made, so a verb need not hold a whole file twice.
+
+#include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -9,5 +14,53 @@ namespace orvane::tool {
 
 /// Writes all of `bytes`; false (with errno set) on failure.
 bool writeOutput(const std::string& path, std::span<const std::uint8_t> bytes);
+
+/// An opened input: a readable file or standard input. Failures come back
+/// as a reason ("No such file or directory", "Is a directory", ...).
+class InputFile {
+ public:
+    static std::optional<InputFile> open(const std::string& path, std::string& reason);
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&&) = delete;
+    ~InputFile();
+
+    /// The whole input: a regular file is mapped, anything else is read to
+    /// its end. Nothing (reason set) when reading fails.
+    std::optional<std::span<const std::uint8_t>> all(std::string& reason);
+    /// Up to `buffer.size()` further bytes (0 at the end), or -1 (errno set).
+    long read(std::span<std::uint8_t> buffer);
+
+ private:
+    InputFile(int fd, bool ownsFd) : fd_(fd), ownsFd_(ownsFd) {}
+    friend class OutputFile;
+
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    void* map_ = nullptr;
+    std::size_t mapBytes_ = 0;
+    std::string readBytes_;
+};
+
+/// An output written piece by piece: a file (created, or truncated once
+/// opened), or standard output. A file that is not finished is removed.
+class OutputFile {
+ public:
+    /// Refuses to write over `input` (the same file), which it would destroy.
+    static std::optional<OutputFile> open(const std::string& path, const InputFile* input, std::string& reason);
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    ~OutputFile();
+
+    /// False (errno set) when not all of `bytes` could be written.
+    bool write(std::span<const std::uint8_t> bytes);
+    /// Closes the file for good; false (errno set) when that fails.
+    bool finish();
+
+ private:
+    OutputFile(int fd, std::string removeOnFailure) : fd_(fd), removeOnFailure_(std::move(removeOnFailure)) {}
+
+    int fd_ = -1;
+    std::string removeOnFailure_;  // the file's path, until it is finished
+};
 
 }  // namespace orvane::tool

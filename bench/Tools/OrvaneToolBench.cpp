@@ -1,0 +1,310 @@
+// The orvane tool as whole commands, timed from spawn to exit (median wall
+// time of several runs) with the child's peak resident memory, each beside a
+// baseline measured in the same run:
+//
+//   start-up   `orvane --help` and `orvane share decode CODE`, beside
+//              /bin/true and the share decode in-process. Target: < 20 ms.
+//   lzfse      decode / encode of a 10+ MB stream as a command, beside the
+//              codec in-process on the same bytes. Targets: the command's
+//              decode rate >= 80 % of the in-process rate; its peak memory
+//              <= output size + 8 MiB.
+//   refusal    a 0.7 MB stream of 1.1 GB of zeros against the default
+//              --max-bytes. Target: refused within 100 ms and 64 MiB.
+//
+// Not a Google Benchmark: the numbers are whole processes. With
+// --benchmark_filter=REGEX (as `./dev bench REGEX` passes it) only the
+// groups whose name matches run.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
+#include "Platform/Lzfse/Lzfse.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace lzfse = orvane::platform::lzfse;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+const std::string kOrvane = std::string(ORVANE_BINARY_DIR) + "/bin/orvane";
+
+struct Run {
+    double ms = 0;       // median wall time
+    double cpuMs = 0;    // median processor time (user + system) of the child
+    double peakMiB = 0;  // peak resident size, from GNU time in a separate run
+    int exitCode = -1;   // of the last run
+    std::string err;     // standard error of the last run
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double milliseconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Runs `argv` once; standard output goes to `out` (a path), standard error
+/// to `err`. The exit code, wall and processor milliseconds.
+struct Spawned {
+    int exitCode = -1;
+    double ms = 0;
+    double cpuMs = 0;
+};
+Spawned spawn(const std::vector<std::string>& argv, const std::string& out, const fs::path& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Spawned result;
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return result;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    result.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+/// Runs `argv` `times` times, then once more under GNU time for its peak
+/// resident size: a child's own peak counts what its parent held when it
+/// was started, and GNU time starts it from a small process.
+Run command(const std::vector<std::string>& argv, int times, const std::string& out = "/dev/null",
+            const std::function<void()>& beforeEach = {}) {
+    Run run;
+    std::vector<double> ms, cpu;
+    const fs::path errFile = fs::temp_directory_path() / ("orvane-bench-err-" + std::to_string(::getpid()));
+    for (int i = 0; i < times; ++i) {
+        if (beforeEach) beforeEach();
+        const Spawned one = spawn(argv, out, errFile);
+        ms.push_back(one.ms);
+        cpu.push_back(one.cpuMs);
+        run.exitCode = one.exitCode;
+    }
+    run.err = readText(errFile);
+    run.ms = median(ms);
+    run.cpuMs = median(cpu);
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M"};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    if (beforeEach) beforeEach();
+    if (fs::exists(timed[0]) && spawn(timed, out, errFile).exitCode >= 0) {
+        const std::string text = readText(errFile);
+        const std::size_t line = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
+        run.peakMiB = std::atof(text.c_str() + (line == std::string::npos ? 0 : line + 1)) / 1024.0;
+    }
+    fs::remove(errFile);
+    return run;
+}
+
+struct Timed {
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+/// Median wall and processor time of `work` in this process.
+Timed inProcess(int times, const std::function<void()>& work) {
+    std::vector<double> ms, cpu;
+    const auto cpuNow = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    for (int i = 0; i < times; ++i) {
+        const double cpuStart = cpuNow();
+        const auto start = Clock::now();
+        work();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        cpu.push_back(cpuNow() - cpuStart);
+    }
+    return {median(ms), median(cpu)};
+}
+
+const char* verdict(bool met) { return met ? "met" : "NOT met"; }
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void loadAverage() {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+void row(const char* what, const Run& run, const char* note = "") {
+    std::printf("  %-42s %8.2f ms %8.2f ms  %6.1f MiB  exit %d%s\n", what, run.ms, run.cpuMs, run.peakMiB, run.exitCode,
+                note);
+}
+
+void startup() {
+    std::printf("\n== start-up: median of 31 runs, spawn to exit\n");
+    std::printf("  %-42s %11s %11s  %10s\n", "", "wall", "processor", "peak");
+    const std::string code =
+        orvane::OrvaneUGCShareCodec::encode(orvane::Orvane3DBlueprint{1,
+                                                                      orvane::BlueprintSceneKind::roomLayout,
+                                                                      "Sprinter 170 Overland",
+                                                                      "clear",
+                                                                      {{"waterGal", 36}, {"batteryAh", 600}},
+                                                                      {{"murphyBed", true}},
+                                                                      {}})
+            .shareCode;
+    const Run truth = command({"/bin/true"}, 31);
+    const Run help = command({kOrvane, "--help"}, 31);
+    const Run share = command({kOrvane, "share", "decode", code}, 31);
+    const Run direct =
+        command({std::string(ORVANE_BINARY_DIR) + "/libexec/orvane/orvane-share", "share", "decode", code}, 31);
+    const Timed decode = inProcess(31, [&] { (void)orvane::OrvaneUGCShareCodec::decode(code); });
+    row("/bin/true (baseline)", truth);
+    std::printf("  %-42s %8.3f ms %8.3f ms\n", "share decode in-process (baseline)", decode.ms, decode.cpuMs);
+    row("orvane --help", help, help.exitCode == 0 && help.ms < 20 ? "  (< 20 ms: met)" : "  (< 20 ms: NOT met)");
+    row("orvane share decode CODE", share,
+        share.exitCode == 0 && share.ms < 20 ? "  (< 20 ms: met)" : "  (< 20 ms: NOT met)");
+    row("libexec/orvane/orvane-share share decode", direct, "  (the verb program alone)");
+}
+
+// ---------------------------------------------------------------------------
+// LZFSE files
+// ---------------------------------------------------------------------------
+/// Text of words drawn from the test vector's vocabulary: compresses about
+/// as well as prose, and past 256 KiB it repeats only by chance.
+Bytes wordSoup(std::size_t size) {
+    std::ifstream in(std::string(ORVANE_TESTDATA_DIR) + "/lzfse/words_1m.txt", std::ios::binary);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    Bytes out;
+    out.reserve(size + 64);
+    std::uint64_t x = 88172645463325252ull;
+    while (out.size() < size) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const std::string& w = words[x % words.size()];
+        out.insert(out.end(), w.begin(), w.end());
+        out.push_back((x >> 32) % 12 == 0 ? '\n' : ' ');
+    }
+    out.resize(size);
+    return out;
+}
+
+void lzfseFiles(const fs::path& dir) {
+    std::printf("\n== orvane lzfse as a command beside the codec in-process: median of 7 runs\n");
+    const Bytes plain = wordSoup(std::size_t{56} << 20);
+    const Bytes stream = lzfse::encode(plain);
+    const fs::path plainFile = dir / "soup.txt", streamFile = dir / "soup.lzfse", outFile = dir / "out.bin";
+    writeFile(plainFile, plain);
+    writeFile(streamFile, stream);
+    const double mb = static_cast<double>(plain.size()) / 1e6;
+    const double outMiB = static_cast<double>(plain.size()) / 1048576.0;
+    std::printf("  stream %.1f MB, decoded %.1f MB\n", static_cast<double>(stream.size()) / 1e6, mb);
+    std::printf("  %-42s %11s %11s  %10s\n", "", "wall", "processor", "peak");
+
+    Bytes out;
+    const Timed decode = inProcess(7, [&] { (void)lzfse::decode(stream, plain.size(), out); });
+    // Each run writes a new file, as decoding usually does. (Rewriting a file
+    // just written makes the file system flush the old one first.)
+    const auto removeOut = [&] { fs::remove(outFile); };
+    const Run toFile =
+        command({kOrvane, "lzfse", "decode", streamFile.string(), outFile.string()}, 7, "/dev/null", removeOut);
+    const bool same = fs::file_size(outFile) == plain.size();
+    const Run toNull = command({kOrvane, "lzfse", "decode", streamFile.string(), "-"}, 7);
+    std::printf("  %-42s %8.2f ms %8.2f ms  %6.0f MB/s\n", "decode in-process (baseline)", decode.ms, decode.cpuMs,
+                mb / decode.ms * 1e3);
+    row("orvane lzfse decode IN FILE", toFile, same ? "" : "  WRONG OUTPUT SIZE");
+    row("orvane lzfse decode IN - (to /dev/null)", toNull);
+    const double wall = decode.ms / toFile.ms, cpu = decode.cpuMs / toFile.cpuMs;
+    std::printf(
+        "  decode to a file at %.0f %% of the in-process rate in wall time, %.0f %% in processor time"
+        " (target >= 80 %%: %s)\n",
+        100 * wall, 100 * cpu, verdict(wall >= 0.8));
+    std::printf("  peak %.1f MiB for %.1f MiB of output (target <= output + 8 MiB = %.1f MiB: %s)\n", toFile.peakMiB,
+                outMiB, outMiB + 8, verdict(toFile.peakMiB > 0 && toFile.peakMiB <= outMiB + 8));
+
+    const Timed encode = inProcess(3, [&] { (void)lzfse::encode(plain); });
+    const Run encoded =
+        command({kOrvane, "lzfse", "encode", plainFile.string(), outFile.string()}, 3, "/dev/null", removeOut);
+    std::printf("  %-42s %8.2f ms %8.2f ms  %6.0f MB/s\n", "encode in-process (baseline)", encode.ms, encode.cpuMs,
+                mb / encode.ms * 1e3);
+    row("orvane lzfse encode IN FILE", encoded);
+    std::printf("  encode at %.0f %% of the in-process rate in wall time; peak %.1f MiB for %.1f MiB of input\n",
+                100 * encode.ms / encoded.ms, encoded.peakMiB, outMiB);
+}
+
+void refusal(const fs::path& dir) {
+    std::printf("\n== a small stream that expands past --max-bytes: median of 7 runs\n");
+    // One block of a mebibyte of zeros, repeated: each block's matches stay
+    // inside it, so the repeats form a valid stream of 1100 MiB.
+    Bytes block = lzfse::encode(Bytes(std::size_t{1} << 20, 0));
+    block.resize(block.size() - 4);
+    Bytes bomb;
+    for (int i = 0; i < 1100; ++i) bomb.insert(bomb.end(), block.begin(), block.end());
+    const Bytes end = lzfse::encode({});
+    bomb.insert(bomb.end(), end.begin(), end.end());
+    const fs::path bombFile = dir / "zeros.lzfse";
+    writeFile(bombFile, bomb);
+    const Run run = command({kOrvane, "lzfse", "decode", bombFile.string(), (dir / "zeros.out").string()}, 7);
+    const bool said = run.err.find("would exceed 1073741824 bytes") != std::string::npos;
+    std::printf("  stream %.0f KB declaring 1100 MiB\n", static_cast<double>(bomb.size()) / 1e3);
+    std::printf("  %-42s %11s %11s  %10s\n", "", "wall", "processor", "peak");
+    row("orvane lzfse decode (default limit)", run,
+        run.exitCode == 1 && said && run.ms <= 100 && run.peakMiB <= 64 ? "  (100 ms / 64 MiB: met)"
+                                                                        : "  (100 ms / 64 MiB: NOT met)");
+    std::printf("  said: %s", run.err.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::regex filter(".*");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_filter=", 0) == 0) filter = std::regex(arg.substr(19));
+    }
+    const auto wanted = [&](const char* name) { return std::regex_search(name, filter); };
+    if (!wanted("orvane/startup") && !wanted("orvane/lzfse") && !wanted("orvane/refusal")) return 0;
+    loadAverage();
+    if (wanted("orvane/startup")) startup();
+    const fs::path dir = fs::temp_directory_path() / ("orvane-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    if (wanted("orvane/lzfse")) lzfseFiles(dir);
+    if (wanted("orvane/refusal")) refusal(dir);
+    fs::remove_all(dir);
+    loadAverage();
+    return 0;
+}
