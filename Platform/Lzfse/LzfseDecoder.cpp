@@ -61,7 +61,7 @@ class Output {
         }
         if (!flush()) return DecodeStatus::stopped;
         const std::size_t keep = std::min(size_, kHistory);
-        std::memmove(bytes_.data(), bytes_.data() + size_ - keep, keep);
+        if (keep > 0) std::memmove(bytes_.data(), bytes_.data() + size_ - keep, keep);
         dropped_ += size_ - keep;
         size_ = flushed_ = keep;
         if (bytes_.size() < size_ + n + kSlack) growPieceBuffer(std::max(size_ + n, kHistory + kPieceBytes) + kSlack);
