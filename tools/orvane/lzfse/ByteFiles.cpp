@@ -126,7 +126,9 @@ std::optional<OutputFile> OutputFile::open(const std::string& path, const InputF
         return std::nullopt;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    // An empty file is left alone: truncating it anyway makes ext4 start
+    // writing the new contents back from close(), in this process's time.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         reason = reasonOf(errno);
         ::close(fd);
         return std::nullopt;
