@@ -57,8 +57,11 @@ bool SceneView::drawFrame(double timeSeconds, int width, int height) {
     const bool adapts = qualityAdaptation == QualityAdaptation::always ||
                         (qualityAdaptation == QualityAdaptation::onCpuRasterizer && cpuRasterizer_);
     // Moving: a drag is under way, or this change follows another closely.
-    const bool moving = adapts && changed && renderer_->frameCount() > 0 &&
-                        (cameraControl_.isDragging() || timeSeconds - lastChangeTime_ < kRestSeconds);
+    // The very first picture is lowered too: the full-quality one follows
+    // as soon as the view rests, and the window shows something sooner.
+    const bool moving = adapts && changed &&
+                        (renderer_->frameCount() == 0 || cameraControl_.isDragging() ||
+                         timeSeconds - lastChangeTime_ < kRestSeconds);
     if (changed) {
         lastChangeTime_ = timeSeconds;
         restSeconds_ = 0;

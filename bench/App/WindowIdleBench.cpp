@@ -1,12 +1,16 @@
-// What the open window costs the processor while nobody touches it: the
-// real app on a virtual X display of its own (Xvfb; the GL driver is then
-// Mesa's CPU rasteriser), left alone for 10 s once its picture is at rest,
-// its CPU time read from /proc. Target: under 25 % of one core.
+// The real app on a virtual X display of its own (Xvfb; the GL driver is
+// then Mesa's CPU rasteriser).
 //
-// Baseline in the same run: the same window while its 3D picture is drawn
-// for every frame at full quality, as every frame of an idle window was
-// drawn before (clouds on, so the drift changes the picture each frame,
-// and the lowered drawing of a moving picture turned off).
+// Start: from starting the process to the window's first presented frame,
+// against the first picture drawn at full quality. Target: under 600 ms
+// with the shader cache warm, on a quiet machine.
+//
+// Left alone: the window for 10 s once its picture is at rest, its CPU
+// time read from /proc. Target: under 25 % of one core. Baseline: the same
+// window while its 3D picture is drawn for every frame at full quality, as
+// every frame of an idle window was drawn before (clouds on, so the drift
+// changes the picture each frame, and the lowered drawing of a moving
+// picture turned off).
 //
 // `load1` is the machine's load average at the end: the figures are only
 // comparable between runs on an equally quiet machine.
@@ -118,9 +122,45 @@ void runWindow(benchmark::State& state, Mode mode) {
     ::unsetenv("ORVANE_ADAPTIVE_QUALITY");
 }
 
+// From starting the process to the window's first presented frame (the
+// app says "window ready" right after it), on the same virtual display.
+// Baseline: the first picture drawn at full quality (adaptation off).
+void startToFirstWindowFrame(benchmark::State& state, bool fullQualityFirst) {
+    if (fullQualityFirst) {
+        ::setenv("ORVANE_ADAPTIVE_QUALITY", "0", 1);
+    } else {
+        ::unsetenv("ORVANE_ADAPTIVE_QUALITY");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        VirtualDisplay display(1280, 900);
+        state.ResumeTiming();
+        if (!display.running()) {
+            state.SkipWithError(display.error().c_str());
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        AppUnderTest app(display, {"--size", "960x680"});
+        if (!app.started() || !app.waitForLine(contains("trailwick3d: window ready"), kPatience)) {
+            state.SkipWithError("the window did not open");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["load1"] = loadAverage();
+    }
+    ::unsetenv("ORVANE_ADAPTIVE_QUALITY");
+}
+void BM_StartToFirstWindowFrame(benchmark::State& s) { startToFirstWindowFrame(s, false); }
+void BM_Baseline_StartToFirstWindowFrame_FullQualityFirst(benchmark::State& s) { startToFirstWindowFrame(s, true); }
+
 void BM_WindowLeftAlone_10s(benchmark::State& s) { runWindow(s, Mode::leftAlone); }
 void BM_Baseline_WindowDrawnEveryFrame_10s(benchmark::State& s) { runWindow(s, Mode::redrawnEveryFrame); }
 
+BENCHMARK(BM_StartToFirstWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Baseline_StartToFirstWindowFrame_FullQualityFirst)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_WindowLeftAlone_10s)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Baseline_WindowDrawnEveryFrame_10s)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
