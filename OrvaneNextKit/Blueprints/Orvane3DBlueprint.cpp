@@ -158,50 +158,68 @@ std::optional<float> nearestFloat(const nlohmann::json& object, const char* key)
     return f;
 }
 
-std::optional<BlueprintPlacedNode> readNode(const nlohmann::json& value) {
-    if (!value.is_object()) return std::nullopt;
+std::optional<BlueprintPlacedNode> readNode(const nlohmann::json& value, const std::string& at, std::string* why) {
+    auto refuse = [&](const std::string& what) -> std::optional<BlueprintPlacedNode> {
+        if (why) *why = what;
+        return std::nullopt;
+    };
+    if (!value.is_object()) return refuse(at + " must be an object");
     auto kind = json::requireString(value, "kind");
-    auto x = nearestFloat(value, "x");
-    auto y = nearestFloat(value, "y");
-    auto z = nearestFloat(value, "z");
-    auto yawDeg = nearestFloat(value, "yawDeg");
-    auto scale = nearestFloat(value, "scale");
-    if (!kind || !x || !y || !z || !yawDeg || !scale) return std::nullopt;
-    return BlueprintPlacedNode{std::move(*kind), *x, *y, *z, *yawDeg, *scale};
+    if (!kind) return refuse(at + ".kind must be a string");
+    float numbers[5] = {};
+    const char* names[5] = {"x", "y", "z", "yawDeg", "scale"};
+    for (int i = 0; i < 5; ++i) {
+        auto number = nearestFloat(value, names[i]);
+        if (!number) return refuse(at + "." + names[i] + " must be a number within the 32-bit float range");
+        numbers[i] = *number;
+    }
+    return BlueprintPlacedNode{std::move(*kind), numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
 }
 
 }  // namespace
 
 std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJsonValue(const nlohmann::json& value) {
-    if (!value.is_object()) return std::nullopt;
-    auto schemaVersion = json::requireInt64(value, "schemaVersion");
-    auto kindText = json::requireString(value, "kind");
-    auto title = json::requireString(value, "title");
-    auto presetID = json::requireString(value, "presetID");
-    const auto* parameterObject = json::requireObject(value, "parameters");
-    const auto* flagObject = json::requireObject(value, "flags");
-    const auto* nodeArray = json::requireArray(value, "nodes");
-    if (!schemaVersion || !kindText || !title || !presetID || !parameterObject || !flagObject || !nodeArray) {
+    return fromJsonValue(value, nullptr);
+}
+
+std::optional<Orvane3DBlueprint> Orvane3DBlueprint::fromJsonValue(const nlohmann::json& value, std::string* why) {
+    auto refuse = [why](const std::string& what) -> std::optional<Orvane3DBlueprint> {
+        if (why) *why = what;
         return std::nullopt;
-    }
+    };
+    if (!value.is_object()) return refuse("the document must be an object");
+    auto schemaVersion = json::requireInt64(value, "schemaVersion");
+    if (!schemaVersion) return refuse("\"schemaVersion\" must be a whole number");
+    auto kindText = json::requireString(value, "kind");
+    if (!kindText) return refuse("\"kind\" must be a string");
+    auto title = json::requireString(value, "title");
+    if (!title) return refuse("\"title\" must be a string");
+    auto presetID = json::requireString(value, "presetID");
+    if (!presetID) return refuse("\"presetID\" must be a string");
+    const auto* parameterObject = json::requireObject(value, "parameters");
+    if (!parameterObject) return refuse("\"parameters\" must be an object");
+    const auto* flagObject = json::requireObject(value, "flags");
+    if (!flagObject) return refuse("\"flags\" must be an object");
+    const auto* nodeArray = json::requireArray(value, "nodes");
+    if (!nodeArray) return refuse("\"nodes\" must be an array");
     auto kind = fromRaw<BlueprintSceneKind>(*kindText);
-    if (!kind) return std::nullopt;
+    if (!kind) return refuse("\"kind\" is not a scene kind: \"" + *kindText + "\"");
 
     std::map<std::string, double> parameters;
     for (const auto& [key, element] : parameterObject->items()) {
         auto number = finiteDouble(element);
-        if (!number) return std::nullopt;
+        if (!number) return refuse("\"parameters\"." + key + " must be a finite number");
         parameters.emplace(key, *number);
     }
     std::map<std::string, bool> flags;
     for (const auto& [key, element] : flagObject->items()) {
-        if (!element.is_boolean()) return std::nullopt;
+        if (!element.is_boolean()) return refuse("\"flags\"." + key + " must be true or false");
         flags.emplace(key, element.get<bool>());
     }
     std::vector<BlueprintPlacedNode> nodes;
     nodes.reserve(nodeArray->size());
-    for (const auto& element : *nodeArray) {
-        auto node = readNode(element);
+    for (std::size_t i = 0; i < nodeArray->size(); ++i) {
+        auto node = readNode((*nodeArray)[i], "\"nodes\"[" + std::to_string(i) + "]", why);
         if (!node) return std::nullopt;
         nodes.push_back(std::move(*node));
     }

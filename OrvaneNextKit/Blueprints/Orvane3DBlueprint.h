@@ -45,6 +45,9 @@ struct Orvane3DBlueprint {
     /// Reads a blueprint from a parsed JSON value; nothing when unreadable.
     static std::optional<Orvane3DBlueprint> fromJsonValue(const nlohmann::json& value);
 
+    /// fromJsonValue that says, in `why`, which member made it unreadable.
+    static std::optional<Orvane3DBlueprint> fromJsonValue(const nlohmann::json& value, std::string* why);
+
     /// Parses and reads JSON text; nothing when unreadable.
     static std::optional<Orvane3DBlueprint> fromJSON(std::string_view text);
 };

@@ -33,13 +33,13 @@ std::uint16_t get16(const std::string& s, std::size_t at) {
 
 }  // namespace
 
-bool writeWavFile(const std::string& path, const PcmBuffer& buffer, std::string* error) {
+std::optional<std::string> wavFileBytes(const PcmBuffer& buffer, std::string* error) {
     const std::uint32_t channels = buffer.format().channelCount;
     const std::uint32_t frames = buffer.frameLength();
     const std::uint64_t dataBytes = std::uint64_t{frames} * channels * sizeof(float);
     if (dataBytes > 0xFFFFFF00u - 50) {
         if (error) *error = "too long for a WAV file";
-        return false;
+        return std::nullopt;
     }
     const auto rate = static_cast<std::uint32_t>(buffer.format().sampleRate);
     std::string out;
@@ -69,8 +69,14 @@ bool writeWavFile(const std::string& path, const PcmBuffer& buffer, std::string*
             put32(out, bits);
         }
     }
+    return out;
+}
+
+bool writeWavFile(const std::string& path, const PcmBuffer& buffer, std::string* error) {
+    const auto out = wavFileBytes(buffer, error);
+    if (!out) return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(out.data(), static_cast<std::streamsize>(out.size())) || !file.flush()) {
+    if (!file || !file.write(out->data(), static_cast<std::streamsize>(out->size())) || !file.flush()) {
         if (error) *error = std::string("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }

@@ -200,6 +200,18 @@ std::optional<std::string> HiredisCloudStore::read(const std::string& key) {
     return fetch(key, reachable);
 }
 
+StoreReading HiredisCloudStore::inspect(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    bool reachable = false;
+    auto bytes = fetch(key, reachable);
+    if (!reachable) {
+        return {StoreReading::State::unreachable, {},
+                problem().value_or("cloud store " + address_.describe() + ": cannot be reached")};
+    }
+    if (!bytes) return {};
+    return {StoreReading::State::present, std::move(*bytes), {}};
+}
+
 bool HiredisCloudStore::store(const std::string& key, std::string_view bytes) {
     RedisConnection* link = connection();
     if (link == nullptr) return false;

@@ -45,6 +45,7 @@ public:
     ~HiredisCloudStore() override;
 
     std::optional<std::string> read(const std::string& key) override;
+    StoreReading inspect(const std::string& key) override;
     bool write(const std::string& key, std::string_view bytes) override;
     std::size_t unsentCount() const override;
     void synchronize() override;

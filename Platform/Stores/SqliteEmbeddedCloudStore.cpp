@@ -63,6 +63,11 @@ std::optional<std::string> SqliteEmbeddedCloudStore::read(const std::string& key
     return file_.readFirstColumnBytes(select);
 }
 
+StoreReading SqliteEmbeddedCloudStore::inspect(const std::string& key) {
+    return SqliteFile::lookUpReadOnly(file_.path(), "SELECT value FROM entries WHERE user = ?1 AND key = ?2",
+                                      {userId_, key});
+}
+
 bool SqliteEmbeddedCloudStore::write(const std::string& key, std::string_view bytes) {
     std::lock_guard lock(mutex_);
     unsent_.forget(key);

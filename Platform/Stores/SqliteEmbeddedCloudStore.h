@@ -35,6 +35,7 @@ public:
     ~SqliteEmbeddedCloudStore() override;
 
     std::optional<std::string> read(const std::string& key) override;
+    StoreReading inspect(const std::string& key) override;
     bool write(const std::string& key, std::string_view bytes) override;
     std::size_t unsentCount() const override;
     void synchronize() override;

@@ -165,4 +165,85 @@ std::optional<std::string> SqliteFile::readFirstColumnBytes(SqliteStatement& sel
     return bytes;
 }
 
+namespace {
+
+/// A file name as a "file:" URI path: the characters URIs give a meaning escaped.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+StoreReading failed(int rc, const std::filesystem::path& path, sqlite3* db) {
+    const std::string detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (meansDamagedFile(rc)) return {StoreReading::State::damaged, {}, path.string() + ": " + detail};
+    return {StoreReading::State::unreachable, {}, "cannot read " + path.string() + ": " + detail};
+}
+
+}  // namespace
+
+StoreReading SqliteFile::lookUpReadOnly(const std::filesystem::path& path, const std::string& sql,
+                                        const std::vector<std::string>& texts) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return {};
+    if (ec) return {StoreReading::State::unreachable, {}, "cannot read " + path.string() + ": " + ec.message()};
+    if (std::filesystem::is_directory(status)) {
+        return {StoreReading::State::damaged, {}, path.string() + " is a directory, not a database"};
+    }
+    // Without a write-ahead log everything is in the file itself, and an
+    // immutable open reads it without the -shm file a shared open would
+    // leave behind; with one, a writer is (or was) at work and its log counts.
+    const bool hasLog = std::filesystem::exists(path.string() + "-wal", ec);
+    const std::string uri = "file:" + uriPath(path.string()) + (hasLog ? "?mode=ro" : "?immutable=1");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        StoreReading reading = failed(rc, path, db);
+        sqlite3_close_v2(db);
+        return reading;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    StoreReading reading;
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        // A database without our table holds none of our records.
+        const std::string message = sqlite3_errmsg(db);
+        if (!meansDamagedFile(rc) && message.starts_with("no such table")) {
+            reading = {};
+        } else {
+            reading = failed(rc, path, db);
+        }
+    } else {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            sqlite3_bind_text(stmt, static_cast<int>(i + 1), texts[i].data(), static_cast<int>(texts[i].size()),
+                              SQLITE_TRANSIENT);
+        }
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const void* data = sqlite3_column_blob(stmt, 0);
+            const int size = sqlite3_column_bytes(stmt, 0);
+            reading.state = StoreReading::State::present;
+            if (data != nullptr && size > 0)
+                reading.bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        } else if (rc != SQLITE_DONE) {
+            reading = failed(rc, path, db);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return reading;
+}
+
 }  // namespace orvane::platform

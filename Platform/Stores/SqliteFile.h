@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "Platform/Stores/Stores.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -72,6 +75,13 @@ public:
     /// Steps a bound single-row query and returns its first column's bytes:
     /// nothing when there is no row or the step failed (failures noted).
     std::optional<std::string> readFirstColumnBytes(SqliteStatement& select);
+
+    /// Runs a single-row query (`texts` bound to ?1, ?2, ...) on the file at
+    /// `path` read-only: nothing is created, changed or moved aside, not even
+    /// the -wal and -shm files of a file that has none. A missing file or
+    /// table reads as absent; a file that is not a database as damaged.
+    static StoreReading lookUpReadOnly(const std::filesystem::path& path, const std::string& sql,
+                                       const std::vector<std::string>& texts);
 
 private:
     bool openOnce();

@@ -25,6 +25,10 @@ std::optional<std::string> SqliteLocalDefaultsStore::read(const std::string& key
     return file_.readFirstColumnBytes(select);
 }
 
+StoreReading SqliteLocalDefaultsStore::inspect(const std::string& key) {
+    return SqliteFile::lookUpReadOnly(file_.path(), "SELECT value FROM defaults WHERE key = ?1", {key});
+}
+
 bool SqliteLocalDefaultsStore::write(const std::string& key, std::string_view bytes) {
     std::lock_guard lock(mutex_);
     unsent_.forget(key);

@@ -18,6 +18,7 @@ public:
     explicit SqliteLocalDefaultsStore(std::filesystem::path file);
 
     std::optional<std::string> read(const std::string& key) override;
+    StoreReading inspect(const std::string& key) override;
     bool write(const std::string& key, std::string_view bytes) override;
     std::size_t unsentCount() const override;
 

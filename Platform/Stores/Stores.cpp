@@ -69,6 +69,20 @@ std::shared_ptr<CloudKeyValueStore> openCloudStore(const Settings& settings) {
 
 }  // namespace
 
+const char* describe(StoreReading::State state) {
+    switch (state) {
+        case StoreReading::State::absent:
+            return "absent";
+        case StoreReading::State::present:
+            return "present";
+        case StoreReading::State::damaged:
+            return "damaged";
+        case StoreReading::State::unreachable:
+            return "unreachable";
+    }
+    return "absent";
+}
+
 StoreSet openStores(const Settings& settings) {
     StoreSet set;
     set.local = std::make_shared<SqliteLocalDefaultsStore>(settings.dataDir / SqliteLocalDefaultsStore::fileName());

@@ -25,9 +25,30 @@ namespace orvane::platform {
 
 struct Settings;
 
+/// One key as a store holds it, found by a look that changes nothing.
+struct StoreReading {
+    enum class State { absent, present, damaged, unreachable };
+    State state = State::absent;
+    std::string bytes;   // present: the stored bytes
+    std::string reason;  // damaged, unreachable: why, for people (never a password)
+};
+
+/// "absent", "present", "damaged", "unreachable".
+const char* describe(StoreReading::State state);
+
 class KeyValueStore {
 public:
     virtual ~KeyValueStore() = default;
+
+    /// What the store holds under `key`, read without creating, changing or
+    /// moving aside anything, and saying why when it cannot be read (a file
+    /// that is not a database, a server that is down). Unsent writes of this
+    /// process do not count: they are not in the store.
+    virtual StoreReading inspect(const std::string& key) {
+        auto bytes = read(key);
+        if (!bytes) return {};
+        return {StoreReading::State::present, std::move(*bytes), {}};
+    }
 
     /// The bytes under `key`, or nothing when the key is absent (or the
     /// store cannot be reached and holds no unsent bytes for it).

@@ -21,6 +21,9 @@ public:
     explicit UnusableCloudStore(std::string problem);
 
     std::optional<std::string> read(const std::string& key) override;
+    StoreReading inspect(const std::string&) override {
+        return {StoreReading::State::unreachable, {}, problem_};
+    }
     bool write(const std::string& key, std::string_view bytes) override;
     std::size_t unsentCount() const override;
     void synchronize() override {}

@@ -96,6 +96,7 @@ TEST_F(InstalledPackage, LaysOutTheStandardTree) {
         "share/trailwick3d/trailwick3d.png",
         "share/man/man1/trailwick3d.1.gz",
         "share/man/man1/orvane.1.gz",
+        "share/bash-completion/completions/orvane",
         "share/doc/trailwick3d/copyright",
         "share/doc/trailwick3d/changelog.gz",
     };

@@ -102,11 +102,11 @@ TEST(ProfileVerb, UnusableCloudSettingIsNamedAndSyncExitsOne) {
             << row.name;
 
         const ToolRun show = orvaneTool({"profile", "show"});
-        EXPECT_EQ(show.exitCode, 0) << row.name;
+        EXPECT_EQ(show.exitCode, 1) << row.name << ": the cloud store could not be read";
         ASSERT_GE(show.lines.size(), 4u) << row.name;
         EXPECT_EQ(show.lines[1], "cloud:   none (the cloud store setting cannot be used)") << row.name;
         EXPECT_TRUE(
-            show.lines[3].starts_with("cloud:   unavailable: the cloud store setting cannot be used: " + row.reason))
+            show.lines[3].starts_with("cloud:   unreachable: the cloud store setting cannot be used: " + row.reason))
             << show.lines[3];
         EXPECT_EQ(show.errorLines.size(), 1u) << row.name << "\n" << everything(show);
         EXPECT_EQ(everything(show).find("hunter2"), std::string::npos) << row.name;
@@ -168,5 +168,6 @@ TEST_F(ProfileVerbOverTls, ServerWhoseCertificateDoesNotVerifyGetsNothingAndSync
 
     const ToolRun show = orvaneTool({"profile", "show"});
     ASSERT_GE(show.lines.size(), 4u);
-    EXPECT_EQ(show.lines[3], "cloud:   unavailable: " + sync.errorLines[0].substr(std::string("orvane: ").size()));
+    EXPECT_EQ(show.exitCode, 1);
+    EXPECT_EQ(show.lines[3], "cloud:   unreachable: " + sync.errorLines[0].substr(std::string("orvane: ").size()));
 }

@@ -40,7 +40,8 @@ TEST(OrvaneSayVerb, SpeaksWithoutSpeakersAndRejectsBadRates) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // inherited by the tool: plays at real-time pace, to nowhere
     const auto spoken = runOrvane({"say", "Hi."});
     EXPECT_EQ(spoken.exitCode, 0) << spoken.err;
-    EXPECT_TRUE(contains(spoken.out, "speaking with espeak-ng")) << spoken.out;
+    EXPECT_TRUE(contains(spoken.err, "speaking with espeak-ng")) << spoken.err;
+    EXPECT_EQ(spoken.out, "") << "the note on the audio device is no result";
     for (const char* rate : {"1.5", "-0.1", "fast", ""}) {
         const auto r = runOrvane({"say", "Hi.", "--rate", rate});
         EXPECT_EQ(r.exitCode, 2) << rate;

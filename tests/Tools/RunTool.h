@@ -2,7 +2,9 @@
 // Runs the built `orvane` tool, or any program, as a child process (no
 // shell), feeding it standard input and capturing its output and exit status.
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +17,17 @@ extern char** environ;
 namespace orvane::testing {
 
 struct ToolResult {
-    int exitCode = -1;
+    int exitCode = -1;  // 128 + N when killed by signal N
     std::string out;
     std::string err;
+};
+
+/// Where the child's standard output goes: captured, a file opened for
+/// writing (e.g. "/dev/full"), or a pipe whose reader has gone.
+struct StdoutTarget {
+    enum class Kind { capture, file, closedPipe };
+    Kind kind = Kind::capture;
+    std::string path;
 };
 
 inline std::string orvaneToolPath() { return std::string(ORVANE_BINARY_DIR) + "/bin/orvane"; }
@@ -26,14 +36,19 @@ inline std::string orvaneToolPath() { return std::string(ORVANE_BINARY_DIR) + "/
 /// `environment` the child gets exactly those "NAME=value" entries instead of
 /// this process's environment.
 inline ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& input = "", const std::vector<std::string>* environment = nullptr) {
+                             const std::string& input = "", const std::vector<std::string>* environment = nullptr,
+                             const StdoutTarget& stdoutTarget = {}) {
     ToolResult result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (stdoutTarget.kind == StdoutTarget::Kind::file) {
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutTarget.path.c_str(), O_WRONLY | O_TRUNC, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    }
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
 
@@ -53,6 +68,12 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    // The reader goes before the child writes a byte; this process must
+    // survive writing into the pipe's other end, as it does not.
+    if (stdoutTarget.kind == StdoutTarget::Kind::closedPipe) {
+        close(out[0]);
+        out[0] = -1;
+    }
     if (spawned != 0) {
         close(in[1]);
         close(out[0]);
@@ -67,7 +88,7 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
 
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
+    int open = out[0] < 0 ? 1 : 2;
     while (open > 0) {
         if (poll(fds, 2, -1) < 0) break;
         for (int i = 0; i < 2; ++i) {
@@ -85,12 +106,17 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     return result;
 }
 
 inline ToolResult runOrvane(const std::vector<std::string>& args, const std::string& input = "") {
     return runProgram(orvaneToolPath(), args, input);
+}
+
+inline ToolResult runOrvane(const std::vector<std::string>& args, const std::string& input,
+                            const StdoutTarget& stdoutTarget) {
+    return runProgram(orvaneToolPath(), args, input, nullptr, stdoutTarget);
 }
 
 }  // namespace orvane::testing

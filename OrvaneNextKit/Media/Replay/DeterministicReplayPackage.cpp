@@ -83,24 +83,42 @@ std::optional<std::string> replayPackageJson(const DeterministicReplayPackage& p
 }
 
 std::optional<DeterministicReplayPackage> parseReplayPackageJson(std::string_view text) {
+    return parseReplayPackageJson(text, nullptr);
+}
+
+std::optional<DeterministicReplayPackage> parseReplayPackageJson(std::string_view text, std::string* why) {
+    auto refuse = [why](const std::string& what) -> std::optional<DeterministicReplayPackage> {
+        if (why) *why = what;
+        return std::nullopt;
+    };
     const auto doc = json::parse(text);
-    if (!doc) return std::nullopt;
+    if (!doc) return refuse("it is not JSON");
+    if (!doc->is_object()) return refuse("the document must be an object");
     DeterministicReplayPackage package;
     auto appID = json::requireString(*doc, "appID");
+    if (!appID) return refuse("\"appID\" must be a string");
     auto dailySeedID = json::requireString(*doc, "dailySeedID");
+    if (!dailySeedID) return refuse("\"dailySeedID\" must be a string");
     auto created = json::requireInt64(*doc, "createdEpochSec");
+    if (!created) return refuse("\"createdEpochSec\" must be a whole number");
     const nlohmann::json* keyframes = json::requireArray(*doc, "keyframes");
-    if (!appID || !dailySeedID || !created || keyframes == nullptr) return std::nullopt;
+    if (keyframes == nullptr) return refuse("\"keyframes\" must be an array");
     package.appID = std::move(*appID);
     package.dailySeedID = std::move(*dailySeedID);
     package.createdEpochSec = *created;
     package.keyframes.reserve(keyframes->size());
-    for (const auto& element : *keyframes) {
+    for (std::size_t i = 0; i < keyframes->size(); ++i) {
+        const auto& element = (*keyframes)[i];
+        const std::string at = "\"keyframes\"[" + std::to_string(i) + "]";
+        if (!element.is_object()) return refuse(at + " must be an object");
         auto tSec = finiteFloat(json::requireFloat(element, "tSec"));
+        if (!tSec) return refuse(at + ".tSec must be a number within the 32-bit float range");
         auto actionTag = json::requireString(element, "actionTag");
+        if (!actionTag) return refuse(at + ".actionTag must be a string");
         auto valueA = finiteFloat(json::requireFloat(element, "valueA"));
+        if (!valueA) return refuse(at + ".valueA must be a number within the 32-bit float range");
         auto valueB = finiteFloat(json::requireFloat(element, "valueB"));
-        if (!tSec || !actionTag || !valueA || !valueB) return std::nullopt;
+        if (!valueB) return refuse(at + ".valueB must be a number within the 32-bit float range");
         package.keyframes.push_back({*tSec, std::move(*actionTag), *valueA, *valueB});
     }
     return package;

@@ -31,4 +31,7 @@ std::optional<std::string> replayPackageJson(const DeterministicReplayPackage& p
 /// keys ignored, numbers outside the 32-bit float range refused.
 std::optional<DeterministicReplayPackage> parseReplayPackageJson(std::string_view text);
 
+/// parseReplayPackageJson that says, in `why`, which member made it unreadable.
+std::optional<DeterministicReplayPackage> parseReplayPackageJson(std::string_view text, std::string* why);
+
 }  // namespace orvane

@@ -54,6 +54,8 @@ TEST(OrvaneShareVerb, DecodePrintsCanonicalJsonOrFails) {
         {"deep link with query", {"share", "decode", "orvane-3d://blueprint?code=" + kCode + "&source=chat"}, "", 0,
          kJSON + "\n"},
         {"code on standard input", {"share", "decode", "-"}, kCode + "\n", 0, kJSON + "\n"},
+        {"standard input without '-'", {"share", "decode"}, kCode + "\n", 0, kJSON + "\n"},
+        {"nothing on standard input", {"share", "decode"}, "", 1, ""},
         {"altered hash", {"share", "decode", "OV3D-00000000" + kCode.substr(13)}, "", 1, ""},
         {"not a code", {"share", "decode", "hello"}, "", 1, ""},
     };
@@ -77,7 +79,6 @@ TEST(OrvaneShareVerb, UsageErrorsExit2AndHelpExits0) {
         {"no command", {"share"}, 2},
         {"unknown command", {"share", "frob"}, 2},
         {"unknown option", {"share", "encode", "--fast"}, 2},
-        {"decode without code", {"share", "decode"}, 2},
         {"decode with two codes", {"share", "decode", "a", "b"}, 2},
         {"unknown verb", {"shared"}, 2},
         {"help", {"share", "--help"}, 0},

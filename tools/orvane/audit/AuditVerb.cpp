@@ -39,8 +39,10 @@ std::optional<double> parsePercent(const std::string& text) {
     return value;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--max-blowout"}, {}};
+
 int runAudit(const tool::Arguments& args) {
-    auto parsed = tool::parseArguments(args, {"--app", "--max-blowout"}, {});
+    auto parsed = tool::parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -58,6 +60,10 @@ int runAudit(const tool::Arguments& args) {
     }
     std::string appName = parsed.option("--app").value_or(std::filesystem::path(path).stem().string());
 
+    if (auto why = tool::whyUnreadable(path)) {
+        std::fprintf(stderr, "orvane: cannot read %s: %s\n", path.c_str(), why->c_str());
+        return 1;
+    }
     auto image = orvane::platform::CanvasImage::readFile(path);
     if (!image) {
         std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n", path.c_str());
@@ -70,6 +76,6 @@ int runAudit(const tool::Arguments& args) {
     return report.overallPassed ? 0 : 1;
 }
 
-const tool::Verb verb{"audit", "judge a rendered frame: image statistics, visible text, score", runAudit};
+const tool::Verb verb{"audit", "judge a rendered frame: image statistics, visible text, score", kSyntax, runAudit};
 
 }  // namespace

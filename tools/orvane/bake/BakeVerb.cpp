@@ -35,9 +35,11 @@ std::optional<std::int64_t> parseInteger(const std::string& text, std::int64_t l
     return value;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{}, {"--dimension", "--seed", "--preset"}, {}};
+
 int runBake(const orvane::tool::Arguments& args) {
     using namespace orvane;
-    const auto parsed = tool::parseArguments(args, {"--dimension", "--seed", "--preset"}, {});
+    const auto parsed = tool::parseArguments(args, kSyntax);
     if (!parsed.error.empty()) return tool::usageError(parsed.error, kUsage);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -95,6 +97,6 @@ int runBake(const orvane::tool::Arguments& args) {
     return 0;
 }
 
-const orvane::tool::Verb verb{"bake", "write the weathering presets' maps as PNG files", runBake};
+const orvane::tool::Verb verb{"bake", "write the weathering presets' maps as PNG files", kSyntax, runBake};
 
 }  // namespace

@@ -164,8 +164,10 @@ int send(const ParsedArguments& args) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"host", "browse", "send"}, {"--name", "--seconds"}, {}};
+
 int run(const Arguments& arguments) {
-    const auto args = parseArguments(arguments, {"--name", "--seconds"}, {});
+    const auto args = parseArguments(arguments, kSyntax);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -185,7 +187,7 @@ int run(const Arguments& arguments) {
     return usageError("unknown bridge command '" + command + "'", kUsage);
 }
 
-const Verb verb{"bridge", "host, browse for, or send to a local-network blueprint bridge", run};
+const Verb verb{"bridge", "host, browse for, or send to a local-network blueprint bridge", kSyntax, run};
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 // orvane contracts: the daily studio contracts an application shows on a day.
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneDailyContractEngine.h"
+#include "Platform/Core/Settings.h"
+#include "tools/orvane/AppNames.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -13,19 +15,13 @@ namespace tool = orvane::tool;
 using orvane::OrvaneAppID;
 
 const char* const kUsage =
-    "usage: orvane contracts [--app ID] [--date YYYY-MM-DD]\n"
+    "usage: orvane contracts [--app ID] [--date YYYY-MM-DD] [--json]\n"
     "\n"
     "Prints the three daily contracts of an application on a UTC day.\n"
     "--app   an application's case name (brightmoor3D) or raw id\n"
     "        (com.orvane.brightmoor3d); default brightmoor3D.\n"
-    "--date  the day (default: today, UTC).\n";
-
-std::optional<OrvaneAppID> appNamed(const std::string& name) {
-    for (auto app : orvane::allAppIDs()) {
-        if (orvane::caseName(app) == name) return app;
-    }
-    return orvane::appIDFromRaw(name);
-}
+    "--date  the day (default: today, UTC).\n"
+    "--json  prints the application, the day and the contracts as one JSON object.\n";
 
 // Noon UTC of the day, so the day name is that day whatever the rounding.
 std::optional<std::chrono::system_clock::time_point> dayNamed(const std::string& text) {
@@ -40,8 +36,10 @@ std::optional<std::chrono::system_clock::time_point> dayNamed(const std::string&
     return sys_days{day} + hours{12};
 }
 
+const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--date"}, {"--json"}};
+
 int runContracts(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--app", "--date"}, {});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -50,8 +48,9 @@ int runContracts(const tool::Arguments& arguments) {
     if (!args.positional.empty()) return tool::usageError("contracts takes no positional arguments", kUsage);
     OrvaneAppID app = OrvaneAppID::brightmoor3D;
     if (auto name = args.option("--app")) {
-        auto chosen = appNamed(*name);
-        if (!chosen) return tool::usageError("unknown application '" + *name + "'", kUsage);
+        const std::string& prefix = orvane::platform::Settings::current().makerPrefix;
+        auto chosen = tool::appNamed(*name, prefix);
+        if (!chosen) return tool::usageError(tool::unknownApplication(*name, prefix), kUsage);
         app = *chosen;
     }
     auto date = std::chrono::system_clock::now();
@@ -61,6 +60,16 @@ int runContracts(const tool::Arguments& arguments) {
         date = *chosen;
     }
     const auto contracts = orvane::OrvaneDailyContractEngine::contractsForToday(app, date);
+    if (args.has("--json")) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& c : contracts) {
+            list.push_back({{"id", c.id}, {"rewardPoints", c.rewardPoints}, {"title", c.title}});
+        }
+        return tool::printJson(
+                   {{"app", orvane::rawValue(app)}, {"day", contracts.front().seedID}, {"contracts", std::move(list)}})
+                   ? 0
+                   : 1;
+    }
     std::printf("app:   %s\n", orvane::rawValue(app).c_str());
     std::printf("day:   %s\n", contracts.front().seedID.c_str());
     for (const auto& c : contracts) {
@@ -69,6 +78,6 @@ int runContracts(const tool::Arguments& arguments) {
     return 0;
 }
 
-const tool::Verb verb{"contracts", "the daily studio contracts of an application", runContracts};
+const tool::Verb verb{"contracts", "the daily studio contracts of an application", kSyntax, runContracts};
 
 }  // namespace

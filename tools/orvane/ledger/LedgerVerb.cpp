@@ -5,6 +5,8 @@
 
 #include "OrvaneNextKit/Sync/Workspace/OrvaneCloudWorkspaceSync.h"
 #include "Platform/Core/Settings.h"
+#include "tools/orvane/AppNames.h"
+#include "tools/orvane/StoreReport.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -13,68 +15,77 @@ namespace tool = orvane::tool;
 using orvane::UniversalWorkspaceLedger;
 
 const char* const kUsage =
-    "usage: orvane ledger show [--app ID]\n"
+    "usage: orvane ledger show [--app ID] [--json]\n"
     "\n"
-    "show  prints where the workspace ledger of one application is stored,\n"
-    "      whether the local and the cloud copy are present and readable, and\n"
-    "      the ledger the application loads (the merge of both copies) as JSON,\n"
-    "      with its SHA-256 digest. ID is a case name (brightmoor3D, the default)\n"
-    "      or a raw application id. Nothing is written.\n";
+    "show  prints where the workspace ledger of one application is stored, the\n"
+    "      state of the local and the cloud copy (absent, present, damaged or\n"
+    "      unreachable, and why), and the ledger the application loads (the\n"
+    "      merge of both copies) as JSON, with its SHA-256 digest. ID is a case\n"
+    "      name (brightmoor3D, the default) or a raw application id. Nothing is\n"
+    "      written, created or moved aside. Exit status 1 when a store could not\n"
+    "      be read.\n"
+    "--json  prints the same as one JSON object.\n";
 
-std::optional<orvane::OrvaneAppID> appNamed(const std::string& name, const std::string& prefix) {
-    for (orvane::OrvaneAppID app : orvane::allAppIDs()) {
-        if (orvane::caseName(app) == name) return app;
+tool::StoreCopy copyOf(orvane::platform::KeyValueStore& store, const std::string& key,
+                       std::optional<UniversalWorkspaceLedger>& ledger) {
+    tool::StoreCopy copy{store.inspect(key)};
+    if (copy.reading.state == orvane::platform::StoreReading::State::present) {
+        ledger = UniversalWorkspaceLedger::fromJSON(copy.reading.bytes);
+        copy.readable = ledger.has_value();
     }
-    return orvane::appIDFromRaw(name, prefix);
-}
-
-/// Prints one store's copy; returns it when it reads as a ledger.
-std::optional<UniversalWorkspaceLedger> showCopy(const char* label, orvane::platform::KeyValueStore& store,
-                                                 const std::string& key,
-                                                 const orvane::platform::CloudKeyValueStore* cloud = nullptr) {
-    const auto bytes = store.read(key);
-    if (!bytes) {
-        // "absent" would be a guess when the store could not be asked.
-        const auto problem = cloud != nullptr ? cloud->problem() : std::nullopt;
-        if (problem) {
-            std::printf("%-8s unavailable: %s\n", label, problem->c_str());
-        } else {
-            std::printf("%-8s absent\n", label);
-        }
-        return std::nullopt;
-    }
-    auto ledger = UniversalWorkspaceLedger::fromJSON(*bytes);
-    std::printf("%-8s %s (%zu B)\n", label, ledger ? "present" : "unreadable, counted as absent", bytes->size());
-    return ledger;
+    return copy;
 }
 
 int showCommand(const tool::ParsedArguments& args) {
     if (!args.positional.empty()) return tool::usageError("ledger show takes no arguments", kUsage);
     const auto& settings = orvane::platform::Settings::current();
     const std::string name = args.option("--app").value_or("brightmoor3D");
-    const auto app = appNamed(name, settings.makerPrefix);
-    if (!app) return tool::usageError("no application is called '" + name + "'", kUsage);
+    const auto app = tool::appNamed(name, settings.makerPrefix);
+    if (!app) return tool::usageError(tool::unknownApplication(name, settings.makerPrefix), kUsage);
 
     const auto stores = orvane::platform::currentStores();
     const std::string key = orvane::OrvaneCloudWorkspaceSync::storageKey(*app, settings.makerPrefix);
+    std::optional<UniversalWorkspaceLedger> local, cloud;
+    const auto localCopy = copyOf(*stores.local, key, local);
+    const auto cloudCopy = copyOf(*stores.cloud, key, cloud);
+    const bool localFailed = tool::reportFailure(localCopy);
+    const bool cloudFailed = tool::reportFailure(cloudCopy);
+    const int status = localFailed || cloudFailed ? 1 : 0;
+    std::optional<UniversalWorkspaceLedger> merged;
+    if (local || cloud)
+        merged = local && cloud ? UniversalWorkspaceLedger::mergeCRDT(*local, *cloud) : local ? *local : *cloud;
+
+    if (args.has("--json")) {
+        nlohmann::json ledger = nullptr, digest = nullptr;
+        if (merged) {
+            ledger = nlohmann::json::parse(merged->toJSON().value_or("null"), nullptr, false);
+            digest = merged->canonicalSHA256();
+        }
+        const nlohmann::json document = {{"key", key},
+                                         {"cloudStore", stores.cloud->describe()},
+                                         {"local", tool::storeJson(localCopy)},
+                                         {"cloud", tool::storeJson(cloudCopy)},
+                                         {"ledger", ledger},
+                                         {"digest", digest}};
+        return tool::printJson(document) ? status : 1;
+    }
     std::printf("key:     %s\n", key.c_str());
     std::printf("cloud:   %s\n", stores.cloud->describe().c_str());
-    const auto local = showCopy("local:", *stores.local, key);
-    const auto cloud = showCopy("cloud:", *stores.cloud, key, stores.cloud.get());
-    if (!local && !cloud) {
+    std::printf("local:   %s\n", tool::storeLine(localCopy).c_str());
+    std::printf("cloud:   %s\n", tool::storeLine(cloudCopy).c_str());
+    if (!merged) {
         std::printf("no ledger stored yet\n");
-        return 0;
+    } else {
+        std::printf("digest:  %s\n", merged->canonicalSHA256().c_str());
+        std::printf("%s\n", merged->toJSON().value_or("").c_str());
     }
-    const UniversalWorkspaceLedger merged = local && cloud ? UniversalWorkspaceLedger::mergeCRDT(*local, *cloud)
-                                            : local        ? *local
-                                                           : *cloud;
-    std::printf("digest:  %s\n", merged.canonicalSHA256().c_str());
-    std::printf("%s\n", merged.toJSON().value_or("").c_str());
-    return 0;
+    return status;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"show"}, {"--app"}, {"--json"}};
+
 int runLedger(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--app"}, {});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -88,6 +99,6 @@ int runLedger(const tool::Arguments& arguments) {
     return tool::usageError("unknown ledger command '" + command + "'", kUsage);
 }
 
-const tool::Verb verb{"ledger", "show an application's workspace ledger in both stores", runLedger};
+const tool::Verb verb{"ledger", "show an application's workspace ledger in both stores", kSyntax, runLedger};
 
 }  // namespace

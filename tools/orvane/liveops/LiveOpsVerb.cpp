@@ -14,15 +14,19 @@ using orvane::LiveOpsRefreshOutcome;
 using orvane::OrvaneLiveOpsCatalog;
 
 const char* const kUsage =
-    "usage: orvane liveops fetch [URL]\n"
+    "usage: orvane liveops fetch [URL] [--json]\n"
     "\n"
     "GETs the catalog document at URL (default: the configured endpoint,\n"
     "settings liveOpsURL / ORVANE_LIVEOPS_URL) and prints the season the hub\n"
     "would show: the fetched one, or the built-in one when the refresh fails.\n"
-    "Exit status 1 when the refresh failed (the reason goes to stderr).\n";
+    "Exit status 1 when the refresh failed (the reason goes to stderr).\n"
+    "--json prints the season as one JSON object (\"source\" is null for the\n"
+    "built-in season).\n";
+
+const orvane::tool::VerbSyntax kSyntax{{"fetch"}, {}, {"--json"}};
 
 int runLiveOps(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {}, {});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -40,19 +44,33 @@ int runLiveOps(const tool::Arguments& arguments) {
     queue.runUntil([&] { return task.isFinished(); }, std::chrono::seconds(30));
 
     const LiveOpsRefreshOutcome outcome = task.outcome();
+    if (outcome != LiveOpsRefreshOutcome::applied) {
+        std::fprintf(stderr, "orvane: refresh from %s failed: %s\n", url.c_str(), orvane::describe(outcome));
+    }
+    const int status = outcome == LiveOpsRefreshOutcome::applied ? 0 : 1;
+    if (args.has("--json")) {
+        nlohmann::json drops = nlohmann::json::array();
+        for (const auto& drop : catalog->drops.get()) {
+            drops.push_back({{"id", drop.id},
+                             {"badge", drop.badge},
+                             {"title", drop.title},
+                             {"subtitle", drop.subtitle},
+                             {"presetKey", drop.presetKey},
+                             {"priceLabel", drop.priceLabel}});
+        }
+        const nlohmann::json source = outcome == LiveOpsRefreshOutcome::applied ? nlohmann::json(url) : nullptr;
+        return tool::printJson({{"source", source}, {"season", catalog->seasonTitle.get()}, {"drops", drops}}) ? status
+                                                                                                               : 1;
+    }
     std::printf("source:   %s\n", outcome == LiveOpsRefreshOutcome::applied ? url.c_str() : "built-in season");
     std::printf("season:   %s\n", catalog->seasonTitle.get().c_str());
     for (const auto& drop : catalog->drops.get()) {
         std::printf("- %s [%s] %s\n  %s\n  preset %s · %s\n", drop.id.c_str(), drop.badge.c_str(), drop.title.c_str(),
                     drop.subtitle.c_str(), drop.presetKey.c_str(), drop.priceLabel.c_str());
     }
-    if (outcome != LiveOpsRefreshOutcome::applied) {
-        std::fprintf(stderr, "orvane: refresh from %s failed: %s\n", url.c_str(), orvane::describe(outcome));
-        return 1;
-    }
-    return 0;
+    return status;
 }
 
-const tool::Verb verb{"liveops", "fetch the live-ops catalog and print the season", runLiveOps};
+const tool::Verb verb{"liveops", "fetch the live-ops catalog and print the season", kSyntax, runLiveOps};
 
 }  // namespace

@@ -126,8 +126,10 @@ int encodeFile(const std::string& inPath, const std::string& outPath) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"encode", "decode"}, {"--max-bytes"}, {}};
+
 int runLzfse(const Arguments& args) {
-    const auto parsed = orvane::tool::parseArguments(args, {"--max-bytes"}, {});
+    const auto parsed = orvane::tool::parseArguments(args, kSyntax);
     if (!parsed.error.empty()) return orvane::tool::usageError(parsed.error, kUsage);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -152,6 +154,6 @@ int runLzfse(const Arguments& args) {
     return mode == "encode" ? encodeFile(inPath, outPath) : decodeFile(inPath, outPath, maxBytes);
 }
 
-const orvane::tool::Verb verb{"lzfse", "compress or decompress LZFSE streams", runLzfse};
+const orvane::tool::Verb verb{"lzfse", "compress or decompress LZFSE streams", kSyntax, runLzfse};
 
 }  // namespace

@@ -55,8 +55,10 @@ std::optional<long> wholeNumber(const std::string& text, long lo, long hi) {
     return v;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"host", "join"}, {"--listen", "--peers", "--slot", "--slots", "--mode", "--seconds"}, {}};
+
 int run(const Arguments& args) {
-    auto parsed = parseArguments(args, {"--listen", "--peers", "--slot", "--slots", "--mode", "--seconds"}, {});
+    auto parsed = parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -137,7 +139,7 @@ int run(const Arguments& args) {
     return 0;
 }
 
-Verb verb{"match", "play a small zero-server match over UDP and print what each peer renders", run};
+Verb verb{"match", "play a small zero-server match over UDP and print what each peer renders", kSyntax, run};
 
 }  // namespace
 

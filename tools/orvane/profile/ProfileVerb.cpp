@@ -6,6 +6,7 @@
 
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "Platform/Core/Settings.h"
+#include "tools/orvane/StoreReport.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -15,44 +16,34 @@ using orvane::OrvanePortfolioGraph;
 using orvane::OrvaneStudioProfile;
 
 const char* const kUsage =
-    "usage: orvane profile show\n"
-    "       orvane profile sync\n"
+    "usage: orvane profile show [--json]\n"
+    "       orvane profile sync [--json]\n"
     "\n"
-    "show  prints where the studio profile is stored, whether the local and the\n"
-    "      cloud copy are present and readable, and the profile the applications\n"
-    "      load (the merge of both copies) as JSON, with its canonical digest.\n"
-    "      Nothing is written.\n"
+    "show  prints where the studio profile is stored, the state of the local\n"
+    "      and the cloud copy (absent, present, damaged or unreachable, and\n"
+    "      why), and the profile the applications load (the merge of both\n"
+    "      copies) as JSON, with its canonical digest. Nothing is written,\n"
+    "      created or moved aside. Exit status 1 when a store could not be read.\n"
     "sync  merges both copies, unlocks every reward the result earns, writes it\n"
     "      to both stores and prints it with its digest. Exit status 1, with the\n"
     "      reason on stderr, when a store could not take the write (the cloud\n"
-    "      setting cannot be used, the server is down or refuses us).\n";
+    "      setting cannot be used, the server is down or refuses us).\n"
+    "--json  prints the same as one JSON object.\n";
 
-std::optional<OrvaneStudioProfile> showCopy(const char* label, orvane::platform::KeyValueStore& store,
-                                            const std::string& key,
-                                            const orvane::platform::CloudKeyValueStore* cloud = nullptr) {
-    const auto bytes = store.read(key);
-    if (!bytes) {
-        // "absent" would be a guess when the store could not be asked.
-        const auto problem = cloud != nullptr ? cloud->problem() : std::nullopt;
-        if (problem) {
-            std::printf("%-8s unavailable: %s\n", label, problem->c_str());
-        } else {
-            std::printf("%-8s absent\n", label);
-        }
-        return std::nullopt;
+tool::StoreCopy copyOf(orvane::platform::KeyValueStore& store, const std::string& key, bool readOnly,
+                       const orvane::platform::CloudKeyValueStore* cloud, std::optional<OrvaneStudioProfile>& profile) {
+    tool::StoreCopy copy{tool::readCopy(store, key, readOnly, cloud)};
+    if (copy.reading.state == orvane::platform::StoreReading::State::present) {
+        profile = OrvaneStudioProfile::fromJSON(copy.reading.bytes);
+        copy.readable = profile.has_value();
     }
-    auto profile = OrvaneStudioProfile::fromJSON(*bytes);
-    std::printf("%-8s %s (%zu B)\n", label, profile ? "present" : "unreadable, counted as absent", bytes->size());
-    return profile;
+    return copy;
 }
 
-void printProfile(const OrvaneStudioProfile& profile) {
-    std::printf("digest:  %s\n", profile.canonicalSHA256().c_str());
-    std::printf("%s\n", profile.toJSON().value_or("").c_str());
-}
+const orvane::tool::VerbSyntax kSyntax{{"show", "sync"}, {}, {"--json"}};
 
 int runProfile(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {}, {});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -63,37 +54,65 @@ int runProfile(const tool::Arguments& arguments) {
     if (command != "show" && command != "sync") {
         return tool::usageError("unknown profile command '" + command + "'", kUsage);
     }
+    const bool json = args.has("--json");
+    const bool show = command == "show";
 
     const auto& settings = orvane::platform::Settings::current();
     const auto stores = orvane::platform::currentStores();
     const std::string key = OrvanePortfolioGraph::storageKey(settings.makerPrefix);
+    std::optional<OrvaneStudioProfile> local, cloud;
+    const auto localCopy = copyOf(*stores.local, key, show, nullptr, local);
+    const auto cloudCopy = copyOf(*stores.cloud, key, show, stores.cloud.get(), cloud);
+
+    std::optional<OrvaneStudioProfile> result;
+    int status = 0;
+    if (show) {
+        if (local || cloud)
+            result = local && cloud ? OrvaneStudioProfile::mergeCRDT(*local, *cloud) : local ? *local : *cloud;
+        const bool localFailed = tool::reportFailure(localCopy);
+        const bool cloudFailed = tool::reportFailure(cloudCopy);
+        if (localFailed || cloudFailed) status = 1;
+    } else {
+        OrvanePortfolioGraph graph(std::nullopt, stores, settings.makerPrefix);
+        result = graph.syncFromCloud();
+        if (stores.local->unsentCount() != 0 || stores.cloud->unsentCount() != 0) {
+            // Why, unless the store said so already in this process.
+            if (auto problem = stores.cloud->problem(); problem && stores.cloud->unsentCount() != 0) {
+                orvane::platform::warnOnce(*problem);
+            }
+            std::fprintf(stderr,
+                         "orvane: a store could not take the profile; nothing was lost, run sync again later\n");
+            status = 1;
+        }
+    }
+
+    if (json) {
+        nlohmann::json profile = nullptr, digest = nullptr;
+        if (result) {
+            profile = nlohmann::json::parse(result->toJSON().value_or("null"), nullptr, false);
+            digest = result->canonicalSHA256();
+        }
+        const nlohmann::json document = {{"key", key},
+                                         {"cloudStore", stores.cloud->describe()},
+                                         {"local", tool::storeJson(localCopy)},
+                                         {"cloud", tool::storeJson(cloudCopy)},
+                                         {"profile", profile},
+                                         {"digest", digest}};
+        return tool::printJson(document) ? status : 1;
+    }
     std::printf("key:     %s\n", key.c_str());
     std::printf("cloud:   %s\n", stores.cloud->describe().c_str());
-    const auto local = showCopy("local:", *stores.local, key);
-    const auto cloud = showCopy("cloud:", *stores.cloud, key, stores.cloud.get());
-
-    if (command == "show") {
-        if (!local && !cloud) {
-            std::printf("no profile stored yet\n");
-            return 0;
-        }
-        printProfile(local && cloud ? OrvaneStudioProfile::mergeCRDT(*local, *cloud) : local ? *local : *cloud);
-        return 0;
+    std::printf("local:   %s\n", tool::storeLine(localCopy).c_str());
+    std::printf("cloud:   %s\n", tool::storeLine(cloudCopy).c_str());
+    if (!result) {
+        std::printf("no profile stored yet\n");
+    } else {
+        std::printf("digest:  %s\n", result->canonicalSHA256().c_str());
+        std::printf("%s\n", result->toJSON().value_or("").c_str());
     }
-
-    OrvanePortfolioGraph graph(std::nullopt, stores, settings.makerPrefix);
-    printProfile(graph.syncFromCloud());
-    if (stores.local->unsentCount() != 0 || stores.cloud->unsentCount() != 0) {
-        // Why, unless the store said so already in this process.
-        if (auto problem = stores.cloud->problem(); problem && stores.cloud->unsentCount() != 0) {
-            orvane::platform::warnOnce(*problem);
-        }
-        std::fprintf(stderr, "orvane: a store could not take the profile; nothing was lost, run sync again later\n");
-        return 1;
-    }
-    return 0;
+    return status;
 }
 
-const tool::Verb verb{"profile", "show or re-sync the studio profile in both stores", runProfile};
+const tool::Verb verb{"profile", "show or re-sync the studio profile in both stores", kSyntax, runProfile};
 
 }  // namespace

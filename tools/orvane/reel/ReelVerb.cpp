@@ -20,14 +20,15 @@ using orvane::tool::Arguments;
 
 constexpr const char* kUsage =
     "usage: orvane reel export [--snapshot IMAGE] [--accent R,G,B] [--out FILE]\n"
-    "                          [--frames N] [--fps N] [--size WxH]\n"
+    "                          [--frames N] [--fps N] [--size WxH] [--json]\n"
     "  Renders the 9:16 showcase reel (HEVC in MP4) and prints its receipt and file.\n"
     "  --snapshot IMAGE  PNG or JPEG shown with a slow push-in (default: the accent glow)\n"
     "  --accent R,G,B    accent colour, each 0..1 (default 0.08,0.88,0.78)\n"
     "  --out FILE        where to write (default: a new Orvane_Reel_*.mp4 in the temporary directory)\n"
     "  --frames N        number of frames (default 90)\n"
     "  --fps N           frames per second (default 60)\n"
-    "  --size WxH        even width and height in pixels (default 1080x1920)\n";
+    "  --size WxH        even width and height in pixels (default 1080x1920)\n"
+    "  --json            prints the receipt and the file as one JSON object\n";
 
 template <typename Number>
 std::optional<Number> parseNumber(const std::string& text) {
@@ -97,9 +98,11 @@ std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"export"}, {"--snapshot", "--accent", "--out", "--frames", "--fps", "--size"}, {"--json"}};
+
 int runExport(const Arguments& args) {
     auto parsed =
-        orvane::tool::parseArguments(args, {"--snapshot", "--accent", "--out", "--frames", "--fps", "--size"}, {});
+        orvane::tool::parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -135,6 +138,10 @@ int runExport(const Arguments& args) {
     }
     std::optional<orvane::platform::CanvasImage> snapshot;
     if (auto path = parsed.option("--snapshot")) {
+        if (auto why = orvane::tool::whyUnreadable(*path)) {
+            std::fprintf(stderr, "orvane: cannot read %s: %s\n", path->c_str(), why->c_str());
+            return 1;
+        }
         snapshot = orvane::platform::CanvasImage::readFile(*path);
         if (!snapshot) {
             std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n", path->c_str());
@@ -152,6 +159,15 @@ int runExport(const Arguments& args) {
     try {
         const auto receipt = task.get();
         bar.end();
+        if (parsed.has("--json")) {
+            const nlohmann::json document = {
+                {"file", receipt.fileURL.string()},     {"width", receipt.width},
+                {"height", receipt.height},             {"fps", receipt.fps},
+                {"frameCount", receipt.frameCount},     {"fileSizeBytes", receipt.fileSizeBytes},
+                {"encodeSeconds", receipt.encodeSeconds}, {"codec", receipt.codecName},
+                {"summary", orvane::receiptSummaryLine(receipt)}};
+            return orvane::tool::printJson(document) ? 0 : 1;
+        }
         std::printf("%s\n%s\n", orvane::receiptSummaryLine(receipt).c_str(), receipt.fileURL.c_str());
         return 0;
     } catch (const std::exception& error) {
@@ -174,6 +190,6 @@ int runReel(const Arguments& args) {
     return runExport(Arguments(args.begin() + 1, args.end()));
 }
 
-const orvane::tool::Verb verb{"reel", "render the 9:16 showcase reel to an HEVC MP4", runReel};
+const orvane::tool::Verb verb{"reel", "render the 9:16 showcase reel to an HEVC MP4", kSyntax, runReel};
 
 }  // namespace

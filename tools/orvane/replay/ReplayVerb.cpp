@@ -1,13 +1,11 @@
 // orvane replay encode PACKAGE.json OUT | decode IN — replay package bytes.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "OrvaneNextKit/Media/Replay/OrvaneDailyChallengeSeed.h"
 #include "tools/orvane/Verb.h"
-#include "tools/orvane/lzfse/ByteFiles.h"
 
 namespace {
 
@@ -19,48 +17,58 @@ const char* const kUsage =
     "       orvane replay decode IN                 print the package JSON\n"
     "PACKAGE.json, IN or OUT may be - for standard input / output.\n";
 
-std::optional<std::string> readOrComplain(const std::string& path) {
-    auto text = orvane::tool::readInput(path);
-    if (!text) std::fprintf(stderr, "orvane: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-    return text;
-}
-
 int encodePackage(const std::string& inPath, const std::string& outPath) {
-    const auto text = readOrComplain(inPath);
+    const auto text = orvane::tool::readInputOrSay(inPath);
     if (!text) return 1;
-    const auto package = orvane::parseReplayPackageJson(*text);
+    const std::string name = orvane::tool::inputName(inPath);
+    std::string why;
+    if (!orvane::tool::parseJson(*text, &why)) {
+        std::fprintf(stderr, "orvane: %s is not valid JSON: %s\n", name.c_str(), why.c_str());
+        return 1;
+    }
+    const auto package = orvane::parseReplayPackageJson(*text, &why);
     if (!package) {
-        std::fprintf(stderr, "orvane: %s is not a replay package (a key is missing or has the wrong type)\n",
-                     inPath.c_str());
+        std::fprintf(stderr, "orvane: %s is not a replay package: %s\n", name.c_str(), why.c_str());
         return 1;
     }
     const auto bytes = seed::encodeReplayUnder50KB(*package);
     if (!bytes) {
-        std::fprintf(stderr, "orvane: the package does not compress below %zu bytes\n", seed::kReplayByteLimit);
+        std::fprintf(stderr, "orvane: the package in %s does not compress below %zu bytes\n", name.c_str(),
+                     seed::kReplayByteLimit);
         return 1;
     }
-    if (!orvane::tool::writeOutput(outPath, *bytes)) {
-        std::fprintf(stderr, "orvane: cannot write %s: %s\n", outPath.c_str(), std::strerror(errno));
+    const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!orvane::tool::writeFileOrStdout(outPath, view, &why)) {
+        std::fprintf(stderr, "orvane: cannot write %s: %s\n", outPath == "-" ? "standard output" : outPath.c_str(),
+                     why.c_str());
         return 1;
     }
     return 0;
 }
 
 int decodePackage(const std::string& inPath) {
-    const auto data = readOrComplain(inPath);
+    const auto data = orvane::tool::readInputOrSay(inPath);
     if (!data) return 1;
     const auto package =
         seed::decodeReplay(std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size()));
     if (!package) {
-        std::fprintf(stderr, "orvane: %s is not a replay package\n", inPath.c_str());
+        std::fprintf(stderr, "orvane: %s is not a replay package\n", orvane::tool::inputName(inPath).c_str());
         return 1;
     }
-    std::printf("%s\n", orvane::replayPackageJson(*package).value_or("").c_str());
+    const auto json = orvane::replayPackageJson(*package);
+    if (!json) {
+        std::fprintf(stderr, "orvane: the package in %s holds a text that is not valid UTF-8\n",
+                     orvane::tool::inputName(inPath).c_str());
+        return 1;
+    }
+    std::printf("%s\n", json->c_str());
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"encode", "decode"}, {}, {}};
+
 int runReplay(const Arguments& args) {
-    const auto parsed = orvane::tool::parseArguments(args, {}, {});
+    const auto parsed = orvane::tool::parseArguments(args, kSyntax);
     if (!parsed.error.empty()) return orvane::tool::usageError(parsed.error, kUsage);
     if (parsed.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -72,6 +80,6 @@ int runReplay(const Arguments& args) {
     return orvane::tool::usageError("expected encode PACKAGE.json OUT or decode IN", kUsage);
 }
 
-const orvane::tool::Verb verb{"replay", "encode and decode replay packages", runReplay};
+const orvane::tool::Verb verb{"replay", "encode and decode replay packages", kSyntax, runReplay};
 
 }  // namespace

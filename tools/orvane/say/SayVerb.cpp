@@ -24,11 +24,14 @@ const char* const kUsage =
     "goes nowhere.\n"
     "--rate      0 slowest, 0.5 normal, 1 fastest (default 0.51, as replies).\n"
     "--language  a language tag (default en-US); unknown ones use the default voice.\n"
-    "--wav       writes the speech to FILE (32-bit float WAV, mono) instead of\n"
-    "            playing it, and prints its length.\n";
+    "--wav       writes the speech to FILE ('-': standard output; 32-bit float\n"
+    "            WAV, mono) instead of playing it, and prints its length (on\n"
+    "            standard error for '-').\n";
+
+const orvane::tool::VerbSyntax kSyntax{{}, {"--rate", "--language", "--wav"}, {}};
 
 int runSay(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {"--rate", "--language", "--wav"}, {});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -58,18 +61,22 @@ int runSay(const tool::Arguments& arguments) {
             return 1;
         }
         std::string error;
-        if (!platform::writeWavFile(*wav, *buffer, &error)) {
-            std::fprintf(stderr, "orvane: cannot write %s: %s\n", wav->c_str(), error.c_str());
+        const auto bytes = platform::wavFileBytes(*buffer, &error);
+        if (!bytes || !tool::writeFileOrStdout(*wav, *bytes, &error)) {
+            std::fprintf(stderr, "orvane: cannot write %s: %s\n", *wav == "-" ? "standard output" : wav->c_str(),
+                         error.c_str());
             return 1;
         }
-        std::printf("wrote %s: %u samples at %.0f Hz (%.2f s)\n", wav->c_str(), buffer->frameLength(),
-                    buffer->format().sampleRate, buffer->frameLength() / buffer->format().sampleRate);
+        // With the speech itself on standard output, the note goes beside it.
+        std::fprintf(*wav == "-" ? stderr : stdout, "wrote %s: %u samples at %.0f Hz (%.2f s)\n",
+                     *wav == "-" ? "standard output" : wav->c_str(), buffer->frameLength(), buffer->format().sampleRate,
+                     buffer->frameLength() / buffer->format().sampleRate);
         return 0;
     }
 
     auto synthesizer = platform::makeSpeechSynthesizer();
-    std::printf("speaking with %s\n", synthesizer->backendName().c_str());
-    std::fflush(stdout);
+    // A note on where the speech goes, not a result: standard error.
+    std::fprintf(stderr, "speaking with %s\n", synthesizer->backendName().c_str());
     synthesizer->speak(utterance);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (synthesizer->isSpeaking() && std::chrono::steady_clock::now() < deadline) {
@@ -78,6 +85,6 @@ int runSay(const tool::Arguments& arguments) {
     return 0;
 }
 
-const tool::Verb verb{"say", "read a text aloud, or write the speech to a WAV file", runSay};
+const tool::Verb verb{"say", "read a text aloud, or write the speech to a WAV file", kSyntax, runSay};
 
 }  // namespace

@@ -13,18 +13,19 @@ namespace codec = orvane::OrvaneUGCShareCodec;
 namespace tool = orvane::tool;
 
 const char* const kUsage =
-    "usage: orvane share encode [FILE|-] [--json]\n"
-    "       orvane share decode CODE-OR-LINK|-\n"
+    "usage: orvane share encode [FILE|-] [--json|--code]\n"
+    "       orvane share decode [CODE-OR-LINK|-]\n"
     "\n"
     "encode  reads a blueprint's JSON (from FILE, or standard input for '-' or\n"
     "        no FILE) and prints its share package: code, deep link, sizes,\n"
-    "        hash prefix, validity and notes. --json prints the package as JSON.\n"
+    "        hash prefix, validity and notes. --json prints the package as JSON,\n"
+    "        --code prints the code alone on one line (for share decode).\n"
     "        Exit status 0 when the blueprint may be shared, 1 when a sharing\n"
     "        rule fails (the package is still printed) or the input is not a\n"
     "        blueprint.\n"
     "decode  prints the canonical JSON of the blueprint in a share code or a\n"
-    "        deep link ('-' reads it from standard input). Exit status 1 when\n"
-    "        the code does not verify.\n";
+    "        deep link (from standard input for '-' or no argument). Exit\n"
+    "        status 1 when the code does not verify.\n";
 
 JsonValue packageJson(const orvane::BlueprintSharePackage& p) {
     JsonValue::Array notes;
@@ -53,22 +54,26 @@ void printPackage(const orvane::BlueprintSharePackage& p) {
 
 int encodeCommand(const tool::ParsedArguments& args) {
     if (args.positional.size() > 1) return tool::usageError("share encode takes at most one FILE", kUsage);
+    if (args.has("--json") && args.has("--code")) return tool::usageError("choose one of --json and --code", kUsage);
     const std::string source = args.positional.empty() ? "-" : args.positional[0];
-    const auto text = tool::readInput(source);
-    if (!text) {
-        std::fprintf(stderr, "orvane: cannot read %s\n", source.c_str());
-        return 1;
-    }
-    const auto blueprint = orvane::Orvane3DBlueprint::fromJSON(*text);
+    const auto document = tool::readJsonOrSay(source);
+    if (!document) return 1;
+    std::string why;
+    const auto blueprint = orvane::Orvane3DBlueprint::fromJsonValue(*document, &why);
     if (!blueprint) {
-        std::fprintf(stderr,
-                     "orvane: %s is not a blueprint (every member of the record is required, with the right types)\n",
-                     source == "-" ? "standard input" : source.c_str());
+        std::fprintf(stderr, "orvane: %s is not a blueprint: %s\n", tool::inputName(source).c_str(), why.c_str());
         return 1;
     }
     const auto package = codec::encode(*blueprint);
     if (args.has("--json")) {
         std::printf("%s\n", orvane::platform::writeCanonicalJson(packageJson(package))->c_str());
+    } else if (args.has("--code")) {
+        // A blueprint that may not be shared has no code; say why instead.
+        if (package.isValid) {
+            std::printf("%s\n", package.shareCode.c_str());
+        } else {
+            for (const auto& note : package.validationNotes) std::fprintf(stderr, "orvane: %s\n", note.c_str());
+        }
     } else {
         printPackage(package);
     }
@@ -77,14 +82,12 @@ int encodeCommand(const tool::ParsedArguments& args) {
 
 int decodeCommand(const tool::ParsedArguments& args) {
     if (args.has("--json")) return tool::usageError("share decode always prints JSON; drop --json", kUsage);
-    if (args.positional.size() != 1) return tool::usageError("share decode takes one CODE-OR-LINK", kUsage);
-    std::string text = args.positional[0];
+    if (auto code = tool::rejectOptionsOutside(args, {}, "share decode", kUsage)) return *code;
+    if (args.positional.size() > 1) return tool::usageError("share decode takes one CODE-OR-LINK", kUsage);
+    std::string text = args.positional.empty() ? "-" : args.positional[0];
     if (text == "-") {
-        const auto input = tool::readInput("-");
-        if (!input) {
-            std::fprintf(stderr, "orvane: cannot read standard input\n");
-            return 1;
-        }
+        const auto input = tool::readInputOrSay("-");
+        if (!input) return 1;
         text = *input;
     }
     const auto blueprint = codec::decode(text);
@@ -97,8 +100,10 @@ int decodeCommand(const tool::ParsedArguments& args) {
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"encode", "decode"}, {}, {"--json", "--code"}};
+
 int runShare(const tool::Arguments& arguments) {
-    const auto args = tool::parseArguments(arguments, {}, {"--json"});
+    const auto args = tool::parseArguments(arguments, kSyntax);
     if (!args.error.empty()) return tool::usageError(args.error, kUsage);
     if (args.has("--help")) {
         std::fputs(kUsage, stdout);
@@ -113,6 +118,6 @@ int runShare(const tool::Arguments& arguments) {
     return tool::usageError("unknown share command '" + command + "'", kUsage);
 }
 
-const tool::Verb verb{"share", "encode blueprints as share codes and decode them", runShare};
+const tool::Verb verb{"share", "encode blueprints as share codes and decode them", kSyntax, runShare};
 
 }  // namespace

@@ -22,7 +22,7 @@ std::string usageText() {
         "usage: orvane sound render CUE [--variant N] [--space SPACE] FILE.wav\n"
         "  writes the cue as played: its variant N (0-3, default 0) through the low-pass\n"
         "  and room reverb of SPACE (default studioIndoor), plus 1 s of reverb tail,\n"
-        "  as a stereo 44.1 kHz 32-bit float WAV file\n"
+        "  as a stereo 44.1 kHz 32-bit float WAV file ('-' writes it to standard output)\n"
         "cues:  ";
     for (auto cue : allCases<SoundFab3FoleyCue>()) text += std::string(rawValue(cue)) + " ";
     text += "\nspaces: ";
@@ -60,16 +60,21 @@ int runRender(const ParsedArguments& parsed) {
         std::fprintf(stderr, "orvane: could not render %s\n", parsed.positional[1].c_str());
         return 1;
     }
+    const std::string& out = parsed.positional[2];
     std::string error;
-    if (!platform::writeWavFile(parsed.positional[2], *wet, &error)) {
-        std::fprintf(stderr, "orvane: %s\n", error.c_str());
+    const auto bytes = platform::wavFileBytes(*wet, &error);
+    if (!bytes || !writeFileOrStdout(out, *bytes, &error)) {
+        std::fprintf(stderr, "orvane: cannot write %s: %s\n", out == "-" ? "standard output" : out.c_str(),
+                     error.c_str());
         return 1;
     }
     return 0;
 }
 
+const orvane::tool::VerbSyntax kSyntax{{"render"}, {"--variant", "--space"}, {}};
+
 int runSound(const Arguments& args) {
-    const ParsedArguments parsed = parseArguments(args, {"--variant", "--space"}, {});
+    const ParsedArguments parsed = parseArguments(args, kSyntax);
     if (parsed.has("--help")) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
@@ -83,7 +88,7 @@ int runSound(const Arguments& args) {
     return runRender(parsed);
 }
 
-const Verb verb{"sound", "render foley cues through the playback chain to WAV", runSound};
+const Verb verb{"sound", "render foley cues through the playback chain to WAV", kSyntax, runSound};
 
 }  // namespace
 
