@@ -4,17 +4,16 @@
 // window, interface included (offscreen when there is no display), and saves
 // its content as a PNG.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
@@ -159,17 +158,22 @@ orvane::platform::ui::PointerEvent pointerEventOf(const orvane::platform::Window
 // context exists and destroyed while it is still current.
 class VanSceneHost {
 public:
-    explicit VanSceneHost(trailwick::TrailwickStore& store)
+    /// `adaptQuality`: a moving picture is drawn at lower cost where the
+    /// driver rasterises on the processor.
+    VanSceneHost(trailwick::TrailwickStore& store, bool adaptQuality)
         : sceneView_(store),
           view_(sceneView_.makeSCNView(context_)),
           host_(*view_, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           }) {
         host_.onUpdate = [this] { sceneView_.updateNSView(*view_, context_); };
+        view_->qualityAdaptation = adaptQuality ? orvane::platform::QualityAdaptation::onCpuRasterizer
+                                                : orvane::platform::QualityAdaptation::never;
     }
     orvane::platform::ui::SceneHost& host() { return host_; }
     const orvane::platform::OrbitCameraControl& camera() const { return view_->cameraControl(); }
     bool wantsFrame() const { return view_->wantsFrame(); }
+    bool sceneAtRest() const { return view_->isPictureAtRest(); }
     int preferredFramesPerSecond() const { return view_->preferredFramesPerSecond; }
 
 private:
@@ -201,8 +205,10 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 }
 
 // With diagnostics on (ORVANE_VERBOSE), what the user changes is written to
-// stderr as it happens: the build's values with the banner, and the camera.
-// A session driven from outside (the window tests) follows the app by it.
+// stderr as it happens: the build's values with the banner, the camera, and
+// whether the 3D picture is at rest (drawn at full quality and unchanged) or
+// moving. A session driven from outside (the window tests, the benchmarks)
+// follows the app by it.
 class ChangeTrace {
 public:
     ChangeTrace(const trailwick::TrailwickStore& store, const VanSceneHost& van)
@@ -227,6 +233,10 @@ public:
                                        c.pitchDeg(), c.yawDeg(), c.distance())
                          : std::string("trailwick3d: camera scene");
         if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
+        if (van_.sceneAtRest() != atRest_) {
+            atRest_ = !atRest_;
+            orvane::platform::diagnostic(atRest_ ? "trailwick3d: scene at rest" : "trailwick3d: scene moving");
+        }
     }
 
 private:
@@ -234,6 +244,7 @@ private:
     const VanSceneHost& van_;
     bool enabled_;
     bool ready_ = false;
+    bool atRest_ = false;
     std::string build_, camera_;
 };
 
@@ -262,9 +273,9 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         return 1;
     }
 
-    const bool pace = !capturing && !window->hasVerticalSync();
     platform::Sdl2DesktopServices desktop(*window);
-    VanSceneHost van(store);
+    // A screenshot is always of the full-quality picture.
+    VanSceneHost van(store, !capturing && orvane::platform::Settings::current().adaptiveQuality);
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene);
     root.installControlPill();
@@ -281,8 +292,14 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
 
     using Clock = std::chrono::steady_clock;
     const auto framePeriod = std::chrono::microseconds(1'000'000 / std::max(van.preferredFramesPerSecond(), 1));
-    for (int frame = 0;; ++frame) {
-        const auto frameStart = Clock::now();
+    // Frames run on a steady tick at the preferred rate; between ticks the
+    // loop sleeps until an event arrives or the next tick is due (a swap
+    // interval the driver accepts need not block: a CPU rasteriser on a
+    // virtual display returns at once). A frame whose picture and interface
+    // did not change is not drawn or presented at all.
+    auto nextTick = Clock::now();
+    bool contentLost = true;
+    for (int frame = 0;;) {
         const ui::Size windowSize{static_cast<float>(window->width()), static_cast<float>(window->height())};
         layer.setSize(windowSize);
         // Every event is handled in the order it happened, each with its own
@@ -290,7 +307,8 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         for (const auto& e : window->poll([&layer](const void* native) { layer.processNativeEvent(native); })) {
             using Kind = platform::WindowEvent::Kind;
             switch (e.kind) {
-                case Kind::quit: return 0;
+                case Kind::quit:
+                    return 0;
                 case Kind::keyDown:
                     if (e.control && e.keyName == "q") return 0;  // Ctrl+Q quits, as on every desktop
                     [[fallthrough]];
@@ -300,19 +318,35 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
                 case Kind::pointerDown:
                 case Kind::pointerUp:
                 case Kind::pointerMove:
-                case Kind::scroll: layer.pointer(pointerEventOf(e)); break;
-                default: break;
+                case Kind::scroll:
+                    layer.pointer(pointerEventOf(e));
+                    break;
+                case Kind::resized:
+                case Kind::exposed:
+                    contentLost = true;
+                    break;
+                default:
+                    break;
             }
             // The views catch up with each event before the next one, so
             // that what reacts to a change (the banner) sees every step.
             layer.host().update();
             trace.note();
         }
+        const auto now = Clock::now();
+        if (!capturing && now < nextTick) {
+            window->waitForEvent(std::chrono::duration<double>(nextTick - now).count());
+            continue;
+        }
+        // A late frame does not make the next ones hurry to catch up.
+        nextTick = std::max(nextTick + framePeriod, now);
         // The scene's frame callback posts the simulation step; it runs here,
         // on the main thread, before the views read the store.
         queue.drain();
-        layer.frame(windowSize,
-                    {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())});
+        const bool drawn = layer.frame(
+            windowSize,
+            {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())},
+            !capturing && !contentLost);
         if (frame == 0 && options.sheet && !pressPillButton(layer.host(), *options.sheet)) {
             std::fprintf(stderr, "trailwick3d: the control pill is not in the window\n");
             return 1;
@@ -325,13 +359,12 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
             }
             return 0;
         }
+        if (drawn) {
         window->present();
-        trace.ready();
-        // Without vertical sync the loop paces itself to the preferred rate.
-        if (pace) {
-            const auto spent = Clock::now() - frameStart;
-            if (spent < framePeriod) std::this_thread::sleep_for(framePeriod - spent);
+            contentLost = false;
         }
+        trace.ready();
+        ++frame;
     }
 }
 

@@ -145,6 +145,13 @@ void applyFile(Settings& s, const std::filesystem::path& file) {
             wrongType("verbose", "true or false");
         }
     }
+    if (auto it = json.find("adaptiveQuality"); it != json.end()) {
+        if (it->is_boolean()) {
+            s.adaptiveQuality = it->get<bool>();
+        } else {
+            wrongType("adaptiveQuality", "true or false");
+        }
+    }
     applyUiScaleFromFile(s, json, name);
     applyBuildSheetObject(s, json, name, "vanRatings", s.vanRatings);
     applyBuildSheetObject(s, json, name, "buildSheet", s.buildSheetWhatIfs);
@@ -187,6 +194,7 @@ Settings Settings::load(const Getenv& getenv) {
     text("ORVANE_STORE_WEB", s.storeWebBase);
     text("ORVANE_HEVC_ENCODER", s.hevcEncoder);
     if (auto value = getenv("ORVANE_VERBOSE")) s.verbose = truthy(*value);
+    if (auto value = getenv("ORVANE_ADAPTIVE_QUALITY"); value && !value->empty()) s.adaptiveQuality = truthy(*value);
     applyUiScaleFromEnvironment(s, getenv);
     if (s.userId.empty()) s.userId = loginName(getenv);
     return s;

@@ -16,6 +16,7 @@
 // | hevcEncoder     | "hevcEncoder"     | ORVANE_HEVC_ENCODER  |
 // | verbose         | "verbose"         | ORVANE_VERBOSE       |
 // | uiScale         | "uiScale"         | ORVANE_UI_SCALE      |
+// | adaptiveQuality | "adaptiveQuality" | ORVANE_ADAPTIVE_QUALITY |
 
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,10 @@ struct Settings {
     std::string storeWebBase = "https://apps.apple.com/app/id";
     std::string hevcEncoder = "auto";
     bool verbose = false;
+    /// Without a GPU (the driver rasterises on the processor), the 3D view is
+    /// drawn at lower cost while it moves and at full quality once it rests.
+    /// Off draws every frame at full quality.
+    bool adaptiveQuality = true;
 
     // --- Interface scale ---------------------------------------------------
     /// Pixels per point of the window's interface, from kMinimumUiScale to

@@ -96,7 +96,8 @@ void normalize(int nstates, std::span<const std::uint32_t> counts, std::span<std
     std::size_t largest = 0;
     for (std::size_t s = 0; s < counts.size(); ++s) {
         if (counts[s] == 0) continue;
-        const auto scaled = (static_cast<std::uint64_t>(counts[s]) * static_cast<std::uint64_t>(nstates) + total / 2) / total;
+        const auto scaled =
+            (static_cast<std::uint64_t>(counts[s]) * static_cast<std::uint64_t>(nstates) + total / 2) / total;
         freq[s] = static_cast<std::uint16_t>(std::max<std::uint64_t>(1, scaled));
         sum += freq[s];
         if (counts[s] > counts[largest]) largest = s;

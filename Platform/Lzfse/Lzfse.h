@@ -79,7 +79,10 @@ DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputB
 std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes);
 
 /// Decodes the stream at the start of `stream` and hands its output to
-/// `sink` in pieces of about a mebibyte, in order. Nothing reaches the sink
+/// `sink` in pieces of about a mebibyte, in order. A piece stays valid until
+/// the sink's next call returns, so the sink may keep using it while the
+/// next piece is made; the last call, with an empty piece, comes before
+/// decode() returns, whatever the outcome, once anything was handed on. Nothing reaches the sink
 /// unless the declared sizes stay within `maxOutputBytes` (see measure()); a
 /// corrupt payload may still be found after some pieces were handed on.
 /// `streamBytes`, when given, receives where the stream ended (end-of-stream

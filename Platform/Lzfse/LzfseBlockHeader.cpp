@@ -171,7 +171,8 @@ std::optional<ParsedHeader> readV2Header(std::span<const std::uint8_t> block) {
     h.nLiteralPayloadBytes = field(w0, 20, 20);
     h.nMatches = field(w0, 40, 20);
     h.literalBits = static_cast<std::int32_t>(field(w0, 60, 3)) - 7;
-    for (int i = 0; i < 4; ++i) h.literalState[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(field(w1, 10 * i, 10));
+    for (int i = 0; i < 4; ++i)
+        h.literalState[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(field(w1, 10 * i, 10));
     h.nLmdPayloadBytes = field(w1, 40, 20);
     h.lmdBits = static_cast<std::int32_t>(field(w1, 60, 3)) - 7;
     const std::uint32_t headerSize = field(w2, 0, 32);
@@ -220,12 +221,12 @@ void appendV2Header(std::vector<std::uint8_t>& out, const CompressedBlockHeader&
     if (accumBits > 0) table.push_back(static_cast<std::uint8_t>(accum));
 
     const auto u = [](auto v) { return static_cast<std::uint64_t>(v); };
-    const std::uint64_t w0 = u(h.nLiterals) | u(h.nLiteralPayloadBytes) << 20 | u(h.nMatches) << 40 |
-                             u(h.literalBits + 7) << 60;
+    const std::uint64_t w0 =
+        u(h.nLiterals) | u(h.nLiteralPayloadBytes) << 20 | u(h.nMatches) << 40 | u(h.literalBits + 7) << 60;
     const std::uint64_t w1 = u(h.literalState[0]) | u(h.literalState[1]) << 10 | u(h.literalState[2]) << 20 |
                              u(h.literalState[3]) << 30 | u(h.nLmdPayloadBytes) << 40 | u(h.lmdBits + 7) << 60;
-    const std::uint64_t w2 = u(kV2FixedHeaderSize + table.size()) | u(h.lState) << 32 | u(h.mState) << 42 |
-                             u(h.dState) << 52;
+    const std::uint64_t w2 =
+        u(kV2FixedHeaderSize + table.size()) | u(h.lState) << 32 | u(h.mState) << 42 | u(h.dState) << 52;
     append32(out, kCompressedV2Magic);
     append32(out, h.nRawBytes);
     append64(out, w0);

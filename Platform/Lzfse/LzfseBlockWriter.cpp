@@ -174,8 +174,8 @@ bool LzfseBlockWriter::writeCompressed() {
     for (std::size_t g = nPadded; g > 0; g -= 4) {
         for (int s = 3; s >= 0; --s) {
             int nbits = 0;
-            const std::uint32_t bits = fse::encodeSymbol(literalTable[literals_[g - 4 + static_cast<std::size_t>(s)]],
-                                                         states[s], nbits);
+            const std::uint32_t bits =
+                fse::encodeSymbol(literalTable[literals_[g - 4 + static_cast<std::size_t>(s)]], states[s], nbits);
             literalOut.push(nbits, bits);
         }
         literalOut.flush();

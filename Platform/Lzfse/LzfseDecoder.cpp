@@ -41,18 +41,20 @@ constexpr int kPopulateWrite = 23;
 
 // The output of one stream, either whole in a vector or passed to a sink in
 // pieces. [begin(), end()) is the part in memory: all of it, or the history
-// and the bytes not yet handed on.
+// and the bytes not yet handed on. Pieces alternate between two buffers, so
+// a piece stays untouched while the next one is made and the sink may still
+// be using it (writing it out on another thread, say).
 class Output {
  public:
     Output(std::vector<std::uint8_t>& bytes, std::size_t limit, const Sink* sink = nullptr)
-        : bytes_(bytes), limit_(limit), sink_(sink) {
+        : bytes_(bytes), current_(&bytes), limit_(limit), sink_(sink) {
         bytes_.clear();
     }
 
     /// Makes room for a block of n bytes.
     DecodeStatus reserveBlock(std::size_t n) {
         if (n > limit_ - (dropped_ + size_)) return DecodeStatus::outputTooLarge;
-        if (bytes_.size() >= size_ + n + kSlack) return DecodeStatus::ok;
+        if (current_->size() >= size_ + n + kSlack) return DecodeStatus::ok;
         if (sink_ == nullptr) {
             // Grow geometrically, but never past what the limit allows.
             const std::size_t ceiling = limit_ + kSlack;
@@ -61,10 +63,13 @@ class Output {
         }
         if (!flush()) return DecodeStatus::stopped;
         const std::size_t keep = std::min(size_, kHistory);
-        std::memmove(bytes_.data(), bytes_.data() + size_ - keep, keep);
+        std::vector<std::uint8_t>& next = current_ == &bytes_ ? spare_ : bytes_;
+        const std::size_t need = std::max(keep + n, kHistory + kPieceBytes) + kSlack;
+        if (next.size() < need) growPieceBuffer(next, need);
+        if (keep > 0) std::memcpy(next.data(), current_->data() + size_ - keep, keep);
+        current_ = &next;
         dropped_ += size_ - keep;
         size_ = flushed_ = keep;
-        if (bytes_.size() < size_ + n + kSlack) growPieceBuffer(std::max(size_ + n, kHistory + kPieceBytes) + kSlack);
         return DecodeStatus::ok;
     }
 
@@ -73,8 +78,8 @@ class Output {
         if (sink_ == nullptr) bytes_.resize(n + kSlack);
     }
 
-    std::uint8_t* begin() { return bytes_.data(); }
-    std::uint8_t* end() { return bytes_.data() + size_; }
+    std::uint8_t* begin() { return current_->data(); }
+    std::uint8_t* end() { return current_->data() + size_; }
     void advance(std::size_t n) { size_ += n; }
 
     bool finish() {
@@ -83,26 +88,34 @@ class Output {
         return true;
     }
 
+    /// Tells the sink, with an empty piece, that the last piece it was given
+    /// is about to go away; it returns once it no longer uses it.
+    void release() {
+        if (sink_ != nullptr && dropped_ + flushed_ > 0) (*sink_)({});
+    }
+
  private:
-    // The piece buffer is touched whole soon after it is made. Faulting its
+    // A piece buffer is touched whole soon after it is made. Faulting its
     // pages in one call rather than one trap per page matters on virtual
     // machines, where a trap costs many microseconds.
-    void growPieceBuffer(std::size_t n) {
-        bytes_.reserve(n);
-        const auto first = (reinterpret_cast<std::uintptr_t>(bytes_.data()) + 4095) & ~std::uintptr_t{4095};
-        const auto last = (reinterpret_cast<std::uintptr_t>(bytes_.data()) + n) & ~std::uintptr_t{4095};
+    static void growPieceBuffer(std::vector<std::uint8_t>& buffer, std::size_t n) {
+        buffer.reserve(n);
+        const auto first = (reinterpret_cast<std::uintptr_t>(buffer.data()) + 4095) & ~std::uintptr_t{4095};
+        const auto last = (reinterpret_cast<std::uintptr_t>(buffer.data()) + n) & ~std::uintptr_t{4095};
         if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
-        bytes_.resize(n);
+        buffer.resize(n);
     }
 
     bool flush() {
         if (flushed_ == size_) return true;
-        const bool taken = (*sink_)(std::span<const std::uint8_t>(bytes_.data() + flushed_, size_ - flushed_));
+        const bool taken = (*sink_)(std::span<const std::uint8_t>(current_->data() + flushed_, size_ - flushed_));
         flushed_ = size_;
         return taken;
     }
 
     std::vector<std::uint8_t>& bytes_;
+    std::vector<std::uint8_t> spare_;     // the other piece buffer
+    std::vector<std::uint8_t>* current_;  // the buffer being decoded into
     std::size_t limit_;
     const Sink* sink_;
     std::size_t size_ = 0;     // bytes in memory
@@ -386,6 +399,7 @@ DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputB
     Output out(buffer, maxOutputBytes, &sink);
     std::size_t consumed = 0;
     const DecodeStatus status = decodeInto(stream, out, consumed);
+    out.release();
     if (status == DecodeStatus::ok && streamBytes != nullptr) *streamBytes = consumed;
     return status;
 }

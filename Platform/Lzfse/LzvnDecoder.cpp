@@ -1,6 +1,6 @@
-#include "Platform/Lzfse/Lzvn.h"
-
 #include <cstring>
+
+#include "Platform/Lzfse/Lzvn.h"
 
 namespace orvane::platform::lzfse::lzvn {
 

@@ -29,7 +29,7 @@ constexpr std::size_t kSmallDistanceLimit = 0x600;  // 0x600.. would collide wit
 constexpr std::size_t kMediumDistanceLimit = 0x4000;
 
 class OpWriter {
-public:
+ public:
     explicit OpWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
     /// Literal runs longer than three go out as their own opcodes; up to
@@ -98,7 +98,7 @@ public:
         out_.insert(out_.end(), marker, marker + 8);
     }
 
-private:
+ private:
     static std::size_t costWithRest(std::size_t opBytes, std::size_t rest) {
         std::size_t cost = opBytes;
         while (rest > 0) {
@@ -135,7 +135,7 @@ struct Match {
 };
 
 class ChainMatcher {
-public:
+ public:
     explicit ChainMatcher(std::span<const std::uint8_t> input)
         : in_(input), head_(1u << kHashBits, -1), prev_(input.size(), -1) {}
 
@@ -166,7 +166,7 @@ public:
         return best;
     }
 
-private:
+ private:
     static constexpr int kHashBits = 13;
 
     std::uint32_t hash(std::size_t i) const {

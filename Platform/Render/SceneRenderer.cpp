@@ -7,8 +7,8 @@
 // [SECTION] Output
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -263,8 +263,10 @@ void SceneRenderer::bindMaterial(const SurfaceProgram& sp, const Material& m) {
     glUniform1i(u.lightingModel, lightingModelIndex(m.lightingModel));
 }
 
-void SceneRenderer::drawShadowPass(const std::vector<Prepared>& draws, const Float4x4& worldToShadowClip, int size) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
+template <typename Draws>
+void SceneRenderer::drawShadowPass(GLuint framebuffer, const Draws& draws, const Float4x4& worldToShadowClip,
+                                   int size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -275,7 +277,14 @@ void SceneRenderer::drawShadowPass(const std::vector<Prepared>& draws, const Flo
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(depthProgram_.id());
-    for (const Prepared& d : draws) {
+    for (const auto& draw : draws) {
+        const Prepared& d = [&]() -> const Prepared& {
+            if constexpr (std::is_pointer_v<std::decay_t<decltype(draw)>>) {
+                return *draw;
+            } else {
+                return draw;
+            }
+        }();
         const Float4x4 m = worldToShadowClip * d.world;
         glUniformMatrix4fv(depthMatrixLocation_, 1, GL_FALSE, glm::value_ptr(m));
         d.mesh->draw();
@@ -284,13 +293,16 @@ void SceneRenderer::drawShadowPass(const std::vector<Prepared>& draws, const Flo
 }
 
 bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
+    return render(scene, gatherScene(scene), options);
+}
+
+bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const FrameOptions& options) {
     if (!ensureBasePrograms()) return false;
     if (!targets_.ensure(options.width, options.height, options.samples)) return false;
     ++frameNumber_;
     blurFresh_ = false;
     if (frameNumber_ % 120 == 0) dropExpiredCaches();
 
-    const FrameGather gather = gatherScene(scene);
     GatheredCamera camera = chooseCamera(scene, options.pointOfView, gather);
     if (options.cameraTransform) camera.worldTransform = *options.cameraTransform;
     const Float4x4 view = glm::inverse(camera.worldTransform);
@@ -335,6 +347,8 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
 
     // --- draws -------------------------------------------------------------
     std::vector<Prepared> opaque, translucent;
+    // Every caster in the gather's order, which does not depend on the view.
+    std::vector<Prepared> casters;
     for (const DrawItem& item : gather.items) {
         Prepared p;
         p.geometry = item.geometry.get();
@@ -347,12 +361,16 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
         p.world = item.worldTransform;
         p.viewDepth = (view * p.world * Float4(p.mesh->boundsCentre(), 1)).z;
         (isTranslucent(p.material) ? translucent : opaque).push_back(p);
+        casters.push_back(p);
     }
     // Far to near, so each translucent surface blends over what lies behind it.
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const Prepared& a, const Prepared& b) { return a.viewDepth < b.viewDepth; });
+    // Near to far, so that what lies behind a drawn surface fails the depth
+    // test before it is shaded (a CPU rasteriser pays for every shaded
+    // fragment; the depth test decides the picture whatever the order).
     std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const Prepared& a, const Prepared& b) { return a.program < b.program; });
+                     [](const Prepared& a, const Prepared& b) { return a.viewDepth > b.viewDepth; });
 
     // --- shadow pass ---------------------------------------------------------
     Float4x4 worldToShadow(1);
@@ -374,30 +392,59 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
             const Float4x4 lightProjection = glm::ortho(-r, r, -r, r, r * 0.5f, r * 3.5f);
             const Float4x4 worldToClip = lightProjection * lightView;
             // The map is drawn again only when a caster or the light changed:
-            // a still scene (most frames) reuses the last one.
-            std::vector<std::uint64_t> signature;
-            auto addMatrix = [&signature](const Float4x4& m) {
-                for (int c = 0; c < 4; ++c) {
-                    for (int r = 0; r < 4; ++r) signature.push_back(std::bit_cast<std::uint32_t>(m[c][r]));
+            // a still scene (most frames) reuses the last one. Casters that
+            // did not move since the last map are kept in a map of their
+            // own, so a drifting cloud costs the cloud and a copy, not every
+            // caster again.
+            std::vector<ShadowCaster> keys;
+            keys.reserve(casters.size());
+            for (const Prepared& d : casters) keys.push_back({d.geometry, d.revision, d.world});
+            const bool sameLight = size == shadowSize_ && worldToClip == shadowWorldToClip_;
+            if (!sameLight || keys != shadowCasters_) {
+                const bool comparable = sameLight && keys.size() == shadowCasters_.size();
+                std::vector<const Prepared*> still, moved;
+                std::vector<ShadowCaster> stillKeys;
+                for (std::size_t i = 0; i < casters.size(); ++i) {
+                    if (comparable && !(keys[i] == shadowCasters_[i])) {
+                        moved.push_back(&casters[i]);
+                    } else {
+                        still.push_back(&casters[i]);
+                        stillKeys.push_back(keys[i]);
+                    }
                 }
-            };
-            signature.push_back(static_cast<std::uint64_t>(size));
-            addMatrix(worldToClip);
-            for (const auto* list : {&opaque, &translucent}) {
-                for (const Prepared& d : *list) {
-                    signature.push_back(reinterpret_cast<std::uintptr_t>(d.geometry));
-                    signature.push_back(d.revision);
-                    addMatrix(d.world);
+                const bool cacheStill = !moved.empty() && staticShadowMap_.ensure(size);
+                if (!cacheStill) {
+                    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
+                    glDepthMask(GL_TRUE);
+                    glClear(GL_DEPTH_BUFFER_BIT);
+                    drawShadowPass(shadowMap_.framebuffer(), casters, worldToClip, size);
+                    staticShadowCasters_.clear();
+                } else {
+                    if (!staticShadowValid_ || stillKeys != staticShadowCasters_) {
+                        glBindFramebuffer(GL_FRAMEBUFFER, staticShadowMap_.framebuffer());
+                        glDepthMask(GL_TRUE);
+                        glClear(GL_DEPTH_BUFFER_BIT);
+                        drawShadowPass(staticShadowMap_.framebuffer(), still, worldToClip, size);
+                        staticShadowCasters_ = std::move(stillKeys);
+                        staticShadowValid_ = true;
+                    }
+                    // A plain copy where the driver has one (a blit of depth
+                    // may run as a full-screen draw on a CPU rasteriser).
+                    if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
+                        glCopyImageSubData(staticShadowMap_.depthTexture(), GL_TEXTURE_2D, 0, 0, 0, 0,
+                                           shadowMap_.depthTexture(), GL_TEXTURE_2D, 0, 0, 0, 0, size, size, 1);
+                    } else {
+                        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.framebuffer());
+                        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_.framebuffer());
+                        glDepthMask(GL_TRUE);
+                        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                    }
+                    drawShadowPass(shadowMap_.framebuffer(), moved, worldToClip, size);
                 }
-            }
-            if (signature != shadowSignature_) {
-                glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_.framebuffer());
-                glDepthMask(GL_TRUE);
-                glClear(GL_DEPTH_BUFFER_BIT);
-                drawShadowPass(opaque, worldToClip, size);
-                // Translucent surfaces cast shadows too (clouds shade the ground).
-                drawShadowPass(translucent, worldToClip, size);
-                shadowSignature_ = std::move(signature);
+                if (!cacheStill) staticShadowValid_ = false;
+                shadowCasters_ = std::move(keys);
+                shadowSize_ = size;
+                shadowWorldToClip_ = worldToClip;
                 ++shadowPasses_;
             }
             const Float4x4 bias(Float4(0.5f, 0, 0, 0), Float4(0, 0.5f, 0, 0), Float4(0, 0, 0.5f, 0),
@@ -408,6 +455,7 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
             shadowRadius = std::max(light.shadowRadius, 0.0f);
             shadowTaps = std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1,
                                     kMaxShadowTaps);
+            if (options.shadowTapLimit > 0) shadowTaps = std::min(shadowTaps, options.shadowTapLimit);
             if (shadowRadius < 0.5f) shadowTaps = 1;
         }
     }
@@ -476,6 +524,16 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
     targets_.resolve();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
+}
+
+bool SceneRenderer::rasterizesOnCpu() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (name == nullptr) return false;
+    const std::string_view renderer(name);
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SWR"}) {
+        if (renderer.find(cpu) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 // ============================================================================

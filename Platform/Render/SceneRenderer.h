@@ -42,6 +42,8 @@ struct FrameOptions {
     const SceneNode* pointOfView = nullptr;
     /// When set, replaces the camera node's world transform (user camera control).
     std::optional<Float4x4> cameraTransform;
+    /// Most shadow filter taps per fragment; 0 takes the light's own count.
+    int shadowTapLimit = 0;
 };
 
 class SceneRenderer {
@@ -55,6 +57,9 @@ public:
     /// same one on every call). False when the targets or the base program
     /// cannot be made.
     bool render(const Scene& scene, const FrameOptions& options);
+    /// The same with the scene already gathered (`gatherScene(scene)`), for
+    /// a caller that looked at the gather first.
+    bool render(const Scene& scene, const FrameGather& gather, const FrameOptions& options);
 
     int width() const { return targets_.width(); }
     int height() const { return targets_.height(); }
@@ -76,6 +81,10 @@ public:
     /// Driver logs of surface snippets that failed to compile (one per
     /// distinct snippet), for diagnostics.
     const std::vector<std::string>& snippetFailures() const { return snippetFailures_; }
+
+    /// Whether the current context's driver rasterises on the CPU (Mesa's
+    /// llvmpipe or softpipe), where every pixel costs processor time.
+    static bool rasterizesOnCpu();
 
     /// Frames drawn so far.
     std::uint64_t frameCount() const { return frameNumber_; }
@@ -103,7 +112,8 @@ private:
     SurfaceProgram* baseProgramFor(SurfaceFeatures features);
     SurfaceProgram* programFor(const Material* material, SurfaceFeatures features);
     bool isTranslucent(const Material* material);
-    void drawShadowPass(const std::vector<Prepared>& draws, const Float4x4& worldToShadowClip, int size);
+    template <typename Draws>
+    void drawShadowPass(GLuint framebuffer, const Draws& draws, const Float4x4& worldToShadowClip, int size);
     void bindMaterial(const SurfaceProgram& program, const Material& material);
     void dropExpiredCaches();
 
@@ -123,7 +133,20 @@ private:
     std::map<std::pair<const RgbaImage*, bool>, CachedTexture> textures_;
     std::vector<std::string> snippetFailures_;
     std::uint64_t frameNumber_ = 0;
-    std::vector<std::uint64_t> shadowSignature_;
+    // What the shadow map holds: the light's matrix and every caster; and
+    // the map of the casters that stood still, copied under the moving ones.
+    struct ShadowCaster {
+        const Geometry* geometry = nullptr;
+        std::uint64_t revision = 0;
+        Float4x4 world{1};
+        bool operator==(const ShadowCaster&) const = default;
+    };
+    std::vector<ShadowCaster> shadowCasters_;
+    int shadowSize_ = 0;
+    Float4x4 shadowWorldToClip_{0};
+    ShadowMap staticShadowMap_;
+    std::vector<ShadowCaster> staticShadowCasters_;
+    bool staticShadowValid_ = false;
     std::uint64_t shadowPasses_ = 0;
 };
 

@@ -10,9 +10,12 @@ namespace {
 
 int samplesFor(AntialiasingMode mode) {
     switch (mode) {
-        case AntialiasingMode::none: return 1;
-        case AntialiasingMode::multisampling2X: return 2;
-        case AntialiasingMode::multisampling4X: return 4;
+        case AntialiasingMode::none:
+            return 1;
+        case AntialiasingMode::multisampling2X:
+            return 2;
+        case AntialiasingMode::multisampling4X:
+            return 4;
     }
     return 1;
 }
@@ -21,9 +24,16 @@ int samplesFor(AntialiasingMode mode) {
 
 bool SceneView::drawFrame(double timeSeconds, int width, int height) {
     if (auto d = delegate.lock()) d->renderer(*this, timeSeconds);
+    redrew_ = false;
     if (!scene) return false;
     if (!renderer_) renderer_ = std::make_unique<SceneRenderer>();
+    if (!knowsRasterizer_) {
+        cpuRasterizer_ = SceneRenderer::rasterizesOnCpu();
+        knowsRasterizer_ = true;
+    }
 
+    viewWidth_ = width;
+    viewHeight_ = height;
     FrameOptions options;
     options.width = width;
     options.height = height;
@@ -31,9 +41,54 @@ bool SceneView::drawFrame(double timeSeconds, int width, int height) {
     options.viewBackground = backgroundColor;
     options.pointOfView = pointOfView.get();
     if (allowsCameraControl) options.cameraTransform = cameraControl_.cameraTransform();
-    const bool drawn = renderer_->render(*scene, options);
-    if (drawn) needsDisplay_ = false;
-    return drawn;
+
+    const FrameGather gather = gatherScene(*scene);
+    PictureInputs picture;
+    picture.gather = &gather;
+    picture.camera = chooseCamera(*scene, options.pointOfView, gather);
+    if (options.cameraTransform) picture.camera.worldTransform = *options.cameraTransform;
+    picture.sceneBackground = scene->backgroundColor;
+    picture.viewBackground = backgroundColor;
+    picture.width = width;
+    picture.height = height;
+    picture.samples = options.samples;
+
+    const bool changed = needsDisplay_ || pictureChange_.differs(picture);
+    const bool adapts = qualityAdaptation == QualityAdaptation::always ||
+                        (qualityAdaptation == QualityAdaptation::onCpuRasterizer && cpuRasterizer_);
+    // Moving: a drag is under way, or this change follows another closely.
+    // The very first picture is lowered too: the full-quality one follows
+    // as soon as the view rests, and the window shows something sooner.
+    const bool moving = adapts && changed &&
+                        (renderer_->frameCount() == 0 || cameraControl_.isDragging() ||
+                         timeSeconds - lastChangeTime_ < kRestSeconds);
+    if (changed) {
+        lastChangeTime_ = timeSeconds;
+        restSeconds_ = 0;
+    } else {
+        restSeconds_ = std::max(timeSeconds - lastChangeTime_, 0.0);
+        // A lowered picture stands until the scene has rested, then it is
+        // drawn once more at full quality.
+        if (!lowered_ || restSeconds_ < kRestSeconds) return true;
+    }
+
+    FrameOptions drawn = options;
+    if (moving) {
+        drawn.width = std::max(static_cast<int>(std::lround(static_cast<float>(width) * kLoweredScale)), 1);
+        drawn.height = std::max(static_cast<int>(std::lround(static_cast<float>(height) * kLoweredScale)), 1);
+        drawn.samples = 1;
+        drawn.shadowTapLimit = kLoweredShadowTaps;
+    }
+    const bool ok = renderer_->render(*scene, gather, drawn);
+    if (ok) {
+        needsDisplay_ = false;
+        redrew_ = true;
+        lowered_ = moving;
+        pictureChange_.record(picture);
+    } else {
+        pictureChange_.reset();
+    }
+    return ok;
 }
 
 void SceneView::present(GLuint framebuffer, int x, int y, int width, int height) const {
@@ -56,8 +111,9 @@ void SceneView::updateCameraHome() {
     forward = glm::length(forward) > 1e-6f ? glm::normalize(forward) : Float3(0, 0, -1);
     const float along = std::max(glm::dot(gather.boundsCentre - eye, forward), 0.5f);
     cameraControl_.setHome(camera.worldTransform, eye + forward * along);
-    const float w = renderer_ ? static_cast<float>(renderer_->width()) : 1.0f;
-    const float h = renderer_ ? static_cast<float>(renderer_->height()) : 1.0f;
+    // The view's own size: a lowered picture is drawn smaller.
+    const float w = viewWidth_ > 0 ? static_cast<float>(viewWidth_) : 1.0f;
+    const float h = viewHeight_ > 0 ? static_cast<float>(viewHeight_) : 1.0f;
     cameraControl_.setViewport(w, h, camera.camera.fieldOfViewDeg);
 }
 

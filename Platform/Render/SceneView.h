@@ -5,6 +5,11 @@
 // `drawFrame` with its context current and `present` into its framebuffer,
 // and a headless host does the same with an EGL context and `snapshot`.
 //
+// The host calls `drawFrame` for every displayed frame. The delegate is told
+// each time, but the picture is drawn again only when the scene would look
+// different (see PictureChange); otherwise the last picture, and its blurred
+// copy, stand.
+//
 // The delegate is held weakly: a view never keeps its delegate alive. The
 // per-frame callback runs on the thread that draws, before the frame is
 // drawn, and never concurrently with itself.
@@ -17,6 +22,7 @@
 
 #include "Platform/Image/RgbaImage.h"
 #include "Platform/Render/OrbitCameraControl.h"
+#include "Platform/Render/PictureChange.h"
 #include "Platform/Render/SceneRenderer.h"
 #include "Platform/Scene/Scene.h"
 
@@ -35,6 +41,17 @@ public:
 
 enum class AntialiasingMode { none, multisampling2X, multisampling4X };
 
+/// When a moving picture (a camera drag, an animation) is drawn at lower
+/// cost: at a fraction of the resolution, upscaled, with one sample per
+/// pixel and a lighter shadow filter. Once the picture has rested for
+/// `SceneView::kRestSeconds` it is drawn again at full quality.
+enum class QualityAdaptation {
+    never,
+    /// Only where the driver rasterises on the processor (no GPU).
+    onCpuRasterizer,
+    always,
+};
+
 class SceneView {
 public:
     SceneView() = default;
@@ -49,7 +66,10 @@ public:
     AntialiasingMode antialiasingMode = AntialiasingMode::none;
     /// What the host should aim for; the view itself does not pace frames.
     int preferredFramesPerSecond = 60;
-    /// Draw every frame even when nothing changed (the host asks `wantsFrame`).
+    /// Lowering the cost of a moving picture; the view's default never does.
+    QualityAdaptation qualityAdaptation = QualityAdaptation::never;
+    /// Tell the delegate every frame even when nothing changed (the host asks
+    /// `wantsFrame`). The picture itself is still drawn only when it changed.
     bool rendersContinuously = false;
     bool isPlaying = false;
 
@@ -61,12 +81,29 @@ public:
     /// Whether the host should draw now: always when rendering continuously
     /// or playing, otherwise after a change it was told of (`setNeedsDisplay`).
     bool wantsFrame() const { return rendersContinuously || isPlaying || needsDisplay_; }
+    /// Draws the next frame whether or not the scene changed.
     void setNeedsDisplay() { needsDisplay_ = true; }
 
-    /// Calls the delegate with `timeSeconds`, then draws the scene at
-    /// `width` × `height` pixels. False when there is no scene or the
+    /// Calls the delegate with `timeSeconds`, then brings the picture up to
+    /// date at `width` × `height` pixels: drawn again when the scene would
+    /// look different, kept otherwise. False when there is no scene or the
     /// renderer could not draw (no GL context, driver failure).
     bool drawFrame(double timeSeconds, int width, int height);
+    /// Whether the last `drawFrame` drew a new picture.
+    bool redrewLastFrame() const { return redrew_; }
+    /// Whether the picture shown was drawn at lowered cost (it moves).
+    bool isPictureLowered() const { return lowered_; }
+    /// Whether the picture shown is at full quality and has not changed for
+    /// `kRestSeconds` of frame time.
+    bool isPictureAtRest() const { return restSeconds_ >= kRestSeconds && !lowered_ && !needsDisplay_; }
+
+    /// A moving picture drawn at lowered cost comes back at full quality
+    /// after this long without change.
+    static constexpr double kRestSeconds = 0.2;
+    /// Resolution of a lowered picture, per axis.
+    static constexpr float kLoweredScale = 0.5f;
+    /// Shadow filter taps of a lowered picture.
+    static constexpr int kLoweredShadowTaps = 4;
 
     /// Copies the last frame into `framebuffer` (0 = the window).
     void present(GLuint framebuffer, int x, int y, int width, int height) const;
@@ -102,6 +139,14 @@ private:
     std::unique_ptr<SceneRenderer> renderer_;
     OrbitCameraControl cameraControl_;
     bool needsDisplay_ = true;
+    bool redrew_ = false;
+    PictureChange pictureChange_;
+    bool lowered_ = false;
+    bool cpuRasterizer_ = false;
+    bool knowsRasterizer_ = false;
+    double lastChangeTime_ = -1e9;  // frame time of the last change drawn
+    double restSeconds_ = 0;
+    int viewWidth_ = 0, viewHeight_ = 0;  // pixels of the last drawFrame
     // Local bounding boxes of geometries, by geometry and revision.
     struct LocalBounds {
         std::weak_ptr<Geometry> geometry;

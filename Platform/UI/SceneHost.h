@@ -1,8 +1,9 @@
 #pragma once
 // Hosting a 3D view inside the element tree. The host object is created by
 // the application and outlives the views; the element only points at it.
-// The drawing backend calls draw() beneath the interface every frame and
-// forwards the pointer events the interface does not take.
+// The drawing backend calls prepare() every frame, draw() beneath the
+// interface whenever it draws the window, and forwards the pointer events
+// the interface does not take.
 
 #include <cstdint>
 
@@ -32,9 +33,13 @@ public:
     virtual ~SceneHost() = default;
     /// Runs after each evaluation of the views that host it.
     virtual void update() {}
-    /// Draws into the current framebuffer, inside `frame` (points) of a window
-    /// of `windowPoints` whose framebuffer has `framebufferPixels` pixels.
-    virtual void draw(Rect frame, Size windowPoints, Size framebufferPixels) = 0;
+    /// Brings the view's picture up to date for `frame` (points) of a window
+    /// of `windowPoints` whose framebuffer has `framebufferPixels` pixels,
+    /// off screen. True when the picture differs from the one `draw` showed
+    /// last: otherwise the window may keep what it shows.
+    virtual bool prepare(Rect frame, Size windowPoints, Size framebufferPixels) = 0;
+    /// Draws the prepared picture into the current framebuffer.
+    virtual void draw() = 0;
     /// A pointer event over the 3D view that the interface did not take.
     virtual void pointer(const PointerEvent&) {}
     /// The blurred frame behind translucent panels, when the host makes one.

@@ -220,6 +220,9 @@ class Sdl2Window final : public Window {
                     w.time = now;
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         w.kind = WindowEvent::Kind::resized;
+                    } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                               e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                        w.kind = WindowEvent::Kind::exposed;
                     } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         w.kind = WindowEvent::Kind::focusLost;
                     } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -242,6 +245,11 @@ class Sdl2Window final : public Window {
             }
         }
         return out;
+    }
+
+    void waitForEvent(double seconds) override {
+        const int ms = static_cast<int>(std::lround(std::clamp(seconds, 0.0, 1.0) * 1000.0));
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
     }
 
     void present() override { SDL_GL_SwapWindow(window_); }
@@ -465,8 +473,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
             SDL_SetWindowMinimumSize(window, static_cast<int>(std::lround(config.minimumWidth * unitsPerPoint)),
                                      static_cast<int>(std::lround(config.minimumHeight * unitsPerPoint)));
         }
-        diagnostic(fmt::format("window: {} pixels per point, from {}", scale.factor,
-                               displayScaleSourceName(scale.source)));
+        diagnostic(
+            fmt::format("window: {} pixels per point, from {}", scale.factor, displayScaleSourceName(scale.source)));
         error.clear();
         return std::make_unique<Sdl2Window>(window, context, config.minimumWidth, config.minimumHeight, vsync,
                                             unitsPerPoint, scale.factor);

@@ -29,7 +29,20 @@ struct WindowConfig {
 };
 
 struct WindowEvent {
-    enum class Kind : std::uint8_t { quit, keyDown, keyUp, pointerDown, pointerUp, pointerMove, scroll, resized, focusLost };
+    /// `exposed`: the window system lost what the window showed (uncovered,
+    /// shown again); the next frame has to be presented whatever changed.
+    enum class Kind : std::uint8_t {
+        quit,
+        keyDown,
+        keyUp,
+        pointerDown,
+        pointerUp,
+        pointerMove,
+        scroll,
+        resized,
+        focusLost,
+        exposed
+    };
     Kind kind = Kind::quit;
     /// When it happened, in wall-clock seconds since 1970. Taken from the
     /// event's own timestamp (the display server's where it gives one), so
@@ -67,6 +80,9 @@ public:
     /// Drains pending events. `raw` sees each native event first (the UI
     /// backend feeds it to its input layer).
     virtual std::vector<WindowEvent> poll(const std::function<void(const void* nativeEvent)>& raw = {}) = 0;
+    /// Sleeps until an event is waiting or `seconds` have passed, whichever
+    /// comes first; the event stays for the next poll.
+    virtual void waitForEvent(double seconds) = 0;
     virtual void present() = 0;
     /// Reads the current back buffer (call before present()).
     virtual WindowCapture capture() const = 0;

@@ -75,6 +75,8 @@ public:
     AppUnderTest& operator=(const AppUnderTest&) = delete;
 
     bool started() const { return pid_ > 0; }
+    /// The app's process (for the benchmarks' CPU figures).
+    pid_t pid() const { return pid_; }
     /// Waits until a line from index `from` on satisfies `match`; returns
     /// its index.
     std::optional<std::size_t> waitForLine(const std::function<bool(const std::string&)>& match, double seconds,

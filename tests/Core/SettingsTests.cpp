@@ -26,18 +26,26 @@ TEST(Settings, DefaultsThenFileThenEnvironment) {
     std::filesystem::create_directories(dir / "orvane");
     {
         std::ofstream(dir / "orvane" / "settings.json")
-            << R"({"prefix":"org.example.","hub":"https://hub.test","verbose":true})";
+            << R"({"prefix":"org.example.","hub":"https://hub.test","verbose":true,"adaptiveQuality":false})";
     }
     auto plain = Settings::load(fakeEnv({{"HOME", "/home/u"}, {"USER", "u"}}));
     EXPECT_EQ(plain.makerPrefix, "com.orvane.");
     EXPECT_EQ(plain.cloudKeyValue, "embedded");
     EXPECT_EQ(plain.userId, "u");
     EXPECT_EQ(plain.dataDir, "/home/u/.local/share/orvane");
+    EXPECT_TRUE(plain.adaptiveQuality);
 
     auto fromFile = Settings::load(fakeEnv({{"XDG_CONFIG_HOME", dir.string()}, {"ORVANE_HUB", "https://env.test"}}));
     EXPECT_EQ(fromFile.makerPrefix, "org.example.");
     EXPECT_EQ(fromFile.hubHost, "https://env.test");
     EXPECT_TRUE(fromFile.verbose);
+    EXPECT_FALSE(fromFile.adaptiveQuality);
+    for (const auto& [value, on] : std::vector<std::pair<std::string, bool>>{{"0", false}, {"off", false}, {"1", true}}) {
+        EXPECT_EQ(Settings::load(fakeEnv({{"ORVANE_ADAPTIVE_QUALITY", value}})).adaptiveQuality, on) << value;
+    }
+    EXPECT_TRUE(
+        Settings::load(fakeEnv({{"XDG_CONFIG_HOME", dir.string()}, {"ORVANE_ADAPTIVE_QUALITY", "on"}})).adaptiveQuality)
+        << "the environment overrides the file";
     std::filesystem::remove_all(dir);
 }
 
@@ -68,6 +76,11 @@ TEST(Settings, UnusableFileOrSettingKeepsDefaultsAndSaysWhy) {
         {"verbose not a flag",
          R"({"verbose": "yes"})",
          {"\"verbose\" should be true or false"},
+         "com.orvane.",
+         "https://orvane.studio"},
+        {"adaptiveQuality not a flag",
+         R"({"adaptiveQuality": "off"})",
+         {"\"adaptiveQuality\" should be true or false"},
          "com.orvane.",
          "https://orvane.studio"},
     };

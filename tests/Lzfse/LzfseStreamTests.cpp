@@ -155,8 +155,8 @@ TEST(LzfseStream, ReportsWhereTheStreamEnds) {
 TEST(LzfseStream, ASinkThatRefusesStopsTheDecode) {
     const Bytes input = lzfse_test::makeInput(Content::text, 4u << 20, 5);
     int calls = 0;
-    const auto status = lzfse::decode(lzfse::encode(input), input.size(), [&](std::span<const std::uint8_t>) {
-        ++calls;
+    const auto status = lzfse::decode(lzfse::encode(input), input.size(), [&](std::span<const std::uint8_t> piece) {
+        calls += piece.empty() ? 0 : 1;
         return false;
     });
     EXPECT_EQ(status, DecodeStatus::stopped);

@@ -367,3 +367,34 @@ TEST_F(SceneRendererGpu, ShadowMapIsRedrawnOnlyWhenACasterOrTheLightMoves) {
         EXPECT_EQ(renderer_->shadowPassCount(), row.passes) << row.name;
     }
 }
+
+TEST_F(SceneRendererGpu, ACasterMovingOverStillOnesShadowsAsIfTheMapWereDrawnWhole) {
+    // A cloud-like box drifting over a still one: the still casters are kept
+    // in a map of their own and the moving one drawn over a copy of it. The
+    // picture must be the one a renderer drawing the whole map would give.
+    Scene scene;
+    addBox(scene, {10, 0.1f, 10}, {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1});
+    addBox(scene, {1, 1, 1}, {-1, 0.5f, 0}, {0.7f, 0.6f, 0.5f, 1});
+    auto drifting = addBox(scene, {1.2f, 0.3f, 0.8f}, {-1.5f, 2.5f, 0}, {0.9f, 0.9f, 0.9f, 1});
+    addCamera(scene, {0, 8, 6}, {0, 0, 0}, 40);
+    addLight(scene, LightType::directional, 1000, {2, 10, 1}, true);
+    addLight(scene, LightType::ambient, 200, {0, 0, 0});
+    const int w = 128, h = 96;
+    draw(scene, w, h);
+    for (int step = 1; step <= 4; ++step) {
+        drifting->position.x += 0.4f;
+        const RgbaImage cached = draw(scene, w, h);
+        SceneRenderer whole;
+        FrameOptions options;
+        options.width = w;
+        options.height = h;
+        ASSERT_TRUE(whole.render(scene, options));
+        const RgbaImage reference = whole.readPixels();
+        int most = 0;
+        for (std::size_t i = 0; i < cached.rgba.size(); ++i) {
+            most = std::max(most, std::abs(cached.rgba[i] - reference.rgba[i]));
+        }
+        EXPECT_EQ(most, 0) << "step " << step;
+    }
+    EXPECT_EQ(renderer_->shadowPassCount(), 5u) << "one map a frame while the caster moves";
+}

@@ -23,7 +23,8 @@ namespace {
 // Stands in for the 3D view: remembers what reached it.
 class RecordingScene final : public ui::SceneHost {
 public:
-    void draw(ui::Rect, ui::Size, ui::Size) override {}
+    bool prepare(ui::Rect, ui::Size, ui::Size) override { return false; }
+    void draw() override {}
     void pointer(const ui::PointerEvent& e) override { events.push_back(e); }
     std::vector<ui::PointerEvent> events;
 };

@@ -21,8 +21,8 @@ constexpr unsigned kColorAndDepth = 0x00004000 | 0x00000100;
 // Every font the app's windows are known to use, so that the first frames
 // need no atlas rebuild.
 void warmFonts(ImGuiFontCache& fonts) {
-    const Font styles[] = {Font::caption(), Font::caption2(), Font::subheadline(), Font::body(), Font::headline(),
-                           Font::title3()};
+    const Font styles[] = {Font::caption(), Font::caption2(), Font::subheadline(),
+                           Font::body(),    Font::headline(), Font::title3()};
     for (Font f : styles) {
         for (FontWeight w : {FontWeight::regular, FontWeight::semibold, FontWeight::bold}) {
             fonts.request(f.weighted(w));
@@ -122,7 +122,8 @@ void ImGuiSdl2Layer::processNativeEvent(const void* sdlEvent) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEWHEEL: return;  // through pointer(), in order
+        case SDL_MOUSEWHEEL:
+            return;  // through pointer(), in order
         case SDL_KEYDOWN:
             keyReleases_.pressed(event.key.keysym.scancode);
             processKey(event);
@@ -133,7 +134,8 @@ void ImGuiSdl2Layer::processNativeEvent(const void* sdlEvent) {
             if (!keyReleases_.hold(release)) processKey(event);
             return;
         }
-        default: ImGui_ImplSDL2_ProcessEvent(&event);
+        default:
+            ImGui_ImplSDL2_ProcessEvent(&event);
     }
 }
 
@@ -223,32 +225,29 @@ void ImGuiSdl2Layer::interactionPass() {
 
 bool ImGuiSdl2Layer::wantsTextInput() const { return started_ && ImGui::GetIO().WantTextInput; }
 
-void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
-    if (!started_) return;
+bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
+    if (!started_) return false;
+    bool changed = !onlyIfChanged || size != drawnSize_ || framebuffer != drawnFramebuffer_;
     fonts_.setPixelsPerPoint(pixelsPerPoint(size, framebuffer));
     if (fonts_.rebuildIfNeeded()) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
         host_->invalidate();  // measured with stand-in fonts until now
+        changed = true;
     }
     host_->setSize(size);
     host_->update();
 
-    auto viewport = reinterpret_cast<ViewportFn>(SDL_GL_GetProcAddress("glViewport"));
-    auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
-    viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
-    clearColor(0.14f, 0.24f, 0.36f, 1.0f);
-    clear(kColorAndDepth);
-
+    // The 3D views first, off screen: each says whether its picture changed.
+    const auto scenes = ImGuiViewRenderer::hostedScenes(*host_);
     BackdropTexture backdrop;
-    for (auto& [scene, rect] : ImGuiViewRenderer::hostedScenes(*host_)) {
+    for (const auto& [scene, rect] : scenes) {
         scene->update();
-        scene->draw(rect, size, framebuffer);
+        if (scene->prepare(rect, size, framebuffer)) changed = true;
         if (backdrop.glTexture == 0) backdrop = scene->backdrop();
     }
+    if (backdrop.glTexture != backdrop_.glTexture || backdrop.pixelSize != backdrop_.pixelSize) changed = true;
     backdrop_ = backdrop;
-    viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -259,7 +258,23 @@ void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
     ImGui::NewFrame();
     renderer_.draw(*host_, backdrop);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData* drawData = ImGui::GetDrawData();
+    if (drawList_.differs(drawData)) changed = true;
+
+    // Nothing on screen would change: the window keeps its last frame.
+    if (changed) {
+        auto viewport = reinterpret_cast<ViewportFn>(SDL_GL_GetProcAddress("glViewport"));
+        auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
+        auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
+        viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
+        clearColor(0.14f, 0.24f, 0.36f, 1.0f);
+        clear(kColorAndDepth);
+        for (const auto& [scene, rect] : scenes) scene->draw();
+        viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
+        ImGui_ImplOpenGL3_RenderDrawData(drawData);
+        drawnSize_ = size;
+        drawnFramebuffer_ = framebuffer;
+    }
 
     // The frame has seen those keys down; now they may go up.
     for (const auto& release : keyReleases_.frameDrawn()) {
@@ -271,6 +286,7 @@ void ImGuiSdl2Layer::frame(Size size, Size framebuffer) {
         event.key.keysym.mod = release.modifiers;
         processKey(event);
     }
+    return changed;
 }
 
 }  // namespace orvane::platform::ui

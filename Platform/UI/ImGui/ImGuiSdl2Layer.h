@@ -2,8 +2,9 @@
 // The interface layer of a window: Dear ImGui on its SDL2 platform backend
 // and OpenGL3 renderer backend (both from Debian's libimgui-dev), the font
 // atlas, and the view host it draws. Each frame: rebuild fonts if asked,
-// re-evaluate the views if needed, draw the hosted 3D views, then the
-// interface over them.
+// re-evaluate the views if needed, bring the hosted 3D views up to date,
+// and when anything on screen changed draw them with the interface over
+// them.
 //
 // Pointer input does not wait for the frame. This ImGui sees one mouse
 // state per frame, so a click or drag faster than the frame rate would be
@@ -16,6 +17,7 @@
 
 #include "Platform/Core/MainQueue.h"
 #include "Platform/UI/DesktopServices.h"
+#include "Platform/UI/ImGui/DrawDataSnapshot.h"
 #include "Platform/UI/ImGui/FrameKeyReleases.h"
 #include "Platform/UI/ImGui/ImGuiFontCache.h"
 #include "Platform/UI/ImGui/ImGuiViewRenderer.h"
@@ -58,9 +60,12 @@ public:
     /// Whether ImGui is taking typed text (a text field has focus).
     bool wantsTextInput() const;
 
-    /// One frame into the current framebuffer of `size` points and
-    /// `framebuffer` pixels.
-    void frame(Size size, Size framebuffer);
+    /// One frame of `size` points and `framebuffer` pixels into the current
+    /// framebuffer. The views are evaluated and the 3D views brought up to
+    /// date every time; with `onlyIfChanged` the framebuffer is drawn only
+    /// when something on screen changed since the frame last drawn. True
+    /// when it was drawn: only then is there anything to present.
+    bool frame(Size size, Size framebuffer, bool onlyIfChanged = false);
 
     ViewHost& host() { return *host_; }
     ImGuiFontCache& fonts() { return fonts_; }
@@ -87,6 +92,9 @@ private:
     SceneHost* sceneDrag_ = nullptr;
     unsigned sceneButtons_ = 0;
     BackdropTexture backdrop_;
+    // What the framebuffer shows now.
+    DrawDataSnapshot drawList_;
+    Size drawnSize_, drawnFramebuffer_;
 };
 
 }  // namespace orvane::platform::ui

@@ -4,14 +4,13 @@
 
 namespace orvane::platform::ui {
 
-SceneViewHost::SceneViewHost(SceneView& view, std::function<double()> clock)
-    : view_(view), clock_(std::move(clock)) {}
+SceneViewHost::SceneViewHost(SceneView& view, std::function<double()> clock) : view_(view), clock_(std::move(clock)) {}
 
 void SceneViewHost::update() {
     if (onUpdate) onUpdate();
 }
 
-void SceneViewHost::draw(Rect frame, Size windowPoints, Size framebufferPixels) {
+bool SceneViewHost::prepare(Rect frame, Size windowPoints, Size framebufferPixels) {
     scale_ = windowPoints.width > 0 ? framebufferPixels.width / windowPoints.width : 1.0f;
     frame_ = frame;
     const int x = static_cast<int>(std::lround(frame.x * scale_));
@@ -19,17 +18,32 @@ void SceneViewHost::draw(Rect frame, Size windowPoints, Size framebufferPixels) 
     const int height = static_cast<int>(std::lround(frame.height * scale_));
     // GL counts rows from the bottom of the framebuffer.
     const int y = static_cast<int>(std::lround(framebufferPixels.height - frame.maxY() * scale_));
-    if (width <= 0 || height <= 0) return;
-    drew_ = view_.drawFrame(clock_(), width, height);
-    if (drew_) view_.present(0, x, y, width, height);
+    if (x != x_ || y != y_ || width != width_ || height != height_) changed_ = true;
+    x_ = x;
+    y_ = y;
+    width_ = width;
+    height_ = height;
+    if (width <= 0 || height <= 0) {
+        drew_ = false;
+        return changed_;
+    }
+    const bool drew = view_.drawFrame(clock_(), width, height);
+    if (drew != drew_ || view_.redrewLastFrame()) changed_ = true;
+    drew_ = drew;
+    return changed_;
 }
 
-Float2 SceneViewHost::toPixels(Point p) const {
-    return {(p.x - frame_.x) * scale_, (p.y - frame_.y) * scale_};
+void SceneViewHost::draw() {
+    changed_ = false;
+    if (drew_ && width_ > 0 && height_ > 0) view_.present(0, x_, y_, width_, height_);
 }
+
+Float2 SceneViewHost::toPixels(Point p) const { return {(p.x - frame_.x) * scale_, (p.y - frame_.y) * scale_}; }
 
 void SceneViewHost::pointer(const PointerEvent& event) {
-    const auto button = event.button == 1 ? MouseButton::right : event.button == 2 ? MouseButton::middle : MouseButton::left;
+    const auto button = event.button == 1   ? MouseButton::right
+                        : event.button == 2 ? MouseButton::middle
+                                            : MouseButton::left;
     switch (event.kind) {
         case PointerEvent::Kind::down: {
             MouseModifiers modifiers;
@@ -38,9 +52,15 @@ void SceneViewHost::pointer(const PointerEvent& event) {
             view_.mouseDown(button, toPixels(event.position), modifiers, event.clickCount);
             break;
         }
-        case PointerEvent::Kind::move: view_.mouseMoved(toPixels(event.position)); break;
-        case PointerEvent::Kind::up: view_.mouseUp(button); break;
-        case PointerEvent::Kind::scroll: view_.scrollWheel(event.scrollY); break;
+        case PointerEvent::Kind::move:
+            view_.mouseMoved(toPixels(event.position));
+            break;
+        case PointerEvent::Kind::up:
+            view_.mouseUp(button);
+            break;
+        case PointerEvent::Kind::scroll:
+            view_.scrollWheel(event.scrollY);
+            break;
     }
 }
 

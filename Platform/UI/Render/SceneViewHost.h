@@ -19,7 +19,8 @@ public:
     std::function<void()> onUpdate;
 
     void update() override;
-    void draw(Rect frame, Size windowPoints, Size framebufferPixels) override;
+    bool prepare(Rect frame, Size windowPoints, Size framebufferPixels) override;
+    void draw() override;
     void pointer(const PointerEvent& event) override;
     BackdropTexture backdrop() const override;
 
@@ -33,7 +34,9 @@ private:
     std::function<double()> clock_;
     float scale_ = 1;
     Rect frame_;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // pixels, from the framebuffer's bottom-left
     bool drew_ = false;
+    bool changed_ = true;  // since the last draw()
 };
 
 }  // namespace orvane::platform::ui

@@ -126,7 +126,9 @@ std::optional<OutputFile> OutputFile::open(const std::string& path, const InputF
         return std::nullopt;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    // An empty file is left alone: truncating it anyway makes ext4 start
+    // writing the new contents back from close(), in this process's time.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         reason = reasonOf(errno);
         ::close(fd);
         return std::nullopt;
@@ -167,6 +169,54 @@ bool OutputFile::finish() {
     }
     removeOnFailure_.clear();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// BackgroundWriter
+// ---------------------------------------------------------------------------
+BackgroundWriter::BackgroundWriter(OutputFile& output) : output_(output), thread_([this] { run(); }) {}
+
+BackgroundWriter::~BackgroundWriter() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !pending_; });
+        closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+bool BackgroundWriter::write(std::span<const std::uint8_t> piece) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !pending_; });
+    if (error_ != 0) return false;
+    if (!piece.empty()) {
+        piece_ = piece;
+        pending_ = true;
+        changed_.notify_all();
+    }
+    return true;
+}
+
+int BackgroundWriter::error() {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void BackgroundWriter::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return pending_ || closing_; });
+        if (!pending_) return;
+        const std::span<const std::uint8_t> piece = piece_;
+        lock.unlock();
+        const bool written = error_ == 0 && output_.write(piece);
+        const int error = written ? 0 : errno;
+        lock.lock();
+        if (!written && error_ == 0) error_ = error != 0 ? error : EIO;
+        pending_ = false;
+        changed_.notify_all();
+    }
 }
 
 }  // namespace orvane::tool

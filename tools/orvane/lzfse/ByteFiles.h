@@ -5,10 +5,13 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace orvane::tool {
 
@@ -61,6 +64,37 @@ class OutputFile {
 
     int fd_ = -1;
     std::string removeOnFailure_;  // the file's path, until it is finished
+};
+
+/// Writes pieces to an OutputFile on a second thread, so that making the
+/// next piece overlaps writing this one. The pieces are not copied: each
+/// must stay valid until the next write() returns, which waits for it.
+class BackgroundWriter {
+ public:
+    explicit BackgroundWriter(OutputFile& output);
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    /// Waits until the previous piece is written, then starts on `piece`
+    /// (an empty piece only waits). False once a write has failed.
+    bool write(std::span<const std::uint8_t> piece);
+    /// Waits until everything is written; false when a write failed.
+    bool finish() { return write({}); }
+    /// The errno of the failed write, or 0.
+    int error();
+
+ private:
+    void run();
+
+    OutputFile& output_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::span<const std::uint8_t> piece_;  // being written, or waiting to be
+    bool pending_ = false;                 // piece_ is not written yet
+    bool closing_ = false;
+    int error_ = 0;
+    std::thread thread_;
 };
 
 }  // namespace orvane::tool

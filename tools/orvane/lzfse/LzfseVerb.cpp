@@ -82,21 +82,21 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
 
     auto output = OutputFile::open(outPath, &*input, reason);
     if (!output) return cannot("write", outPath, reason);
-    int writeError = 0;
-    const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) {
-        if (output->write(piece)) return true;
-        writeError = errno;
-        return false;
-    };
+    // Writing a piece overlaps decoding the next: the decoder leaves a piece
+    // alone until it hands on the next one, and the writer waits for the
+    // last write before taking another.
+    orvane::tool::BackgroundWriter writer(*output);
+    const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
     for (const std::size_t start : streamStarts) {
         const auto status = lzfse::decode(bytes->subspan(start), maxBytes, sink);
-        if (status == lzfse::DecodeStatus::stopped) return cannot("write", outPath, std::strerror(writeError));
+        if (status == lzfse::DecodeStatus::stopped) return cannot("write", outPath, std::strerror(writer.error()));
         if (status != lzfse::DecodeStatus::ok) {
             std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n", inPath.c_str(),
                          lzfse::describe(status));
             return 1;
         }
     }
+    if (!writer.finish()) return cannot("write", outPath, std::strerror(writer.error()));
     if (!output->finish()) return cannot("write", outPath, std::strerror(errno));
     return 0;
 }
