@@ -108,12 +108,13 @@ function(orvane_add_fuzzer name)
   endif()
 endfunction()
 
-# orvane_add_man_page(TARGET SUMMARY text [VERBS] [SEE_ALSO pages...])
+# orvane_add_man_page(TARGET SUMMARY text [VERBS] [SEE_ALSO pages...] [DEPENDS targets...])
 # The command's manual page, written at build time from its own --help
 # (cmake/man_page_from_help.py) and installed in share/man/man1. With VERBS
-# the page also holds `TARGET VERB --help` for every verb the help lists.
+# the page also holds `TARGET VERB --help` for every verb the help lists;
+# DEPENDS names the programs that print those, so a changed help rewrites it.
 function(orvane_add_man_page target)
-  cmake_parse_arguments(ARG "VERBS" "SUMMARY" "SEE_ALSO" ${ARGN})
+  cmake_parse_arguments(ARG "VERBS" "SUMMARY" "SEE_ALSO;DEPENDS" ${ARGN})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(dir ${CMAKE_BINARY_DIR}/generated/man1)
   set(page ${dir}/${target}.1.gz)
@@ -129,7 +130,7 @@ function(orvane_add_man_page target)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/man_page_from_help.py
             --command $<TARGET_FILE:${target}> --name ${target} --summary ${ARG_SUMMARY}
             --version "${PROJECT_NAME} ${PROJECT_VERSION}" --output ${page} ${options}
-    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/man_page_from_help.py
+    DEPENDS ${target} ${ARG_DEPENDS} ${PROJECT_SOURCE_DIR}/cmake/man_page_from_help.py
     COMMENT "Manual page of ${target} from its --help"
     VERBATIM)
   add_custom_target(${target}_man_page ALL DEPENDS ${page})
