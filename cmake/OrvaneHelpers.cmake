@@ -29,6 +29,12 @@ function(orvane_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# Every test labelled "threaded" (code that runs threads of its own); the
+# ThreadSanitizer run builds just these.
+if(NOT TARGET threaded_tests)
+  add_custom_target(threaded_tests)
+endif()
+
 # orvane_add_test(NAME SOURCES files... [LIBS libs...] [LABELS labels...]
 #                 [PROPERTIES name value...])
 # One GoogleTest executable; every test case becomes a CTest test. PROPERTIES
@@ -45,6 +51,9 @@ function(orvane_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+  if("threaded" IN_LIST ARG_LABELS)
+    add_dependencies(threaded_tests ${name})
+  endif()
   if(ARG_LABELS)
     # The discovery passes list-valued properties on flattened (only the
     # first of several labels would stick), so a script that runs after it
