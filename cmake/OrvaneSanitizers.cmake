@@ -14,8 +14,23 @@ function(orvane_sanitizer_environment)
   set(dir ${PROJECT_SOURCE_DIR}/tests/sanitizers)
   set(script ${CMAKE_BINARY_DIR}/sanitizer_environment.cmake)
   if(ORVANE_SANITIZER STREQUAL "address")
+    # Mesa unloads its software driver (swrast_dri.so) when the last display
+    # closes, before the leak check at exit; the driver's caches then look
+    # leaked from an unknown module, with no library left to name. Loaded
+    # from the start it stays resident, its globals are scanned again, and
+    # what it holds is not reported at all. ASan then no longer comes first
+    # in the library list, which is harmless for a preloaded library.
+    find_file(ORVANE_MESA_SOFTWARE_DRIVER swrast_dri.so
+              PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib/dri NO_DEFAULT_PATH)
+    set(preload "")
+    set(linkOrder "")
+    if(ORVANE_MESA_SOFTWARE_DRIVER)
+      set(preload "LD_PRELOAD=${ORVANE_MESA_SOFTWARE_DRIVER}")
+      set(linkOrder ":verify_asan_link_order=0")
+    endif()
     set(options
-      "ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:check_initialization_order=1:strict_string_checks=1"
+      "ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:check_initialization_order=1:strict_string_checks=1${linkOrder}"
+      ${preload}
       "LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
   elseif(ORVANE_SANITIZER STREQUAL "thread")
