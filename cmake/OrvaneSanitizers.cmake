@@ -14,18 +14,27 @@ function(orvane_sanitizer_environment)
   set(dir ${PROJECT_SOURCE_DIR}/tests/sanitizers)
   set(script ${CMAKE_BINARY_DIR}/sanitizer_environment.cmake)
   if(ORVANE_SANITIZER STREQUAL "address")
-    # Mesa unloads its software driver (swrast_dri.so) when the last display
-    # closes, before the leak check at exit; the driver's caches then look
+    # Mesa's EGL vendor library (libEGL_mesa, loaded by libglvnd) and its
+    # software driver (swrast_dri.so) are unloaded when the last display
+    # closes, before the leak check at exit; what they still hold then looks
     # leaked from an unknown module, with no library left to name. Loaded
-    # from the start it stays resident, its globals are scanned again, and
-    # what it holds is not reported at all. ASan then no longer comes first
-    # in the library list, which is harmless for a preloaded library.
-    find_file(ORVANE_MESA_SOFTWARE_DRIVER swrast_dri.so
-              PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib/dri NO_DEFAULT_PATH)
+    # from the start they stay resident, their globals are scanned again, and
+    # what they hold is not reported at all. ASan then no longer comes first
+    # in the library list, which is harmless for preloaded libraries.
+    set(libdir /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+    find_file(ORVANE_MESA_SOFTWARE_DRIVER swrast_dri.so PATHS ${libdir}/dri NO_DEFAULT_PATH)
+    find_file(ORVANE_MESA_EGL_VENDOR libEGL_mesa.so.0 PATHS ${libdir} NO_DEFAULT_PATH)
+    set(resident "")
+    foreach(library IN ITEMS ${ORVANE_MESA_SOFTWARE_DRIVER} ${ORVANE_MESA_EGL_VENDOR})
+      if(library)
+        string(APPEND resident ":${library}")
+      endif()
+    endforeach()
     set(preload "")
     set(linkOrder "")
-    if(ORVANE_MESA_SOFTWARE_DRIVER)
-      set(preload "LD_PRELOAD=${ORVANE_MESA_SOFTWARE_DRIVER}")
+    if(resident)
+      string(SUBSTRING "${resident}" 1 -1 resident)
+      set(preload "LD_PRELOAD=${resident}")
       set(linkOrder ":verify_asan_link_order=0")
     endif()
     set(options
