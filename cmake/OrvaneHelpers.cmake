@@ -50,6 +50,12 @@ function(orvane_add_verb name)
   set_property(GLOBAL APPEND PROPERTY ORVANE_VERB_PROGRAMS ${program})
 endfunction()
 
+# Every test labelled "threaded" (code that runs threads of its own); the
+# ThreadSanitizer run builds just these.
+if(NOT TARGET threaded_tests)
+  add_custom_target(threaded_tests)
+endif()
+
 # orvane_add_test(NAME SOURCES files... [LIBS libs...] [LABELS labels...]
 #                 [PROPERTIES name value...])
 # One GoogleTest executable; every test case becomes a CTest test. PROPERTIES
@@ -65,7 +71,13 @@ function(orvane_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+  # Listing the cases starts the binary; a sanitizer build on a busy machine
+  # can take longer than CMake's 5 s to start, which would abort all of ctest.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+  if("threaded" IN_LIST ARG_LABELS)
+    add_dependencies(threaded_tests ${name})
+  endif()
   if(ARG_LABELS)
     # The discovery passes list-valued properties on flattened (only the
     # first of several labels would stick), so a script that runs after it

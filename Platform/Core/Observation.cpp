@@ -8,6 +8,15 @@ namespace {
 thread_local ObservationScope* currentScope = nullptr;
 }
 
+void ObservationHandle::cancel() {
+    if (!record_) return;
+    // The registrars drop a fired record on their next pass; the handler's
+    // captures go now, on the owner's thread.
+    record_->fired = true;
+    auto handler = std::move(record_->onChange);
+    record_.reset();
+}
+
 void ObservationRegistrar::access(std::uint32_t property) const {
     if (currentScope != nullptr) currentScope->record(this, property);
 }
@@ -62,10 +71,12 @@ void ObservationScope::record(const ObservationRegistrar* registrar, std::uint32
     if (parent_ != nullptr) parent_->record(registrar, property);
 }
 
-void ObservationScope::commit(std::function<void()> onChange) {
+void ObservationScope::commit(ObservationHandle& registration, std::function<void()> onChange) {
     currentScope = parent_;
+    registration.cancel();
     if (accesses_.empty()) return;
     auto record = std::make_shared<detail::TrackingRecord>();
+    registration.record_ = record;
     record->onChange = std::move(onChange);
     for (const auto& a : accesses_) {
         if (a.alive.expired()) continue;  // model destroyed while apply ran

@@ -6,11 +6,17 @@
 // runs a function, remembers exactly which properties it read, and calls the
 // change handler once, before the first later change of any of them.
 //
+// The registration lives in an ObservationHandle the caller keeps: a change
+// after the handle is gone calls nothing. A handler that does not fire at
+// once may fire long after the call returned, so the handle belongs next to
+// (declared after) whatever the handler uses, and goes with it.
+//
 // Main-thread only, like the models that use it.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace orvane::platform {
@@ -21,6 +27,34 @@ struct TrackingRecord {
     bool fired = false;
 };
 }  // namespace detail
+
+/// The caller's side of a registration. Destroying it, or tracking again
+/// into it, cancels the registration it held and releases its handler.
+class [[nodiscard]] ObservationHandle {
+ public:
+    ObservationHandle() = default;
+    ObservationHandle(ObservationHandle&& other) noexcept = default;
+    ObservationHandle& operator=(ObservationHandle&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            record_ = std::move(other.record_);
+        }
+        return *this;
+    }
+    ObservationHandle(const ObservationHandle&) = delete;
+    ObservationHandle& operator=(const ObservationHandle&) = delete;
+    ~ObservationHandle() { cancel(); }
+
+    /// Whether the handler is still waiting for a change.
+    bool isActive() const { return record_ && !record_->fired; }
+
+    /// Drops the registration; its handler will not be called.
+    void cancel();
+
+ private:
+    friend class ObservationScope;
+    std::shared_ptr<detail::TrackingRecord> record_;
+};
 
 class ObservationRegistrar {
 public:
@@ -50,10 +84,11 @@ private:
 };
 
 /// Runs `apply`, then arranges for `onChange` to be called once, before the
-/// first change to any observed property that `apply` read. Returns what
-/// `apply` returns.
+/// first change to any observed property that `apply` read, as long as
+/// `registration` lives. Whatever `registration` held before is cancelled.
+/// Returns what `apply` returns.
 template <class Apply>
-auto withObservationTracking(Apply&& apply, std::function<void()> onChange);
+auto withObservationTracking(ObservationHandle& registration, Apply&& apply, std::function<void()> onChange);
 
 /// The machinery behind withObservationTracking; one scope per nested call.
 class ObservationScope {
@@ -63,8 +98,9 @@ public:
     ObservationScope(const ObservationScope&) = delete;
     ObservationScope& operator=(const ObservationScope&) = delete;
 
-    /// Registers the properties read so far with `onChange`.
-    void commit(std::function<void()> onChange);
+    /// Registers the properties read so far with `onChange`, held by
+    /// `registration`.
+    void commit(ObservationHandle& registration, std::function<void()> onChange);
 
     static ObservationScope* current();
     void record(const ObservationRegistrar* registrar, std::uint32_t property);
@@ -80,14 +116,14 @@ private:
 };
 
 template <class Apply>
-auto withObservationTracking(Apply&& apply, std::function<void()> onChange) {
+auto withObservationTracking(ObservationHandle& registration, Apply&& apply, std::function<void()> onChange) {
     ObservationScope scope;
     if constexpr (std::is_void_v<decltype(apply())>) {
         apply();
-        scope.commit(std::move(onChange));
+        scope.commit(registration, std::move(onChange));
     } else {
         auto result = apply();
-        scope.commit(std::move(onChange));
+        scope.commit(registration, std::move(onChange));
         return result;
     }
 }

@@ -43,17 +43,17 @@ void BuildContext::observeProperties(std::string_view name, const void* object,
     }
     auto observation = std::make_shared<PropertyObservation>();
     observation->object = object;
-    // Only values are captured for the other-thread path: the context may be
-    // gone by the time such a notice arrives.
+    // Only values are captured for the other-thread path: the context, and
+    // even the queue, may be gone by the time such a notice arrives.
     std::weak_ptr<bool> alive = alive_;
     auto invalidateIfAlive = [this, alive] {
         if (auto a = alive.lock(); a && *a) invalidate();
     };
-    auto onWillChange = [invalidateIfAlive, queue = hooks_.queue, thread = thread_] {
+    auto onWillChange = [invalidateIfAlive, queue = hooks_.queue->link(), thread = thread_] {
         if (std::this_thread::get_id() == thread) {
             invalidateIfAlive();
         } else {
-            queue->post(invalidateIfAlive);
+            queue.post(invalidateIfAlive);
         }
     };
     for (PublishedProperty* property : properties()) {

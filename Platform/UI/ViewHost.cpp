@@ -38,7 +38,7 @@ ViewHost::ViewHost(Body body, TextMetrics& metrics, MainQueue& queue, Clock cloc
     };
 }
 
-ViewHost::~ViewHost() { *alive_ = false; }
+ViewHost::~ViewHost() = default;
 
 // -----------------------------------------------------------------------------
 // [SECTION] Evaluation and layout
@@ -65,10 +65,10 @@ bool ViewHost::update() {
 void ViewHost::evaluate() {
     ++evaluations_;
     context_.beginEvaluation();
-    std::weak_ptr<bool> alive = alive_;
     std::optional<SheetDeclaration> presented;
     Element sheetContent;
     Element built = withObservationTracking(
+        observation_,
         [&] {
             Element r = body_(context_);
             // Flags are read under tracking so that setting one re-evaluates.
@@ -90,9 +90,7 @@ void ViewHost::evaluate() {
             }
             return r;
         },
-        [alive, this] {
-            if (alive.lock() && *alive.lock()) dirty_ = true;
-        });
+        [this] { dirty_ = true; });
 
     root_ = std::move(built);
     prefersDark_ = root_.prefersDarkScheme;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Core/Observation.h"
 #include "Platform/UI/BuildContext.h"
 #include "Platform/UI/DesktopServices.h"
 #include "Platform/UI/Element.h"
@@ -99,7 +100,6 @@ private:
     Clock clock_;
     DesktopServices& desktop_;
     BuildContext context_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     Size size_{960, 680};
     bool dirty_ = true;
@@ -125,6 +125,8 @@ private:
     std::unordered_map<std::uint64_t, std::pair<Element, Animation>> transitioning_;
     std::vector<FadingElement> fading_;
     std::unordered_map<std::uint64_t, float> scrollOffsets_;
+    // Last, so it is cancelled before anything its handler could touch goes.
+    ObservationHandle observation_;
 };
 
 /// Sheet panel frame for a window of `window` size at `detent`.

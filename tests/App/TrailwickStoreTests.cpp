@@ -12,6 +12,7 @@ using orvane::OrvaneHapticSignature;
 using orvane::OrvaneSoundFab3Foley;
 using orvane::SoundFab3FoleyCue;
 using orvane::SoundFab3PlayRequest;
+using orvane::platform::ObservationHandle;
 using orvane::platform::withObservationTracking;
 using trailwick::TrailwickStore;
 
@@ -133,12 +134,13 @@ namespace {
 // Which stored properties a reader of `read` is told about when `change` runs.
 template <class Read, class Change>
 bool notifies(TrailwickStore& s, Read read, Change change) {
-    // A registration that does not fire here stays with the store and may
-    // fire later, after this frame is gone: it must own what it writes.
-    auto fired = std::make_shared<bool>(false);
-    withObservationTracking([&] { read(s); }, [fired] { *fired = true; });
+    // The registration is cancelled with this frame, before `fired` goes.
+    bool fired = false;
+    ObservationHandle registration;
+    withObservationTracking(
+        registration, [&] { read(s); }, [&fired] { fired = true; });
     change(s);
-    return *fired;
+    return fired;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -55,4 +56,49 @@ TEST(MainQueue, PostsFromOtherThreadsArriveAndWakeRunUntil) {
         });
     }
     EXPECT_TRUE(queue.runUntil([&] { return count == 1000; }, 5s));
+}
+
+// A worker may finish after the queue it reports to is gone (the window
+// closed mid-task): its post must neither run the job nor touch the queue.
+TEST(MainQueue, ALinkDropsWhatIsPostedAfterTheQueueIsGone) {
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    int ran = 0;
+    MainQueue::Link link;
+    {
+        MainQueue queue;
+        link = queue.link();
+        EXPECT_TRUE(link.post([&ran] { ++ran; }));
+        queue.drain();
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(link.postAfter(1h, [token = std::move(token)] { (void)token; }));
+    }
+    EXPECT_TRUE(watch.expired()) << "a job still waiting goes, unrun, with its queue";
+    token = std::make_shared<int>(0);
+    watch = token;
+    EXPECT_FALSE(link.post([&ran, token = std::move(token)] { ++ran; }));
+    EXPECT_FALSE(link.postAfter(1s, [&ran] { ++ran; }));
+    EXPECT_TRUE(watch.expired()) << "a dropped job does not linger";
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(MainQueue, WorkersPostingWhileTheQueueGoesAreSafe) {
+    std::atomic<int> ran = 0, dropped = 0;
+    std::atomic<bool> started = false;
+    std::vector<std::jthread> workers;
+    {
+        MainQueue queue;
+        for (int t = 0; t < 3; ++t) {
+            workers.emplace_back([&ran, &dropped, &started, link = queue.link()] {
+                for (;;) {
+                    started = true;
+                    if (!link.post([&ran] { ++ran; })) break;
+                }
+                ++dropped;
+            });
+        }
+        EXPECT_TRUE(queue.runUntil([&] { return started && ran > 0; }, 5s));
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(dropped, 3) << "every worker saw its queue go";
 }

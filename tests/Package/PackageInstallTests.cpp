@@ -70,6 +70,11 @@ class InstalledPackage : public ::testing::Test {
             "LANG=C.UTF-8",
         };
         if (verbose) env.push_back("ORVANE_VERBOSE=1");
+        // A sanitizer run checks the installed program as it checks the
+        // tests: same options, suppressions and resident libraries.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LD_PRELOAD"}) {
+            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+        }
         return env;
     }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <future>
 #include <regex>
 
@@ -172,6 +173,42 @@ TEST_F(ReelExportTest, CancellingLeavesNoReceiptAndThePartialFile) {
     EXPECT_THROW(result->value(), ViralClipExportCancelled);
     EXPECT_THROW(task.get(), ViralClipExportCancelled);
     EXPECT_TRUE(fs::exists(out)) << "the unfinished file stays where it is";
+}
+
+// Quitting mid-export: the window's queue and the export's task go in either
+// order while the encoder is busy, and nothing reaches a queue that is gone.
+TEST_F(ReelExportTest, QuittingMidExportInEitherOrderIsSafe) {
+    for (const bool queueGoesFirst : {true, false}) {
+        SCOPED_TRACE(queueGoesFirst ? "the queue goes first" : "the task goes first");
+        std::promise<void> reachedSecondFrame;
+        std::promise<void> quit;
+        auto quitSeen = quit.get_future().share();
+        ViralClipExportOptions options;
+        options.progress = [&](std::int64_t done, std::int64_t) {
+            if (done == 2) {
+                reachedSecondFrame.set_value();
+                quitSeen.wait();
+            }
+        };
+        int calls = 0;
+        std::optional<ViralClipExportTask> task = smallExport(dir_ / "quit.mp4", 4, std::move(options));
+        auto queue = std::make_optional<platform::MainQueue>();
+        task->onCompletion([&calls](const ViralClipExportResult&) { ++calls; }, *queue);
+        reachedSecondFrame.get_future().wait();
+        if (queueGoesFirst) {
+            queue.reset();
+            quit.set_value();
+            EXPECT_EQ(task->get().frameCount, 4) << "the export itself still ends";
+            task.reset();  // joins the worker, whose post found no queue
+            EXPECT_EQ(calls, 0);
+        } else {
+            quit.set_value();
+            task.reset();  // cancels and joins
+            queue->drain();
+            queue.reset();
+            EXPECT_EQ(calls, 1) << "the cancelled export still reported, once";
+        }
+    }
 }
 
 TEST_F(ReelExportTest, TheOutcomeArrivesOnlyWhenTheMainQueueRuns) {

@@ -15,15 +15,17 @@ struct ViralClipExportTask::Shared {
     std::condition_variable done;
     std::optional<ViralClipExportResult> result;
     std::function<void(const ViralClipExportResult&)> completion;
-    platform::MainQueue* queue = nullptr;
+    // Weak: the export may end after its queue is gone (the window closed
+    // mid-export), and then there is no one left to tell.
+    platform::MainQueue::Link queue;
 
     void postCompletion(std::unique_lock<std::mutex>& lock) {
         if (!result || !completion) return;
         auto job = [completion = std::move(completion), result = *result] { completion(result); };
         completion = nullptr;
-        platform::MainQueue* target = queue;
+        const platform::MainQueue::Link target = queue;
         lock.unlock();
-        target->post(std::move(job));
+        target.post(std::move(job));
     }
 };
 
@@ -53,7 +55,7 @@ void ViralClipExportTask::onCompletion(std::function<void(const ViralClipExportR
                                        platform::MainQueue& queue) {
     std::unique_lock lock(shared_->mutex);
     shared_->completion = std::move(completion);
-    shared_->queue = &queue;
+    shared_->queue = queue.link();
     shared_->postCompletion(lock);
 }
 

@@ -42,7 +42,8 @@ public:
 
     /// Calls `completion` once, as a job on `queue`, when the export has
     /// ended (on the next drain if it already has). Later calls replace an
-    /// earlier completion that has not been posted yet.
+    /// earlier completion that has not been posted yet. The queue may go
+    /// before the export ends; the completion is then dropped, unrun.
     void onCompletion(std::function<void(const ViralClipExportResult&)> completion,
                       platform::MainQueue& queue = platform::MainQueue::main());
 

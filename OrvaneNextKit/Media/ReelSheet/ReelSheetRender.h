@@ -21,8 +21,8 @@ namespace orvane {
 class ReelSheetRender {
  public:
     /// Follows `task`; its outcome arrives as a job on `queue`, which plays
-    /// the glass confirmation on `sound` after a success. Both must outlive
-    /// the render.
+    /// the glass confirmation on `sound` after a success. `sound` must
+    /// outlive the render; the queue need not (its outcome is then dropped).
     static std::shared_ptr<ReelSheetRender> start(ViralClipExportTask task, platform::MainQueue& queue,
                                                   OrvaneSoundFab3Foley& sound);
 
