@@ -3,12 +3,14 @@
 // record: its state (absent, present, damaged, unreachable) and why, as a
 // text line and as JSON. Used by verbs that link the stores.
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "Platform/Core/Settings.h"
 #include "Platform/Stores/Stores.h"
+#include "tools/orvane/Verb.h"
 
 namespace orvane::tool {
 
@@ -69,6 +71,38 @@ inline bool reportFailure(const StoreCopy& copy) {
     if (copy.reading.state != State::damaged && copy.reading.state != State::unreachable) return false;
     platform::warnOnce(copy.reading.reason);
     return true;
+}
+
+/// Prints both stores' copies of `key` and the record they add up to
+/// (`Record` has toJSON() and canonicalSHA256()): as one JSON document whose
+/// member `member` holds the record, or as lines of text. Returns `status`,
+/// or 1 when standard output could not be written.
+template <typename Record>
+int printStoreReport(const std::string& key, const std::string& cloudStore, const StoreCopy& local,
+                     const StoreCopy& cloud, const std::optional<Record>& record, const char* member, bool json,
+                     int status) {
+    if (json) {
+        nlohmann::json body = nullptr, digest = nullptr;
+        if (record) {
+            body = nlohmann::json::parse(record->toJSON().value_or("null"), nullptr, false);
+            digest = record->canonicalSHA256();
+        }
+        const nlohmann::json document = {
+            {"key", key},   {"cloudStore", cloudStore}, {"local", storeJson(local)}, {"cloud", storeJson(cloud)},
+            {member, body}, {"digest", digest}};
+        return printJson(document) ? status : 1;
+    }
+    std::printf("key:     %s\n", key.c_str());
+    std::printf("cloud:   %s\n", cloudStore.c_str());
+    std::printf("local:   %s\n", storeLine(local).c_str());
+    std::printf("cloud:   %s\n", storeLine(cloud).c_str());
+    if (!record) {
+        std::printf("no %s stored yet\n", member);
+    } else {
+        std::printf("digest:  %s\n", record->canonicalSHA256().c_str());
+        std::printf("%s\n", record->toJSON().value_or("").c_str());
+    }
+    return status;
 }
 
 }  // namespace orvane::tool

@@ -55,31 +55,8 @@ int showCommand(const tool::ParsedArguments& args) {
     if (local || cloud)
         merged = local && cloud ? UniversalWorkspaceLedger::mergeCRDT(*local, *cloud) : local ? *local : *cloud;
 
-    if (args.has("--json")) {
-        nlohmann::json ledger = nullptr, digest = nullptr;
-        if (merged) {
-            ledger = nlohmann::json::parse(merged->toJSON().value_or("null"), nullptr, false);
-            digest = merged->canonicalSHA256();
-        }
-        const nlohmann::json document = {{"key", key},
-                                         {"cloudStore", stores.cloud->describe()},
-                                         {"local", tool::storeJson(localCopy)},
-                                         {"cloud", tool::storeJson(cloudCopy)},
-                                         {"ledger", ledger},
-                                         {"digest", digest}};
-        return tool::printJson(document) ? status : 1;
-    }
-    std::printf("key:     %s\n", key.c_str());
-    std::printf("cloud:   %s\n", stores.cloud->describe().c_str());
-    std::printf("local:   %s\n", tool::storeLine(localCopy).c_str());
-    std::printf("cloud:   %s\n", tool::storeLine(cloudCopy).c_str());
-    if (!merged) {
-        std::printf("no ledger stored yet\n");
-    } else {
-        std::printf("digest:  %s\n", merged->canonicalSHA256().c_str());
-        std::printf("%s\n", merged->toJSON().value_or("").c_str());
-    }
-    return status;
+    return tool::printStoreReport(key, stores.cloud->describe(), localCopy, cloudCopy, merged, "ledger",
+                                  args.has("--json"), status);
 }
 
 const orvane::tool::VerbSyntax kSyntax{{"show"}, {"--app"}, {"--json"}};

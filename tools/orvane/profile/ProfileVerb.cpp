@@ -86,31 +86,7 @@ int runProfile(const tool::Arguments& arguments) {
         }
     }
 
-    if (json) {
-        nlohmann::json profile = nullptr, digest = nullptr;
-        if (result) {
-            profile = nlohmann::json::parse(result->toJSON().value_or("null"), nullptr, false);
-            digest = result->canonicalSHA256();
-        }
-        const nlohmann::json document = {{"key", key},
-                                         {"cloudStore", stores.cloud->describe()},
-                                         {"local", tool::storeJson(localCopy)},
-                                         {"cloud", tool::storeJson(cloudCopy)},
-                                         {"profile", profile},
-                                         {"digest", digest}};
-        return tool::printJson(document) ? status : 1;
-    }
-    std::printf("key:     %s\n", key.c_str());
-    std::printf("cloud:   %s\n", stores.cloud->describe().c_str());
-    std::printf("local:   %s\n", tool::storeLine(localCopy).c_str());
-    std::printf("cloud:   %s\n", tool::storeLine(cloudCopy).c_str());
-    if (!result) {
-        std::printf("no profile stored yet\n");
-    } else {
-        std::printf("digest:  %s\n", result->canonicalSHA256().c_str());
-        std::printf("%s\n", result->toJSON().value_or("").c_str());
-    }
-    return status;
+    return tool::printStoreReport(key, stores.cloud->describe(), localCopy, cloudCopy, result, "profile", json, status);
 }
 
 const tool::Verb verb{"profile", "show or re-sync the studio profile in both stores", kSyntax, runProfile};
