@@ -11,8 +11,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "Platform/Render/EglHeadlessContext.h"
 #include "Platform/Render/SceneRenderer.h"
+#include "tests/Render/HeadlessGlTest.h"
 #include "tests/Render/RenderTestScenes.h"
 
 using namespace orvane;
@@ -21,20 +21,11 @@ using namespace orvane::platform::testing;
 
 namespace {
 
-class SceneRendererGpu : public ::testing::Test {
+class SceneRendererGpu : public orvane::testing::HeadlessGlTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        context_ = EglHeadlessContext::create(&error).release();
-        ASSERT_NE(context_, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete context_;
-        context_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(context_, nullptr);
-        ASSERT_TRUE(context_->makeCurrent());
+        HeadlessGlTest::SetUp();
+        if (HasFatalFailure()) return;
         renderer_ = std::make_unique<SceneRenderer>();
     }
     void TearDown() override { renderer_.reset(); }
@@ -48,11 +39,9 @@ protected:
         return renderer_->readPixels();
     }
 
-    static EglHeadlessContext* context_;
     std::unique_ptr<SceneRenderer> renderer_;
 };
 
-EglHeadlessContext* SceneRendererGpu::context_ = nullptr;
 
 int srgbByte(float linear) {
     linear = std::clamp(linear, 0.0f, 1.0f);

@@ -10,9 +10,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "Platform/Render/EglHeadlessContext.h"
 #include "Platform/Usd/ModelBounds.h"
 #include "Trailwick3D/TrailwickSceneView.h"
+#include "tests/Render/HeadlessGlTest.h"
 
 using namespace orvane;
 using namespace orvane::platform;
@@ -61,20 +61,11 @@ double meanDifference(const RgbaImage& a, const RgbaImage& b, int x0, int y0, in
     return sum / (static_cast<double>(w) * h);
 }
 
-class VanSceneImages : public ::testing::Test {
+class VanSceneImages : public orvane::testing::HeadlessGlTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        context_ = EglHeadlessContext::create(&error).release();
-        ASSERT_NE(context_, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete context_;
-        context_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(context_, nullptr);
-        ASSERT_TRUE(context_->makeCurrent());
+        HeadlessGlTest::SetUp();
+        if (HasFatalFailure()) return;
         TrailwickSceneView sceneView(store_);
         SceneResources resources{"/nonexistent", {}};
         TrailwickSceneView::Context context{sceneView.makeCoordinator(resources, queue_)};
@@ -102,7 +93,6 @@ protected:
         return {static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y)};
     }
 
-    static EglHeadlessContext* context_;
     MainQueue queue_{[] { return MainQueue::Clock::time_point{}; }};
     TrailwickStore store_;
     std::shared_ptr<TrailwickSceneView::Coordinator> coordinator_;
@@ -110,7 +100,6 @@ protected:
     double time_ = 0;
 };
 
-EglHeadlessContext* VanSceneImages::context_ = nullptr;
 
 }  // namespace
 

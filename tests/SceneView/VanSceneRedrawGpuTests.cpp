@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "Platform/Render/EglHeadlessContext.h"
 #include "Trailwick3D/TrailwickSceneView.h"
+#include "tests/Render/HeadlessGlTest.h"
 
 using namespace orvane;
 using namespace orvane::platform;
@@ -45,20 +45,11 @@ Difference difference(const RgbaImage& a, const RgbaImage& b) {
     return d;
 }
 
-class VanSceneRedraw : public ::testing::Test {
+class VanSceneRedraw : public orvane::testing::HeadlessGlTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        context_ = EglHeadlessContext::create(&error).release();
-        ASSERT_NE(context_, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete context_;
-        context_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(context_, nullptr);
-        ASSERT_TRUE(context_->makeCurrent());
+        HeadlessGlTest::SetUp();
+        if (HasFatalFailure()) return;
         // Settled, as the window is a few seconds after it opens.
         for (int i = 0; i < 600; ++i) store_.step(1.0f / 60);
         TrailwickSceneView sceneView(store_);
@@ -88,7 +79,6 @@ protected:
     }
     std::uint64_t drawn() const { return view_->renderer() ? view_->renderer()->frameCount() : 0; }
 
-    static EglHeadlessContext* context_;
     MainQueue queue_{[] { return MainQueue::Clock::time_point{}; }};
     TrailwickStore store_;
     std::shared_ptr<TrailwickSceneView::Coordinator> coordinator_;
@@ -96,7 +86,6 @@ protected:
     double time_ = 0;
 };
 
-EglHeadlessContext* VanSceneRedraw::context_ = nullptr;
 
 }  // namespace
 
