@@ -90,4 +90,9 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> st
 DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes, const Sink& sink,
                     std::size_t* streamBytes = nullptr);
 
+/// The same for a stream the caller has already walked with measure()
+/// (whose status must be ok): the walk is not repeated, and no more than
+/// `measured.decodedBytes` is handed on whatever the payloads hold.
+DecodeStatus decode(std::span<const std::uint8_t> stream, const StreamExtent& measured, const Sink& sink);
+
 }  // namespace orvane::platform::lzfse

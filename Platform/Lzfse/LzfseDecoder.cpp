@@ -46,28 +46,28 @@ constexpr int kPopulateWrite = 23;
 // be using it (writing it out on another thread, say).
 class Output {
  public:
-    Output(std::vector<std::uint8_t>& bytes, std::size_t limit, const Sink* sink = nullptr)
-        : bytes_(bytes), current_(&bytes), limit_(limit), sink_(sink) {
-        bytes_.clear();
+    explicit Output(std::vector<std::uint8_t>& bytes, std::size_t limit) : whole_(&bytes), limit_(limit) {
+        bytes.clear();
     }
+    Output(const Sink& sink, std::size_t limit) : limit_(limit), sink_(&sink) {}
 
     /// Makes room for a block of n bytes.
     DecodeStatus reserveBlock(std::size_t n) {
         if (n > limit_ - (dropped_ + size_)) return DecodeStatus::outputTooLarge;
-        if (current_->size() >= size_ + n + kSlack) return DecodeStatus::ok;
-        if (sink_ == nullptr) {
+        if (capacity() >= size_ + n + kSlack) return DecodeStatus::ok;
+        if (whole_ != nullptr) {
             // Grow geometrically, but never past what the limit allows.
             const std::size_t ceiling = limit_ + kSlack;
-            bytes_.resize(std::max(size_ + n + kSlack, std::min(ceiling, bytes_.size() * 2)));
+            whole_->resize(std::max(size_ + n + kSlack, std::min(ceiling, whole_->size() * 2)));
             return DecodeStatus::ok;
         }
         if (!flush()) return DecodeStatus::stopped;
         const std::size_t keep = std::min(size_, kHistory);
-        std::vector<std::uint8_t>& next = current_ == &bytes_ ? spare_ : bytes_;
+        Piece& next = pieces_[1 - current_];
         const std::size_t need = std::max(keep + n, kHistory + kPieceBytes) + kSlack;
-        if (next.size() < need) growPieceBuffer(next, need);
-        if (keep > 0) std::memcpy(next.data(), current_->data() + size_ - keep, keep);
-        current_ = &next;
+        if (next.capacity < need) next = Piece::make(need);
+        if (keep > 0) std::memcpy(next.bytes.get(), begin() + size_ - keep, keep);
+        current_ = 1 - current_;
         dropped_ += size_ - keep;
         size_ = flushed_ = keep;
         return DecodeStatus::ok;
@@ -75,16 +75,16 @@ class Output {
 
     /// Sizes the whole output at once when it is known up front.
     void reserveAll(std::size_t n) {
-        if (sink_ == nullptr) bytes_.resize(n + kSlack);
+        if (whole_ != nullptr) whole_->resize(n + kSlack);
     }
 
-    std::uint8_t* begin() { return current_->data(); }
-    std::uint8_t* end() { return current_->data() + size_; }
+    std::uint8_t* begin() { return whole_ != nullptr ? whole_->data() : pieces_[current_].bytes.get(); }
+    std::uint8_t* end() { return begin() + size_; }
     void advance(std::size_t n) { size_ += n; }
 
     bool finish() {
         if (sink_ != nullptr) return flush();
-        bytes_.resize(size_);
+        whole_->resize(size_);
         return true;
     }
 
@@ -95,29 +95,38 @@ class Output {
     }
 
  private:
-    // A piece buffer is touched whole soon after it is made. Faulting its
-    // pages in one call rather than one trap per page matters on virtual
+    // A piece buffer is not cleared first (every byte handed on is written
+    // by the decoder) and is touched whole soon after it is made. Faulting
+    // its pages in one call rather than one trap per page matters on virtual
     // machines, where a trap costs many microseconds.
-    static void growPieceBuffer(std::vector<std::uint8_t>& buffer, std::size_t n) {
-        buffer.reserve(n);
-        const auto first = (reinterpret_cast<std::uintptr_t>(buffer.data()) + 4095) & ~std::uintptr_t{4095};
-        const auto last = (reinterpret_cast<std::uintptr_t>(buffer.data()) + n) & ~std::uintptr_t{4095};
-        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
-        buffer.resize(n);
-    }
+    struct Piece {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t capacity = 0;
+
+        static Piece make(std::size_t n) {
+            Piece piece{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[n]), n};
+            const auto at = reinterpret_cast<std::uintptr_t>(piece.bytes.get());
+            const auto first = (at + 4095) & ~std::uintptr_t{4095};
+            const auto last = (at + n) & ~std::uintptr_t{4095};
+            if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+            return piece;
+        }
+    };
+
+    std::size_t capacity() const { return whole_ != nullptr ? whole_->size() : pieces_[current_].capacity; }
 
     bool flush() {
         if (flushed_ == size_) return true;
-        const bool taken = (*sink_)(std::span<const std::uint8_t>(current_->data() + flushed_, size_ - flushed_));
+        const bool taken = (*sink_)(std::span<const std::uint8_t>(begin() + flushed_, size_ - flushed_));
         flushed_ = size_;
         return taken;
     }
 
-    std::vector<std::uint8_t>& bytes_;
-    std::vector<std::uint8_t> spare_;     // the other piece buffer
-    std::vector<std::uint8_t>* current_;  // the buffer being decoded into
+    std::vector<std::uint8_t>* whole_ = nullptr;  // the whole output, when there is no sink
+    Piece pieces_[2];                              // with a sink: the buffers pieces alternate between
+    int current_ = 0;                              // the piece being decoded into
     std::size_t limit_;
-    const Sink* sink_;
+    const Sink* sink_ = nullptr;
     std::size_t size_ = 0;     // bytes in memory
     std::size_t dropped_ = 0;  // bytes handed on and no longer in memory
     std::size_t flushed_ = 0;  // bytes in memory already handed on
@@ -395,12 +404,19 @@ DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputB
                     std::size_t* streamBytes) {
     const StreamExtent extent = measure(stream, maxOutputBytes);
     if (extent.status != DecodeStatus::ok) return extent.status;
-    std::vector<std::uint8_t> buffer;
-    Output out(buffer, maxOutputBytes, &sink);
+    const DecodeStatus status = decode(stream, extent, sink);
+    if (status == DecodeStatus::ok && streamBytes != nullptr) *streamBytes = extent.streamBytes;
+    return status;
+}
+
+DecodeStatus decode(std::span<const std::uint8_t> stream, const StreamExtent& measured, const Sink& sink) {
+    if (measured.status != DecodeStatus::ok) return measured.status;
+    // The walk is trusted only as far as its own figures: the decoder stops
+    // at the stream length it found and hands on no more than it declared.
+    Output out(sink, measured.decodedBytes);
     std::size_t consumed = 0;
-    const DecodeStatus status = decodeInto(stream, out, consumed);
+    const DecodeStatus status = decodeInto(stream.first(std::min(stream.size(), measured.streamBytes)), out, consumed);
     out.release();
-    if (status == DecodeStatus::ok && streamBytes != nullptr) *streamBytes = consumed;
     return status;
 }
 

@@ -53,7 +53,11 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
 
     // Every stream's block headers first: a stream that is over the limit,
     // damaged in its framing or followed by stray bytes writes nothing.
-    std::vector<std::size_t> streamStarts;
+    struct Stream {
+        std::size_t start;
+        lzfse::StreamExtent extent;
+    };
+    std::vector<Stream> streams;
     std::uint64_t total = 0;
     std::size_t at = 0;
     do {
@@ -70,7 +74,7 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
             std::fputc('\n', stderr);
             return 1;
         }
-        streamStarts.push_back(at);
+        streams.push_back({at, extent});
         total += extent.decodedBytes;
         at += extent.streamBytes;
     } while (at < bytes->size() && startsABlock(bytes->subspan(at)));
@@ -87,8 +91,8 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
     // last write before taking another.
     orvane::tool::BackgroundWriter writer(*output);
     const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
-    for (const std::size_t start : streamStarts) {
-        const auto status = lzfse::decode(bytes->subspan(start), maxBytes, sink);
+    for (const Stream& stream : streams) {
+        const auto status = lzfse::decode(bytes->subspan(stream.start), stream.extent, sink);
         if (status == lzfse::DecodeStatus::stopped) return cannot("write", outPath, std::strerror(writer.error()));
         if (status != lzfse::DecodeStatus::ok) {
             std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n", inPath.c_str(),
