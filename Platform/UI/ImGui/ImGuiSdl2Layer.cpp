@@ -262,9 +262,13 @@ bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
     host_->setSize(size);
     host_->update();
     fontsAskedFor_ = true;
-    // Texts in fonts the atlas does not hold yet (a sheet just opened, or the
-    // first frame): built now and laid out again, so that no frame shows a
-    // stand-in font or missing glyphs.
+    if (host_->evaluationCount() != symbolsSeen_) {
+        renderer_.askForSymbolFonts(*host_);
+        symbolsSeen_ = host_->evaluationCount();
+    }
+    // Texts and symbols in fonts the atlas does not hold yet (a sheet just
+    // opened, or the first frame): built now and laid out again, so that no
+    // frame shows a stand-in font or missing glyphs.
     if (rebuildFonts()) {
         host_->update();
         changed = true;

@@ -12,6 +12,7 @@
 // runs an interaction pass of its own (an ImGui frame that is not drawn)
 // with the pointer where that event put it, in the order they happened.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,8 @@ private:
     bool fontsOnGpu_ = false;
     // The rest of the known fonts have been asked for (after the first frame).
     bool warmed_ = false;
+    // The evaluation of the views whose symbols have asked for their fonts.
+    std::size_t symbolsSeen_ = 0;
 
     // The pointer as ImGui is told of it.
     Point mousePosition_{-1e6f, -1e6f};
