@@ -51,7 +51,8 @@ public:
 
 /// espeak-ng with audio output when both come up; espeak-ng speaking to
 /// nowhere when there is no audio device; the null synthesiser when espeak-ng
-/// cannot start. Never fails.
+/// cannot start. Never fails. The engine and the audio device are started
+/// when it first speaks or is named, not when it is made.
 std::unique_ptr<SpeechSynthesizer> makeSpeechSynthesizer();
 
 /// espeak-ng speaking to the SDL2 audio device, or to nowhere when

@@ -1,10 +1,51 @@
-// PNG files of window captures, through stb_image_write (Debian libstb).
+// PNG files of window captures, through libpng. A window's frame is written
+// with zlib at level 3 and the Sub filter on every row: on a 1280 × 820
+// frame that takes about a third of the time of the library's default
+// settings (or of stb_image_write) and gives a smaller file than the latter,
+// which matters where the capture is on the way to the user (the
+// `--screenshot` command).
 
-#include <stb/stb_image_write.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 
 #include "Platform/Window/Window.h"
 
 namespace orvane::platform {
+
+namespace {
+
+// False when libpng gave up. Nothing with a destructor may live in this
+// function: libpng leaves it by longjmp on an error.
+bool writeRows(std::FILE* file, const WindowCapture& capture) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(capture.width), static_cast<png_uint_32>(capture.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::size_t rowBytes = static_cast<std::size_t>(capture.width) * 4;
+    for (int y = 0; y < capture.height; ++y) {
+        png_write_row(png, capture.rgba.data() + static_cast<std::size_t>(y) * rowBytes);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
 
 bool writePng(const WindowCapture& capture, const std::string& path, std::string& error) {
     if (capture.width <= 0 || capture.height <= 0 ||
@@ -12,7 +53,14 @@ bool writePng(const WindowCapture& capture, const std::string& path, std::string
         error = "nothing was captured";
         return false;
     }
-    if (stbi_write_png(path.c_str(), capture.width, capture.height, 4, capture.rgba.data(), capture.width * 4) == 0) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path;
+        return false;
+    }
+    const bool written = writeRows(file, capture);
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());  // no truncated picture left behind
         error = "cannot write " + path;
         return false;
     }

@@ -3,7 +3,8 @@
 //
 // Start: from starting the process to the window's first presented frame,
 // against the first picture drawn at full quality. Target: under 600 ms
-// with the shader cache warm, on a quiet machine.
+// with the shader cache warm, under 1.2 s cold (an empty cache folder of its
+// own for every start), on a quiet machine.
 //
 // Left alone: the window for 10 s once its picture is at rest, its CPU
 // time read from /proc. Target: under 25 % of one core. Baseline: the same
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -125,15 +127,24 @@ void runWindow(benchmark::State& state, Mode mode) {
 // From starting the process to the window's first presented frame (the
 // app says "window ready" right after it), on the same virtual display.
 // Baseline: the first picture drawn at full quality (adaptation off).
-void startToFirstWindowFrame(benchmark::State& state, bool fullQualityFirst) {
+// Cold: Mesa's shader cache (~/.cache/mesa_shader_cache unless
+// MESA_SHADER_CACHE_DIR says otherwise) starts empty every time.
+void startToFirstWindowFrame(benchmark::State& state, bool fullQualityFirst, bool coldShaderCache = false) {
     if (fullQualityFirst) {
         ::setenv("ORVANE_ADAPTIVE_QUALITY", "0", 1);
     } else {
         ::unsetenv("ORVANE_ADAPTIVE_QUALITY");
     }
+    const std::string cache = "/tmp/orvane-bench-window-shader-cache-" + std::to_string(::getpid());
+    const char* previousCache = std::getenv("MESA_SHADER_CACHE_DIR");
+    const std::string keptCache = previousCache ? previousCache : "";
     for (auto _ : state) {
         state.PauseTiming();
         VirtualDisplay display(1280, 900);
+        if (coldShaderCache) {
+            std::filesystem::remove_all(cache);
+            ::setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+        }
         state.ResumeTiming();
         if (!display.running()) {
             state.SkipWithError(display.error().c_str());
@@ -149,14 +160,24 @@ void startToFirstWindowFrame(benchmark::State& state, bool fullQualityFirst) {
         state.counters["load1"] = loadAverage();
     }
     ::unsetenv("ORVANE_ADAPTIVE_QUALITY");
+    if (coldShaderCache) {
+        std::filesystem::remove_all(cache);
+        if (previousCache) {
+            ::setenv("MESA_SHADER_CACHE_DIR", keptCache.c_str(), 1);
+        } else {
+            ::unsetenv("MESA_SHADER_CACHE_DIR");
+        }
+    }
 }
 void BM_StartToFirstWindowFrame(benchmark::State& s) { startToFirstWindowFrame(s, false); }
+void BM_StartToFirstWindowFrame_ColdShaderCache(benchmark::State& s) { startToFirstWindowFrame(s, false, true); }
 void BM_Baseline_StartToFirstWindowFrame_FullQualityFirst(benchmark::State& s) { startToFirstWindowFrame(s, true); }
 
 void BM_WindowLeftAlone_10s(benchmark::State& s) { runWindow(s, Mode::leftAlone); }
 void BM_Baseline_WindowDrawnEveryFrame_10s(benchmark::State& s) { runWindow(s, Mode::redrawnEveryFrame); }
 
 BENCHMARK(BM_StartToFirstWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartToFirstWindowFrame_ColdShaderCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Baseline_StartToFirstWindowFrame_FullQualityFirst)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

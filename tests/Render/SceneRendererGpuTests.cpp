@@ -257,34 +257,44 @@ TEST_F(SceneRendererGpu, MultisamplingSmoothsEdges) {
 
 TEST_F(SceneRendererGpu, TexturesAreMipmappedSoDistantDetailAverages) {
     // One-texel checks: without mipmaps a small box shows a noisy mix of
-    // black and white; with them it is an even grey.
-    auto checker = std::make_shared<RgbaImage>();
-    checker->width = checker->height = 256;
-    checker->rgba.resize(256 * 256 * 4);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const std::uint8_t v = ((x + y) % 2) != 0 ? 255 : 0;
-            const std::size_t i = static_cast<std::size_t>((y * 256 + x) * 4);
-            checker->rgba[i] = checker->rgba[i + 1] = checker->rgba[i + 2] = v;
-            checker->rgba[i + 3] = 255;
+    // black and white; with them it is an even grey. Odd sizes end their
+    // chain on levels that do not halve evenly, and a level left out would
+    // make the texture incomplete (drawn black).
+    struct Row {
+        const char* name;
+        int width, height;
+    };
+    for (const Row row : {Row{"power of two", 256, 256}, Row{"odd, unequal sizes", 255, 37}}) {
+        SCOPED_TRACE(row.name);
+        auto checker = std::make_shared<RgbaImage>();
+        checker->width = row.width;
+        checker->height = row.height;
+        checker->rgba.resize(static_cast<std::size_t>(row.width * row.height * 4));
+        for (int y = 0; y < row.height; ++y) {
+            for (int x = 0; x < row.width; ++x) {
+                const std::uint8_t v = ((x + y) % 2) != 0 ? 255 : 0;
+                const std::size_t i = static_cast<std::size_t>((y * row.width + x) * 4);
+                checker->rgba[i] = checker->rgba[i + 1] = checker->rgba[i + 2] = v;
+                checker->rgba[i + 3] = 255;
+            }
         }
-    }
-    Scene scene;
-    auto box = addBox(scene, {1, 1, 0.1f}, {0, 0, 0}, {1, 1, 1, 1}, LightingModel::constant);
-    box->geometry->firstMaterial()->diffuse.setImage(checker);
-    addCamera(scene, {0, 0, 8}, {0, 0, 0}, 40);
-    const RgbaImage image = draw(scene, 96, 64, 1);
-    // The box covers about 17 pixels in the middle.
-    int lo = 255, hi = 0;
-    for (int y = 28; y < 36; ++y) {
-        for (int x = 44; x < 52; ++x) {
-            lo = std::min(lo, pixelAt(image, x, y).g);
-            hi = std::max(hi, pixelAt(image, x, y).g);
+        Scene scene;
+        auto box = addBox(scene, {1, 1, 0.1f}, {0, 0, 0}, {1, 1, 1, 1}, LightingModel::constant);
+        box->geometry->firstMaterial()->diffuse.setImage(checker);
+        addCamera(scene, {0, 0, 8}, {0, 0, 0}, 40);
+        const RgbaImage image = draw(scene, 96, 64, 1);
+        // The box covers about 17 pixels in the middle.
+        int lo = 255, hi = 0;
+        for (int y = 28; y < 36; ++y) {
+            for (int x = 44; x < 52; ++x) {
+                lo = std::min(lo, pixelAt(image, x, y).g);
+                hi = std::max(hi, pixelAt(image, x, y).g);
+            }
         }
+        EXPECT_GT(lo, 60);
+        EXPECT_LT(hi, 220);
+        EXPECT_LT(hi - lo, 60);
     }
-    EXPECT_GT(lo, 60);
-    EXPECT_LT(hi, 220);
-    EXPECT_LT(hi - lo, 60);
 }
 
 TEST_F(SceneRendererGpu, ChangesShowInTheNextFrame) {

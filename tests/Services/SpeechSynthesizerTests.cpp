@@ -175,3 +175,19 @@ TEST(NullSynthesizer, AcceptsEverythingAndNeverSpeaks) {
     synthesizer->stopSpeaking();
     EXPECT_FALSE(synthesizer->isSpeaking());
 }
+
+// The platform's synthesiser starts its engine only when first asked to
+// speak, and from then on behaves as the engine does.
+TEST(PlatformSynthesizer, StartsTheEngineOnTheFirstUtteranceAndSpeaksFromThen) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto synthesizer = platform::makeSpeechSynthesizer();
+    EXPECT_FALSE(synthesizer->isSpeaking());
+    synthesizer->stopSpeaking();  // nothing started yet: nothing to stop
+    synthesizer->speak({kLongText, 0.51f, "en-US"});
+    if (synthesizer->backendName().find("espeak-ng") == std::string::npos) {
+        GTEST_SKIP() << "no speech engine here: " << synthesizer->backendName();
+    }
+    EXPECT_TRUE(synthesizer->isSpeaking()) << "speaking from the moment speak() returns";
+    synthesizer->stopSpeaking();
+    EXPECT_FALSE(synthesizer->isSpeaking());
+}

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "Platform/UI/Symbols.h"
@@ -51,6 +54,28 @@ const ImWchar* iconRanges() {
         return r;
     }();
     return ranges.data();
+}
+
+// Adds a face from `file` to the atlas, its bytes read once into `files` and
+// kept there for every later build; null when the file cannot be read.
+ImFont* addFont(std::map<std::string, std::vector<unsigned char>>& files, const std::string& file, float pixels,
+                ImFontConfig config, const ImWchar* ranges) {
+    auto found = files.find(file);
+    if (found == files.end()) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        found = files.emplace(file, std::move(bytes)).first;
+    }
+    auto& bytes = found->second;
+    if (bytes.empty()) return nullptr;
+    // The atlas reads the bytes kept here instead of a copy of its own.
+    config.FontDataOwnedByAtlas = false;
+    // Named as a font added from its file is: the file's name and size.
+    const auto slash = file.find_last_of('/');
+    std::snprintf(config.Name, sizeof(config.Name), "%s, %.0fpx",
+                  file.c_str() + (slash == std::string::npos ? 0 : slash + 1), static_cast<double>(pixels));
+    return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), pixels, &config,
+                                                      ranges);
 }
 
 }  // namespace
@@ -177,6 +202,8 @@ void ImGuiFontCache::build() {
     // ImGui's own widgets (text fields, tooltips) draw atlas fonts at their
     // pixel size times this: back in points.
     ImGui::GetIO().FontGlobalScale = 1.0f / pixelsPerPoint_;
+    // The atlas is never empty: ImGui draws with its first font by default.
+    if (fonts_.empty()) fonts_.emplace(keyFor(Font::body()), nullptr);
     for (auto& [key, font] : fonts_) {
         const float size = static_cast<float>(key.halfPoints) * 0.5f * pixelsPerPoint_;  // pixels
         ImFontConfig config;
@@ -185,7 +212,7 @@ void ImGuiFontCache::build() {
         config.PixelSnapH = true;
         if (key.kind == 1) {
             config.GlyphOffset.y = 0;
-            font = atlas->AddFontFromFileTTF(files_.icons.c_str(), size, &config, iconRanges());
+            font = addFont(fileData_, files_.icons, size, config, iconRanges());
             continue;
         }
         std::string file;
@@ -205,13 +232,13 @@ void ImGuiFontCache::build() {
             // of the face merged in: figures that change keep their place.
             ImFontConfig digits = config;
             digits.GlyphMinAdvanceX = size * 0.58f;
-            font = atlas->AddFontFromFileTTF(file.c_str(), size, &digits, kDigitRange);
+            font = addFont(fileData_, file, size, digits, kDigitRange);
             ImFontConfig rest = config;
             rest.MergeMode = true;
-            atlas->AddFontFromFileTTF(file.c_str(), size, &rest, kTextRanges);
-            atlas->AddFontFromFileTTF(file.c_str(), size, &rest, kTabularRange);
+            addFont(fileData_, file, size, rest, kTextRanges);
+            addFont(fileData_, file, size, rest, kTabularRange);
         } else {
-            font = atlas->AddFontFromFileTTF(file.c_str(), size, &config, kTextRanges);
+            font = addFont(fileData_, file, size, config, kTextRanges);
         }
     }
     atlas->Build();

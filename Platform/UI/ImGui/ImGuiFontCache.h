@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/UI/Font.h"
 #include "Platform/UI/TextMetrics.h"
@@ -55,6 +56,9 @@ class ImGuiFontCache {
     /// Fonts requested so far are built on the first rebuild; call before it
     /// to warm the atlas with the fonts a window is known to use.
     void request(const Font& font);
+    /// Whether a font was asked for (or the scale changed) since the last
+    /// build: the next rebuildIfNeeded() builds.
+    bool pending() const { return pending_; }
     bool filesPresent(std::string& missing) const;
 
  private:
@@ -74,6 +78,8 @@ class ImGuiFontCache {
     FontFiles files_;
     bool roundedPresent_ = false;
     std::map<Key, ImFont*> fonts_;
+    // Each face's file, read once: every build adds all its fonts again.
+    std::map<std::string, std::vector<unsigned char>> fileData_;
     bool pending_ = true;
     float pixelsPerPoint_ = 1;
 };

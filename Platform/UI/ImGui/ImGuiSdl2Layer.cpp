@@ -18,8 +18,9 @@ using ClearColorFn = void (*)(float, float, float, float);
 using ClearFn = void (*)(unsigned);
 constexpr unsigned kColorAndDepth = 0x00004000 | 0x00000100;
 
-// Every font the app's windows are known to use, so that the first frames
-// need no atlas rebuild.
+// Every font the app's windows are known to use, asked for once the first
+// frame is on screen and built at the next: opening a sheet then needs no
+// rebuild. (The first frame builds only the fonts it shows.)
 void warmFonts(ImGuiFontCache& fonts) {
     const Font styles[] = {Font::caption(), Font::caption2(), Font::subheadline(),
                            Font::body(),    Font::headline(), Font::title3()};
@@ -92,8 +93,6 @@ bool ImGuiSdl2Layer::start(const ImGuiSdl2LayerConfig& config, std::string& erro
     }
     io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
     started_ = true;
-    warmFonts(fonts_);
-    fonts_.rebuildIfNeeded();
     return true;
 }
 
@@ -212,6 +211,7 @@ void ImGuiSdl2Layer::feedMouse() {
 }
 
 void ImGuiSdl2Layer::interactionPass() {
+    if (!fontsOnGpu_) return;  // before the first frame there is nothing to interact with
     host_->update();
     ImGuiIO& io = ImGui::GetIO();
     // ImGui's own clock only serves its hover and double-click timers; a
@@ -225,18 +225,54 @@ void ImGuiSdl2Layer::interactionPass() {
 
 bool ImGuiSdl2Layer::wantsTextInput() const { return started_ && ImGui::GetIO().WantTextInput; }
 
+bool ImGuiSdl2Layer::rebuildFonts() {
+    if (!fonts_.rebuildIfNeeded()) return false;
+    // Before the first frame the backend makes the texture itself.
+    if (fontsOnGpu_) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    host_->invalidate();  // measured with stand-in fonts until now
+    return true;
+}
+
+ImDrawData* ImGuiSdl2Layer::interfacePass(Size size, Size framebuffer, const BackdropTexture& backdrop) {
+    ImGui_ImplOpenGL3_NewFrame();
+    fontsOnGpu_ = true;
+    ImGui_ImplSDL2_NewFrame();
+    // A pass again in the same frame may find the clock not moved.
+    ImGui::GetIO().DeltaTime = std::max(ImGui::GetIO().DeltaTime, 1e-4f);
+    usePoints(size, framebuffer);
+    // The backend reads the mouse from SDL's global state, which is only
+    // where the pointer is now; this layer's is where the events put it.
+    feedMouse();
+    ImGui::NewFrame();
+    renderer_.draw(*host_, backdrop);
+    ImGui::Render();
+    return ImGui::GetDrawData();
+}
+
 bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
     if (!started_) return false;
     bool changed = !onlyIfChanged || size != drawnSize_ || framebuffer != drawnFramebuffer_;
     fonts_.setPixelsPerPoint(pixelsPerPoint(size, framebuffer));
-    if (fonts_.rebuildIfNeeded()) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-        host_->invalidate();  // measured with stand-in fonts until now
-        changed = true;
-    }
+    // Until the views have been laid out once nothing says which fonts the
+    // first frame needs: the layout asks for them.
+    if (fontsAskedFor_ && rebuildFonts()) changed = true;
     host_->setSize(size);
     host_->update();
+    fontsAskedFor_ = true;
+    if (host_->evaluationCount() != symbolsSeen_) {
+        renderer_.askForSymbolFonts(*host_);
+        symbolsSeen_ = host_->evaluationCount();
+    }
+    // Texts and symbols in fonts the atlas does not hold yet (a sheet just
+    // opened, or the first frame): built now and laid out again, so that no
+    // frame shows a stand-in font or missing glyphs.
+    if (rebuildFonts()) {
+        host_->update();
+        changed = true;
+    }
 
     // The 3D views first, off screen: each says whether its picture changed.
     const auto scenes = ImGuiViewRenderer::hostedScenes(*host_);
@@ -249,16 +285,14 @@ bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
     if (backdrop.glTexture != backdrop_.glTexture || backdrop.pixelSize != backdrop_.pixelSize) changed = true;
     backdrop_ = backdrop;
 
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    usePoints(size, framebuffer);
-    // The backend reads the mouse from SDL's global state, which is only
-    // where the pointer is now; this layer's is where the events put it.
-    feedMouse();
-    ImGui::NewFrame();
-    renderer_.draw(*host_, backdrop);
-    ImGui::Render();
-    ImDrawData* drawData = ImGui::GetDrawData();
+    ImDrawData* drawData = interfacePass(size, framebuffer, backdrop);
+    // A font first asked for while drawing (a symbol at a size of its own):
+    // the same, and the interface drawn again.
+    if (rebuildFonts()) {
+        host_->update();
+        drawData = interfacePass(size, framebuffer, backdrop);
+        changed = true;
+    }
     if (drawList_.differs(drawData)) changed = true;
 
     // Nothing on screen would change: the window keeps its last frame.
@@ -274,6 +308,10 @@ bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
         ImGui_ImplOpenGL3_RenderDrawData(drawData);
         drawnSize_ = size;
         drawnFramebuffer_ = framebuffer;
+        if (!warmed_) {
+            warmFonts(fonts_);
+            warmed_ = true;
+        }
     }
 
     // The frame has seen those keys down; now they may go up.

@@ -12,6 +12,7 @@
 // runs an interaction pass of its own (an ImGui frame that is not drawn)
 // with the pointer where that event put it, in the order they happened.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@
 #include "Platform/UI/ImGui/ImGuiViewRenderer.h"
 #include "Platform/UI/SceneHost.h"
 #include "Platform/UI/ViewHost.h"
+
+struct ImDrawData;
 
 namespace orvane::platform::ui {
 
@@ -73,6 +76,11 @@ public:
 private:
     /// One ImGui frame with the current pointer state, not drawn.
     void interactionPass();
+    /// Builds the fonts asked for since the last build, with their texture;
+    /// the views are then measured again. False when there was none.
+    bool rebuildFonts();
+    /// The ImGui frame of the interface, ready to draw.
+    ImDrawData* interfacePass(Size size, Size framebuffer, const BackdropTexture& backdrop);
     /// Hands ImGui the pointer as this layer tracks it.
     void feedMouse();
     SceneHost* sceneAt(Point p) const;
@@ -83,6 +91,14 @@ private:
     ImGuiViewRenderer renderer_{fonts_};
     FrameKeyReleases keyReleases_;
     bool started_ = false;
+    // The views have been laid out once, so fonts have been asked for.
+    bool fontsAskedFor_ = false;
+    // The backend has made its font texture (at the first interface pass).
+    bool fontsOnGpu_ = false;
+    // The rest of the known fonts have been asked for (after the first frame).
+    bool warmed_ = false;
+    // The evaluation of the views whose symbols have asked for their fonts.
+    std::size_t symbolsSeen_ = 0;
 
     // The pointer as ImGui is told of it.
     Point mousePosition_{-1e6f, -1e6f};

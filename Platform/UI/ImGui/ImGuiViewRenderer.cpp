@@ -25,6 +25,9 @@ namespace orvane::platform::ui {
 
 namespace {
 
+// A symbol's glyph keeps its font's size inside a larger frame, as text does.
+float symbolSide(const Element& e) { return std::min(e.contentFrame.width, e.contentFrame.height); }
+
 ImU32 toImU32(Color c, float alpha) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f)));
 }
@@ -98,6 +101,14 @@ std::vector<std::pair<SceneHost*, Rect>> ImGuiViewRenderer::hostedScenes(const V
         if (e.kind == ElementKind::hosted3D && e.scene) out.emplace_back(e.scene, e.frame);
     });
     return out;
+}
+
+void ImGuiViewRenderer::askForSymbolFonts(const ViewHost& host) {
+    for (const Element* layer : host.layers()) {
+        forEachElement(*layer, [this](const Element& e) {
+            if (e.kind == ElementKind::symbol) fonts_.iconFont(symbolSide(e));
+        });
+    }
 }
 
 void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
@@ -244,9 +255,8 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
             if (e.children.empty()) drawText(e, alpha);  // a label link draws its label as children
             break;
         case ElementKind::symbol: {
-            // The glyph keeps its font's size inside a larger frame, as text does.
             const Rect& c = e.contentFrame;
-            const float side = std::min(c.width, c.height);
+            const float side = symbolSide(e);
             ImFont* icons = fonts_.iconFont(side);
             if (icons) {
                 const std::string glyph = utf8(symbolCodepoint(e.text));

@@ -38,6 +38,11 @@ public:
     /// The hosted 3D views of the root layer, in drawing order.
     static std::vector<std::pair<SceneHost*, Rect>> hostedScenes(const ViewHost& host);
 
+    /// Asks the font cache for the icon fonts the symbols of `host` are
+    /// drawn with at their laid-out sizes (texts ask for theirs as they are
+    /// measured), so that one atlas build covers a frame.
+    void askForSymbolFonts(const ViewHost& host);
+
 private:
     void drawElement(ViewHost& host, const Element& e, float alpha);
     void drawBackground(const Element& e, float alpha);
