@@ -7,6 +7,7 @@
 // [SECTION] Encoding thread
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,7 +18,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "Platform/Core/Settings.h"
 #include "Platform/Video/FfmpegFramePool.h"
 #include "Platform/Video/FfmpegHevcEncoder.h"
 #include "Platform/Video/VideoWriter.h"
@@ -41,11 +41,11 @@ struct FormatContextFree {
 };
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
 
-void quietLibraries() {
+void quietLibraries(bool verbose) {
     // FFmpeg and x265 write to stderr by default; the system writes no log
     // of its own unless diagnostics are on.
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(Settings::current().verbose ? AV_LOG_WARNING : AV_LOG_QUIET); });
+    std::call_once(once, [verbose] { av_log_set_level(verbose ? AV_LOG_WARNING : AV_LOG_QUIET); });
 }
 
 bool settingsUsable(const VideoWriterSettings& s) {
@@ -60,7 +60,8 @@ bool settingsUsable(const VideoWriterSettings& s) {
 
 class FfmpegVideoWriter final : public VideoWriter {
 public:
-    static std::unique_ptr<VideoWriter> create(const std::filesystem::path& path, const VideoWriterSettings& s);
+    static std::unique_ptr<VideoWriter> create(const std::filesystem::path& path, const VideoWriterSettings& s,
+                                               bool verbose);
     ~FfmpegVideoWriter() override;
 
     VideoFrameBufferPool* pixelBufferPool() override { return pool_.get(); }
@@ -110,8 +111,8 @@ private:
 // ---------------------------------------------------------------------------
 
 std::unique_ptr<VideoWriter> FfmpegVideoWriter::create(const std::filesystem::path& path,
-                                                       const VideoWriterSettings& s) {
-    quietLibraries();
+                                                       const VideoWriterSettings& s, bool verbose) {
+    quietLibraries(verbose);
     if (!settingsUsable(s) || path.empty()) return nullptr;
     std::unique_ptr<FfmpegVideoWriter> w(new FfmpegVideoWriter());
 
@@ -164,7 +165,7 @@ std::unique_ptr<VideoWriter> FfmpegVideoWriter::create(const std::filesystem::pa
 
     w->pool_ = std::make_shared<FramePool>(s.width, s.height);
     w->worker_ = std::thread([writer = w.get()] { writer->runEncoder(); });
-    diagnostic("video writer: encoding with " + w->encoder_.name);
+    if (verbose) std::fprintf(stderr, "orvane: video writer: encoding with %s\n", w->encoder_.name.c_str());
     return w;
 }
 
@@ -321,9 +322,11 @@ void FfmpegVideoWriter::drainPackets() {
 
 }  // namespace
 
-std::unique_ptr<VideoWriter> VideoWriter::createHevcMp4(const std::filesystem::path& path,
-                                                        const VideoWriterSettings& settings) {
-    return FfmpegVideoWriter::create(path, settings);
-}
-
 }  // namespace orvane::platform
+
+// The writer module's entry point (see VideoWriterModule.cpp): the caller
+// owns the writer, or gets null when it cannot write there.
+extern "C" __attribute__((visibility("default"))) orvane::platform::VideoWriter* orvane_create_hevc_mp4_writer(
+    const std::filesystem::path& path, const orvane::platform::VideoWriterSettings& settings, bool verbose) {
+    return orvane::platform::FfmpegVideoWriter::create(path, settings, verbose).release();
+}

@@ -95,6 +95,7 @@ TEST_F(InstalledPackage, LaysOutTheStandardTree) {
     const char* const files[] = {
         "bin/trailwick3d",
         "bin/orvane",
+        "lib/orvane/orvane-hevc-writer.so",
         "share/trailwick3d/FabAssets/fab_tw_sprinter_shell.usdz",
         "share/trailwick3d/FabAssets/fab_tw_galley_pod.usdz",
         "share/trailwick3d/FabAssets/fab_tw_solar_rack.usdz",
@@ -155,6 +156,14 @@ TEST_F(InstalledPackage, ToolDecodesAShareCode) {
     const auto r = run("orvane", {"share", "decode", "orvane-3d://blueprint?code=" + code});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, orvane::testing::kExampleVanJSON + "\n");
+}
+
+TEST_F(InstalledPackage, ToolWritesAClipThroughTheInstalledVideoModule) {
+    const fs::path clip = home_ / "reel.mp4";
+    const auto r = run("orvane", {"reel", "export", "--frames", "2", "--size", "64x112", "--out", clip.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(fs::is_regular_file(clip)) << r.err;
+    EXPECT_GT(fs::file_size(clip), 0u);
 }
 
 // ---------------------------------------------------------------------------
