@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -90,9 +91,49 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> st
 DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes, const Sink& sink,
                     std::size_t* streamBytes = nullptr);
 
-/// The same for a stream the caller has already walked with measure()
-/// (whose status must be ok): the walk is not repeated, and no more than
-/// `measured.decodedBytes` is handed on whatever the payloads hold.
-DecodeStatus decode(std::span<const std::uint8_t> stream, const StreamExtent& measured, const Sink& sink);
+/// Streams read from a file a part at a time. Blocks are framed by their
+/// headers alone, so a reader can walk a file's blocks, reading only what
+/// each header needs, and then hand whole blocks to a BlockDecoder.
+///
+/// How many bytes from a block's start its header takes, judged from its
+/// first bytes (`start`: kBlockStartBytes of them, or all the input has).
+inline constexpr std::size_t kBlockStartBytes = 32;
+std::size_t blockHeaderBytes(std::span<const std::uint8_t> start);
+
+/// The block at the start of `head`, which holds at least its header (see
+/// blockHeaderBytes) or all the input has; `left` counts the input's bytes
+/// from the block's start. The status is the one measure() would stop at.
+struct BlockFrame {
+    DecodeStatus status = DecodeStatus::ok;
+    bool end = false;                // the end-of-stream block
+    std::size_t streamBytes = 0;     // the whole block, header included
+    std::uint64_t decodedBytes = 0;  // the size its header declares
+};
+BlockFrame frameBlock(std::span<const std::uint8_t> head, std::size_t left);
+
+/// Decodes one stream handed over as runs of whole blocks, to a sink in
+/// pieces as decode() does, holding only the history matches reach. The
+/// caller frames the blocks first (frameBlock), so the declared sizes are
+/// checked before anything reaches the sink.
+class BlockDecoder {
+ public:
+    BlockDecoder(Sink sink, std::size_t maxOutputBytes);
+    /// Makes the sink's last call, with an empty piece, once anything was
+    /// handed on: it returns once the sink no longer uses the last piece.
+    ~BlockDecoder();
+    BlockDecoder(const BlockDecoder&) = delete;
+    BlockDecoder& operator=(const BlockDecoder&) = delete;
+
+    /// Decodes `blocks`, whole blocks that follow the ones given before, up
+    /// to the end-of-stream block (where the last piece is handed on); bytes
+    /// after that are not looked at.
+    DecodeStatus add(std::span<const std::uint8_t> blocks);
+    /// Whether the end-of-stream block has been decoded.
+    bool ended() const;
+
+ private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace orvane::platform::lzfse

@@ -297,9 +297,12 @@ BlockExtent stop(DecodeStatus status) {
     return block;
 }
 
-BlockExtent blockAt(const std::uint8_t* p, std::size_t left) {
+/// `head` holds the block's header (all of `left` will do); `left` counts
+/// the input's bytes from the block's start.
+BlockExtent blockAt(std::span<const std::uint8_t> head, std::size_t left) {
     BlockExtent block;
     if (left < 4) return stop(DecodeStatus::truncated);
+    const std::uint8_t* p = head.data();
     const std::uint32_t magic = load32(p);
     if (magic == kEndOfStreamMagic) {
         block.end = true;
@@ -313,8 +316,7 @@ BlockExtent blockAt(const std::uint8_t* p, std::size_t left) {
         block.decodedBytes = load32(p + 4);
         block.streamBytes = 12 + static_cast<std::size_t>(load32(p + 8));
     } else if (magic == kCompressedV1Magic || magic == kCompressedV2Magic) {
-        const std::span<const std::uint8_t> bytes(p, left);
-        block.compressed = magic == kCompressedV1Magic ? readV1Header(bytes) : readV2Header(bytes);
+        block.compressed = magic == kCompressedV1Magic ? readV1Header(head) : readV2Header(head);
         if (!block.compressed) {
             const std::size_t minimum = magic == kCompressedV1Magic ? kV1HeaderSize : kV2FixedHeaderSize;
             return stop(left < minimum ? DecodeStatus::truncated : DecodeStatus::corruptBlock);
@@ -330,6 +332,25 @@ BlockExtent blockAt(const std::uint8_t* p, std::size_t left) {
     return block;
 }
 
+BlockExtent blockAt(const std::uint8_t* p, std::size_t left) { return blockAt(std::span(p, left), left); }
+
+/// Decodes one block other than the end-of-stream one, all of it at `p`.
+DecodeStatus decodeBlock(const BlockExtent& block, const std::uint8_t* p, std::size_t left, Output& out,
+                         std::vector<std::uint8_t>& literals, std::unique_ptr<Tables>& tables) {
+    if (block.compressed) {
+        if (!tables) tables = std::make_unique<Tables>();
+        return decodeCompressed(*block.compressed, p, left, out, literals, *tables);
+    }
+    if (const DecodeStatus room = out.reserveBlock(block.decodedBytes); room != DecodeStatus::ok) return room;
+    if (load32(p) == kStoredMagic) {
+        std::memcpy(out.end(), p + 8, block.decodedBytes);
+    } else if (!lzvn::decode(p + 12, block.streamBytes - 12, out.begin(), out.end(), out.end() + block.decodedBytes)) {
+        return DecodeStatus::corruptBlock;
+    }
+    out.advance(block.decodedBytes);
+    return DecodeStatus::ok;
+}
+
 DecodeStatus decodeInto(std::span<const std::uint8_t> stream, Output& out, std::size_t& streamBytes) {
     std::vector<std::uint8_t> literals;
     std::unique_ptr<Tables> tables;
@@ -339,25 +360,21 @@ DecodeStatus decodeInto(std::span<const std::uint8_t> stream, Output& out, std::
         const BlockExtent block = blockAt(p, left);
         if (block.status != DecodeStatus::ok) return block.status;
         if (block.end) break;
-        if (block.compressed) {
-            if (!tables) tables = std::make_unique<Tables>();
-            const DecodeStatus status = decodeCompressed(*block.compressed, p, left, out, literals, *tables);
-            if (status != DecodeStatus::ok) return status;
-        } else {
-            if (const DecodeStatus room = out.reserveBlock(block.decodedBytes); room != DecodeStatus::ok) return room;
-            if (load32(p) == kStoredMagic) {
-                std::memcpy(out.end(), p + 8, block.decodedBytes);
-            } else if (!lzvn::decode(p + 12, block.streamBytes - 12, out.begin(), out.end(),
-                                     out.end() + block.decodedBytes)) {
-                return DecodeStatus::corruptBlock;
-            }
-            out.advance(block.decodedBytes);
-        }
+        if (const DecodeStatus status = decodeBlock(block, p, left, out, literals, tables); status != DecodeStatus::ok)
+            return status;
         p += block.streamBytes;
         left -= block.streamBytes;
     }
     streamBytes = stream.size() - left + 4;
     return out.finish() ? DecodeStatus::ok : DecodeStatus::stopped;
+}
+
+DecodeStatus decodeToSink(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes, const Sink& sink,
+                          std::size_t& streamBytes) {
+    Output out(sink, maxOutputBytes);
+    const DecodeStatus status = decodeInto(stream, out, streamBytes);
+    out.release();
+    return status;
 }
 
 }  // namespace
@@ -404,20 +421,72 @@ DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputB
                     std::size_t* streamBytes) {
     const StreamExtent extent = measure(stream, maxOutputBytes);
     if (extent.status != DecodeStatus::ok) return extent.status;
-    const DecodeStatus status = decode(stream, extent, sink);
-    if (status == DecodeStatus::ok && streamBytes != nullptr) *streamBytes = extent.streamBytes;
+    // The walk is trusted only as far as its own figures: the decoder stops
+    // at the stream length it found and hands on no more than it declared.
+    std::size_t consumed = 0;
+    const DecodeStatus status =
+        decodeToSink(stream.first(extent.streamBytes), static_cast<std::size_t>(extent.decodedBytes), sink, consumed);
+    if (status == DecodeStatus::ok && streamBytes != nullptr) *streamBytes = consumed;
     return status;
 }
 
-DecodeStatus decode(std::span<const std::uint8_t> stream, const StreamExtent& measured, const Sink& sink) {
-    if (measured.status != DecodeStatus::ok) return measured.status;
-    // The walk is trusted only as far as its own figures: the decoder stops
-    // at the stream length it found and hands on no more than it declared.
-    Output out(sink, measured.decodedBytes);
-    std::size_t consumed = 0;
-    const DecodeStatus status = decodeInto(stream.first(std::min(stream.size(), measured.streamBytes)), out, consumed);
-    out.release();
-    return status;
+std::size_t blockHeaderBytes(std::span<const std::uint8_t> start) {
+    if (start.size() < 4) return 4;
+    switch (load32(start.data())) {
+        case kStoredMagic:
+            return 8;
+        case kLzvnMagic:
+            return 12;
+        case kCompressedV1Magic:
+            return kV1HeaderSize;
+        case kCompressedV2Magic:
+            // The header's own size is the low 32 bits of its third packed word.
+            if (start.size() < kV2FixedHeaderSize) return kV2FixedHeaderSize;
+            return std::max<std::size_t>(kV2FixedHeaderSize, load64(start.data() + 24) & 0xffffffffu);
+        default:
+            return 4;
+    }
+}
+
+BlockFrame frameBlock(std::span<const std::uint8_t> head, std::size_t left) {
+    const BlockExtent block = blockAt(head.first(std::min(head.size(), left)), left);
+    return {block.status, block.end, block.streamBytes, block.decodedBytes};
+}
+
+struct BlockDecoder::State {
+    State(Sink s, std::size_t limit) : sink(std::move(s)), out(sink, limit) {}
+    Sink sink;
+    Output out;
+    std::vector<std::uint8_t> literals;
+    std::unique_ptr<Tables> tables;
+    bool ended = false;
+};
+
+BlockDecoder::BlockDecoder(Sink sink, std::size_t maxOutputBytes)
+    : state_(std::make_unique<State>(std::move(sink), maxOutputBytes)) {}
+
+BlockDecoder::~BlockDecoder() { state_->out.release(); }
+
+bool BlockDecoder::ended() const { return state_->ended; }
+
+DecodeStatus BlockDecoder::add(std::span<const std::uint8_t> blocks) {
+    State& s = *state_;
+    const std::uint8_t* p = blocks.data();
+    std::size_t left = blocks.size();
+    while (left > 0 && !s.ended) {
+        const BlockExtent block = blockAt(p, left);
+        if (block.status != DecodeStatus::ok) return block.status;
+        if (block.end) {
+            s.ended = true;
+            return s.out.finish() ? DecodeStatus::ok : DecodeStatus::stopped;
+        }
+        if (const DecodeStatus status = decodeBlock(block, p, left, s.out, s.literals, s.tables);
+            status != DecodeStatus::ok)
+            return status;
+        p += block.streamBytes;
+        left -= block.streamBytes;
+    }
+    return DecodeStatus::ok;
 }
 
 std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Lzfse/Lzfse.h"
@@ -118,6 +119,41 @@ TEST_F(LzfseVerb, StrayBytesAfterTheStreamAreAnError) {
         EXPECT_NE(r.err.find(row.said), std::string::npos) << row.name << ": " << r.err;
         EXPECT_NE(r.err.find(path("in.lzfse")), std::string::npos) << row.name << ": " << r.err;
         EXPECT_FALSE(fs::exists(path("out.txt"))) << row.name;
+    }
+}
+
+// Decoding starts before the block headers are all checked, so a fault in
+// the last one must still keep the first pieces from being written: an
+// existing output file is left as it was.
+TEST_F(LzfseVerb, AFaultAtTheEndOfALongStreamWritesNothing) {
+    const Bytes input = text(9u << 20, 6);
+    const Bytes stream = lzfse::encode(input);
+    Bytes unknownLast = stream;
+    // The last block's magic, just before the end-of-stream block's.
+    const std::size_t last =
+        std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size()).rfind("bvx", stream.size() - 5);
+    ASSERT_GT(last, stream.size() / 2);
+    unknownLast[last + 3] = 'Z';
+    struct Row {
+        const char* name;
+        Bytes in;
+        std::vector<std::string> options;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"an unknown last block", unknownLast, {}, "unknown block kind"},
+        {"a limit one byte short", stream, {"--max-bytes", std::to_string(input.size() - 1)}, "would exceed"},
+    };
+    for (const auto& row : rows) {
+        write("in.lzfse", row.in);
+        write("out.txt", Bytes{'k', 'e', 'e', 'p'});
+        std::vector<std::string> args{"lzfse", "decode"};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        args.insert(args.end(), {path("in.lzfse"), path("out.txt")});
+        const auto r = runOrvane(args);
+        EXPECT_EQ(r.exitCode, 1) << row.name;
+        EXPECT_NE(r.err.find(row.said), std::string::npos) << row.name << ": " << r.err;
+        EXPECT_TRUE(read("out.txt") == (Bytes{'k', 'e', 'e', 'p'})) << row.name;
     }
 }
 

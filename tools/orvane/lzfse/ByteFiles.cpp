@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,9 @@ bool writeOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
 namespace {
 
 std::string reasonOf(int error) { return std::strerror(error); }
+
+// MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it, which is harmless.
+constexpr int kPopulateWrite = 23;
 
 bool sameFile(int a, int b) {
     struct stat sa {};
@@ -56,43 +60,10 @@ std::optional<InputFile> InputFile::open(const std::string& path, std::string& r
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      ownsFd_(std::exchange(other.ownsFd_, false)),
-      map_(std::exchange(other.map_, nullptr)),
-      mapBytes_(std::exchange(other.mapBytes_, 0)),
-      readBytes_(std::move(other.readBytes_)) {}
+    : fd_(std::exchange(other.fd_, -1)), ownsFd_(std::exchange(other.ownsFd_, false)) {}
 
 InputFile::~InputFile() {
-    if (map_ != nullptr) ::munmap(map_, mapBytes_);
     if (ownsFd_) ::close(fd_);
-}
-
-std::optional<std::span<const std::uint8_t>> InputFile::all(std::string& reason) {
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::lseek(fd_, 0, SEEK_CUR) == 0) {
-        mapBytes_ = static_cast<std::size_t>(st.st_size);
-        // Populated up front: one call instead of a fault every few pages.
-        void* map = ::mmap(nullptr, mapBytes_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-        if (map != MAP_FAILED) {
-            map_ = map;
-            ::madvise(map_, mapBytes_, MADV_SEQUENTIAL);
-            return std::span(static_cast<const std::uint8_t*>(map_), mapBytes_);
-        }
-        mapBytes_ = 0;
-    }
-    // Pipes and terminals: read to the end; the size is not known before.
-    for (;;) {
-        const std::size_t at = readBytes_.size();
-        readBytes_.resize(std::max<std::size_t>(at + 65536, readBytes_.capacity()));
-        const long n = read(std::span(reinterpret_cast<std::uint8_t*>(readBytes_.data()) + at, readBytes_.size() - at));
-        if (n < 0) {
-            reason = reasonOf(errno);
-            return std::nullopt;
-        }
-        readBytes_.resize(at + static_cast<std::size_t>(n));
-        if (n == 0) break;
-    }
-    return std::span(reinterpret_cast<const std::uint8_t*>(readBytes_.data()), readBytes_.size());
 }
 
 long InputFile::read(std::span<std::uint8_t> buffer) {
@@ -100,6 +71,75 @@ long InputFile::read(std::span<std::uint8_t> buffer) {
         const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);
     }
+}
+
+std::optional<std::uint64_t> InputFile::positionalSize() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(fd_, 0, SEEK_CUR) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+long InputFile::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+// ---------------------------------------------------------------------------
+// PositionalInput
+// ---------------------------------------------------------------------------
+std::optional<PositionalInput> PositionalInput::open(InputFile& file, std::string& reason) {
+    PositionalInput input(file);
+    if (auto size = file.positionalSize()) {
+        input.positional_ = true;
+        input.size_ = *size;
+        return input;
+    }
+    // Pipes and terminals: read to the end; the size is not known before.
+    std::string& bytes = input.whole_;
+    for (;;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(std::max<std::size_t>(at + 65536, bytes.capacity()));
+        const long n = file.read(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, bytes.size() - at));
+        if (n < 0) {
+            reason = reasonOf(errno);
+            return std::nullopt;
+        }
+        bytes.resize(at + static_cast<std::size_t>(n));
+        if (n == 0) break;
+    }
+    input.size_ = bytes.size();
+    return input;
+}
+
+std::optional<std::span<const std::uint8_t>> PositionalInput::at(std::uint64_t offset, std::size_t n,
+                                                                 std::string& reason) {
+    if (!positional_) return std::span(reinterpret_cast<const std::uint8_t*>(whole_.data()) + offset, n);
+    if (capacity_ < n) {
+        buffer_.reset(new std::uint8_t[n]);  // not cleared: every byte handed out is read first
+        capacity_ = n;
+        // Faulted in with one call rather than one trap per page.
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer_.get());
+        const auto first = (start + 4095) & ~std::uintptr_t{4095};
+        const auto last = (start + n) & ~std::uintptr_t{4095};
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+    }
+    const long got = file_->readAt(offset, std::span(buffer_.get(), n));
+    if (got < 0) {
+        reason = reasonOf(errno);
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(got) < n) {
+        reason = "the file got shorter while it was read";
+        return std::nullopt;
+    }
+    return std::span<const std::uint8_t>(buffer_.get(), n);
 }
 
 // ---------------------------------------------------------------------------

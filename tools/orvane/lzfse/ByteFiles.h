@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -27,11 +28,14 @@ class InputFile {
     InputFile& operator=(InputFile&&) = delete;
     ~InputFile();
 
-    /// The whole input: a regular file is mapped, anything else is read to
-    /// its end. Nothing (reason set) when reading fails.
-    std::optional<std::span<const std::uint8_t>> all(std::string& reason);
     /// Up to `buffer.size()` further bytes (0 at the end), or -1 (errno set).
     long read(std::span<std::uint8_t> buffer);
+    /// The size of a regular file not read from yet, which can be read by
+    /// position; nothing for pipes and terminals.
+    std::optional<std::uint64_t> positionalSize() const;
+    /// Fills `buffer` from `offset`, short only at the end of the file, or
+    /// -1 (errno set).
+    long readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
 
  private:
     InputFile(int fd, bool ownsFd) : fd_(fd), ownsFd_(ownsFd) {}
@@ -39,9 +43,31 @@ class InputFile {
 
     int fd_ = -1;
     bool ownsFd_ = false;
-    void* map_ = nullptr;
-    std::size_t mapBytes_ = 0;
-    std::string readBytes_;
+};
+
+/// An input read by position. A regular file is read through one buffer
+/// that is reused rather than mapped: on a virtual machine the first touch
+/// of each newly mapped page traps to the hypervisor, which costs more than
+/// copying the bytes. Anything else (a pipe) is read whole first.
+class PositionalInput {
+ public:
+    /// Nothing (reason set) when a pipe cannot be read to its end.
+    static std::optional<PositionalInput> open(InputFile& file, std::string& reason);
+
+    std::uint64_t size() const { return size_; }
+    /// The `n` bytes from `offset` (offset + n <= size()), valid until the
+    /// next call; nothing (reason set) when reading fails.
+    std::optional<std::span<const std::uint8_t>> at(std::uint64_t offset, std::size_t n, std::string& reason);
+
+ private:
+    explicit PositionalInput(InputFile& file) : file_(&file) {}
+
+    InputFile* file_;
+    std::uint64_t size_ = 0;
+    std::string whole_;  // a pipe's bytes
+    bool positional_ = false;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_ = 0;
 };
 
 /// An output written piece by piece: a file (created, or truncated once

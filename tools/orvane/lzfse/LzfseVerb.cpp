@@ -1,14 +1,17 @@
 // orvane lzfse encode|decode IN OUT — the LZFSE codec on its own.
 //
-// Files go through in pieces: decode maps (or reads) the compressed input,
-// checks the declared sizes of every block against --max-bytes before
-// writing anything, then writes the output as it is decoded, keeping only
-// the history matches reach; encode reads and compresses a segment at a
-// time. Neither holds a whole output or a whole uncompressed input.
+// Files go through in pieces: decode walks the block headers of the
+// compressed input and checks their declared sizes against --max-bytes
+// before writing anything, then reads and decodes a run of blocks at a time
+// and writes the output as it is decoded, keeping only the history matches
+// reach; encode reads and compresses a segment at a time. Neither holds a
+// whole output or a whole uncompressed input.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ namespace lzfse = orvane::platform::lzfse;
 using orvane::tool::Arguments;
 using orvane::tool::InputFile;
 using orvane::tool::OutputFile;
+using orvane::tool::PositionalInput;
 
 const char* const kUsage =
     "usage: orvane lzfse encode IN OUT\n"
@@ -44,61 +48,121 @@ bool startsABlock(std::span<const std::uint8_t> bytes) {
     return false;
 }
 
+// The decoder is handed runs of whole blocks of about this size, read into
+// one buffer: small enough to stay in the caches while it is decoded.
+constexpr std::size_t kRunBytes = std::size_t{256} << 10;
+
+/// Whole blocks of one stream, read and decoded together.
+struct Run {
+    std::uint64_t start = 0;
+    std::size_t bytes = 0;
+    bool closesStream = false;  // the last run of its stream
+};
+
+/// Walks the block headers of every stream in `input`, reading a window at
+/// a time but no payload it can skip. Empty when they are sound, declare no
+/// more than `maxBytes` together and are followed by nothing else, with
+/// `runs` set; else what to tell the user.
+std::string walkStreams(PositionalInput& input, const std::string& inPath, std::size_t maxBytes,
+                        std::vector<Run>& runs) {
+    std::string reason;
+    std::span<const std::uint8_t> window;
+    std::uint64_t windowAt = 0;
+    // The `n` bytes at `offset`, from the window when it holds them.
+    const auto bytesAt = [&](std::uint64_t offset, std::size_t n) -> std::optional<std::span<const std::uint8_t>> {
+        if (offset >= windowAt && offset + n <= windowAt + window.size()) return window.subspan(offset - windowAt, n);
+        const auto read = input.at(
+            offset, std::max<std::uint64_t>(n, std::min<std::uint64_t>(kRunBytes, input.size() - offset)), reason);
+        if (!read) return std::nullopt;
+        window = *read;
+        windowAt = offset;
+        return window.first(n);
+    };
+    const auto cannotRead = [&] { return "orvane: cannot read " + inPath + ": " + reason + "\n"; };
+
+    std::uint64_t total = 0;
+    std::uint64_t at = 0;
+    std::uint64_t streamStart = 0;
+    for (;;) {
+        const std::uint64_t left = input.size() - at;
+        auto head = bytesAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(lzfse::kBlockStartBytes, left)));
+        if (!head) return cannotRead();
+        const std::size_t headerBytes = lzfse::blockHeaderBytes(*head);
+        if (headerBytes > head->size() && left > head->size()) {
+            head = bytesAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(headerBytes, left)));
+            if (!head) return cannotRead();
+        }
+        const lzfse::BlockFrame frame = lzfse::frameBlock(*head, static_cast<std::size_t>(left));
+        if (frame.status == lzfse::DecodeStatus::ok && frame.decodedBytes > maxBytes - total) {
+            char said[128];
+            std::snprintf(said, sizeof said, ": decoding would exceed %zu bytes (raise --max-bytes to allow more)\n",
+                          maxBytes);
+            return "orvane: " + inPath + said;
+        }
+        if (frame.status != lzfse::DecodeStatus::ok) {
+            std::string text = "orvane: " + inPath + " is not a valid LZFSE stream: " + lzfse::describe(frame.status);
+            if (streamStart > 0) text += " (in the stream that starts at byte " + std::to_string(streamStart) + ")";
+            return text + "\n";
+        }
+        total += frame.decodedBytes;
+        if (!runs.empty() && !runs.back().closesStream && runs.back().bytes + frame.streamBytes <= kRunBytes) {
+            runs.back().bytes += frame.streamBytes;
+        } else {
+            runs.push_back({at, frame.streamBytes, false});
+        }
+        at += frame.streamBytes;
+        if (!frame.end) continue;
+
+        runs.back().closesStream = true;
+        if (at == input.size()) return "";
+        const auto next = bytesAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(4, input.size() - at)));
+        if (!next) return cannotRead();
+        if (!startsABlock(*next)) {
+            char said[160];
+            std::snprintf(said, sizeof said,
+                          ": %llu bytes after the end of the LZFSE stream (at byte %llu) are not a stream\n",
+                          static_cast<unsigned long long>(input.size() - at), static_cast<unsigned long long>(at));
+            return "orvane: " + inPath + said;
+        }
+        streamStart = at;
+    }
+}
+
 int decodeFile(const std::string& inPath, const std::string& outPath, std::size_t maxBytes) {
     std::string reason;
-    auto input = InputFile::open(inPath, reason);
+    auto file = InputFile::open(inPath, reason);
+    if (!file) return cannot("read", inPath, reason);
+    auto input = PositionalInput::open(*file, reason);
     if (!input) return cannot("read", inPath, reason);
-    const auto bytes = input->all(reason);
-    if (!bytes) return cannot("read", inPath, reason);
 
     // Every stream's block headers first: a stream that is over the limit,
     // damaged in its framing or followed by stray bytes writes nothing.
-    struct Stream {
-        std::size_t start;
-        lzfse::StreamExtent extent;
-    };
-    std::vector<Stream> streams;
-    std::uint64_t total = 0;
-    std::size_t at = 0;
-    do {
-        const lzfse::StreamExtent extent = lzfse::measure(bytes->subspan(at), maxBytes - total);
-        if (extent.status == lzfse::DecodeStatus::outputTooLarge) {
-            std::fprintf(stderr, "orvane: %s: decoding would exceed %zu bytes (raise --max-bytes to allow more)\n",
-                         inPath.c_str(), maxBytes);
-            return 1;
-        }
-        if (extent.status != lzfse::DecodeStatus::ok) {
-            std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s", inPath.c_str(),
-                         lzfse::describe(extent.status));
-            if (at > 0) std::fprintf(stderr, " (in the stream that starts at byte %zu)", at);
-            std::fputc('\n', stderr);
-            return 1;
-        }
-        streams.push_back({at, extent});
-        total += extent.decodedBytes;
-        at += extent.streamBytes;
-    } while (at < bytes->size() && startsABlock(bytes->subspan(at)));
-    if (at < bytes->size()) {
-        std::fprintf(stderr, "orvane: %s: %zu bytes after the end of the LZFSE stream (at byte %zu) are not a stream\n",
-                     inPath.c_str(), bytes->size() - at, at);
+    std::vector<Run> runs;
+    if (const std::string refusal = walkStreams(*input, inPath, maxBytes, runs); !refusal.empty()) {
+        std::fputs(refusal.c_str(), stderr);
         return 1;
     }
 
-    auto output = OutputFile::open(outPath, &*input, reason);
+    auto output = OutputFile::open(outPath, &*file, reason);
     if (!output) return cannot("write", outPath, reason);
     // Writing a piece overlaps decoding the next: the decoder leaves a piece
     // alone until it hands on the next one, and the writer waits for the
     // last write before taking another.
     orvane::tool::BackgroundWriter writer(*output);
     const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
-    for (const Stream& stream : streams) {
-        const auto status = lzfse::decode(bytes->subspan(stream.start), stream.extent, sink);
+    std::optional<lzfse::BlockDecoder> decoder;
+    for (const Run& run : runs) {
+        if (!decoder) decoder.emplace(sink, maxBytes);
+        const auto blocks = input->at(run.start, run.bytes, reason);
+        if (!blocks) return cannot("read", inPath, reason);
+        const auto status = decoder->add(*blocks);
         if (status == lzfse::DecodeStatus::stopped) return cannot("write", outPath, std::strerror(writer.error()));
         if (status != lzfse::DecodeStatus::ok) {
             std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n", inPath.c_str(),
                          lzfse::describe(status));
             return 1;
         }
+        if (run.closesStream) decoder.reset();
     }
     if (!writer.finish()) return cannot("write", outPath, std::strerror(writer.error()));
     if (!output->finish()) return cannot("write", outPath, std::strerror(errno));
