@@ -20,7 +20,7 @@ endfunction()
 # the folder. Headers are included as "<Layer>/<Subsystem>/<File>.h" from the
 # repository root.
 function(orvane_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_RUNTIME" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -29,14 +29,14 @@ function(orvane_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# orvane_add_verb(NAME [SOURCES files...] [LIBS libs...])
+# orvane_add_verb(NAME [SOURCES files...] [LIBS libs...] [OWN_RUNTIME])
 # One verb group of the `orvane` tool as its own small program, orvane-NAME,
 # which the `orvane` dispatcher runs from ORVANE_VERB_DIR (set by
 # tools/orvane). Each program links only its own group's libraries, so a verb
 # does not pay at start-up for what other verbs load. Without SOURCES it takes
 # every .cpp of the folder.
 function(orvane_add_verb name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_RUNTIME" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -45,6 +45,12 @@ function(orvane_add_verb name)
   target_link_libraries(${program} PRIVATE orvane_tool_main ${ARG_LIBS})
   # Only the shared libraries the program really calls are loaded at start.
   target_link_options(${program} PRIVATE -Wl,--as-needed)
+  # A verb whose whole run is short next to loading and relocating the
+  # shared C++ runtime (a millisecond or two) carries the runtime in itself.
+  # Not in a sanitizer build, whose runtime wants the shared one.
+  if(ARG_OWN_RUNTIME AND NOT ORVANE_SANITIZER)
+    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${ORVANE_VERB_DIR})
   install(TARGETS ${program} RUNTIME DESTINATION ${ORVANE_VERB_DIR})
   set_property(GLOBAL APPEND PROPERTY ORVANE_VERB_PROGRAMS ${program})
