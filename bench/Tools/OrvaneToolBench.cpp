@@ -49,6 +49,8 @@ const std::string kOrvane = std::string(ORVANE_BINARY_DIR) + "/bin/orvane";
 
 struct Run {
     double ms = 0;       // median wall time
+    double fastMs = 0;   // fastest and slowest wall time
+    double slowMs = 0;
     double cpuMs = 0;    // median processor time (user + system) of the child
     double peakMiB = 0;  // peak resident size, from GNU time in a separate run
     int exitCode = -1;   // of the last run
@@ -118,6 +120,10 @@ Run command(const std::vector<std::string>& argv, int times, const std::string& 
     run.err = readText(errFile);
     run.ms = median(ms);
     run.cpuMs = median(cpu);
+    if (!ms.empty()) {
+        run.fastMs = *std::min_element(ms.begin(), ms.end());
+        run.slowMs = *std::max_element(ms.begin(), ms.end());
+    }
     std::vector<std::string> timed{"/usr/bin/time", "-f", "%M"};
     timed.insert(timed.end(), argv.begin(), argv.end());
     if (beforeEach) beforeEach();
@@ -224,7 +230,7 @@ Bytes wordSoup(std::size_t size) {
 }
 
 void lzfseFiles(const fs::path& dir) {
-    std::printf("\n== orvane lzfse as a command beside the codec in-process: median of 7 runs\n");
+    std::printf("\n== orvane lzfse as a command beside the codec in-process: median of 11 runs\n");
     const Bytes plain = wordSoup(std::size_t{56} << 20);
     const Bytes stream = lzfse::encode(plain);
     const fs::path plainFile = dir / "soup.txt", streamFile = dir / "soup.lzfse", outFile = dir / "out.bin";
@@ -236,14 +242,14 @@ void lzfseFiles(const fs::path& dir) {
     std::printf("  %-42s %11s %11s  %10s\n", "", "wall", "processor", "peak");
 
     Bytes out;
-    const Timed decode = inProcess(7, [&] { (void)lzfse::decode(stream, plain.size(), out); });
+    const Timed decode = inProcess(11, [&] { (void)lzfse::decode(stream, plain.size(), out); });
     // Each run writes a new file, as decoding usually does. (Rewriting a file
     // just written makes the file system flush the old one first.)
     const auto removeOut = [&] { fs::remove(outFile); };
     const Run toFile =
-        command({kOrvane, "lzfse", "decode", streamFile.string(), outFile.string()}, 7, "/dev/null", removeOut);
+        command({kOrvane, "lzfse", "decode", streamFile.string(), outFile.string()}, 11, "/dev/null", removeOut);
     const bool same = fs::file_size(outFile) == plain.size();
-    const Run toNull = command({kOrvane, "lzfse", "decode", streamFile.string(), "-"}, 7);
+    const Run toNull = command({kOrvane, "lzfse", "decode", streamFile.string(), "-"}, 11);
     std::printf("  %-42s %8.2f ms %8.2f ms  %6.0f MB/s\n", "decode in-process (baseline)", decode.ms, decode.cpuMs,
                 mb / decode.ms * 1e3);
     row("orvane lzfse decode IN FILE", toFile, same ? "" : "  WRONG OUTPUT SIZE");
@@ -253,6 +259,10 @@ void lzfseFiles(const fs::path& dir) {
         "  decode to a file at %.0f %% of the in-process rate in wall time, %.0f %% in processor time"
         " (target >= 80 %%: %s)\n",
         100 * wall, 100 * cpu, verdict(wall >= 0.8));
+    // Writing 59 MB into the page cache is what varies most from run to run
+    // on a virtual machine; /dev/null leaves it out.
+    std::printf("  runs to a file took %.1f to %.1f ms; to /dev/null at %.0f %% of the in-process rate\n",
+                toFile.fastMs, toFile.slowMs, 100 * decode.ms / toNull.ms);
     std::printf("  peak %.1f MiB for %.1f MiB of output (target <= output + 8 MiB = %.1f MiB: %s)\n", toFile.peakMiB,
                 outMiB, outMiB + 8, verdict(toFile.peakMiB > 0 && toFile.peakMiB <= outMiB + 8));
 
