@@ -1,7 +1,7 @@
 #pragma once
 // A verb's binary input and output: files, or standard input / output for
-// "-". Large inputs are mapped rather than copied and outputs are written as
-// they are made, so a verb need not hold a whole file twice.
+// "-". Files are read a part at a time and outputs are written as they are
+// made, so a verb need not hold a whole file.
 
 #include <sys/types.h>
 
