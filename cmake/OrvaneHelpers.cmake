@@ -20,7 +20,7 @@ endfunction()
 # the folder. Headers are included as "<Layer>/<Subsystem>/<File>.h" from the
 # repository root.
 function(orvane_add_library name)
-  cmake_parse_arguments(ARG "OWN_RUNTIME" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()

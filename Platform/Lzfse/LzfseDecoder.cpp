@@ -5,8 +5,6 @@
 // [SECTION] Compressed blocks
 // [SECTION] Stream
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "Platform/Lzfse/Lzfse.h"
 #include "Platform/Lzfse/LzfseBlockHeader.h"
 #include "Platform/Lzfse/Lzvn.h"
+#include "Platform/Memory/HugePageBuffer.h"
 
 namespace orvane::platform::lzfse {
 
@@ -36,8 +35,6 @@ static_assert(kHistory >= kMaxDValue);
 // Output gathered before it is handed on: large enough that pieces are few,
 // small enough to stay in the caches.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-// MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it, which is harmless.
-constexpr int kPopulateWrite = 23;
 
 // The output of one stream, either whole in a vector or passed to a sink in
 // pieces. [begin(), end()) is the part in memory: all of it, or the history
@@ -66,7 +63,7 @@ class Output {
         Piece& next = pieces_[1 - current_];
         const std::size_t need = std::max(keep + n, kHistory + kPieceBytes) + kSlack;
         if (next.capacity < need) next = Piece::make(need);
-        if (keep > 0) std::memcpy(next.bytes.get(), begin() + size_ - keep, keep);
+        if (keep > 0) std::memcpy(next.get(), begin() + size_ - keep, keep);
         current_ = 1 - current_;
         dropped_ += size_ - keep;
         size_ = flushed_ = keep;
@@ -78,7 +75,7 @@ class Output {
         if (whole_ != nullptr) whole_->resize(n + kSlack);
     }
 
-    std::uint8_t* begin() { return whole_ != nullptr ? whole_->data() : pieces_[current_].bytes.get(); }
+    std::uint8_t* begin() { return whole_ != nullptr ? whole_->data() : pieces_[current_].get(); }
     std::uint8_t* end() { return begin() + size_; }
     void advance(std::size_t n) { size_ += n; }
 
@@ -95,22 +92,14 @@ class Output {
     }
 
  private:
-    // A piece buffer is not cleared first (every byte handed on is written
-    // by the decoder) and is touched whole soon after it is made. Faulting
-    // its pages in one call rather than one trap per page matters on virtual
-    // machines, where a trap costs many microseconds.
+    // A piece buffer is not cleared first: every byte handed on is written
+    // by the decoder.
     struct Piece {
-        std::unique_ptr<std::uint8_t[]> bytes;
+        HugePageBuffer memory;
         std::size_t capacity = 0;
 
-        static Piece make(std::size_t n) {
-            Piece piece{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[n]), n};
-            const auto at = reinterpret_cast<std::uintptr_t>(piece.bytes.get());
-            const auto first = (at + 4095) & ~std::uintptr_t{4095};
-            const auto last = (at + n) & ~std::uintptr_t{4095};
-            if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
-            return piece;
-        }
+        static Piece make(std::size_t n) { return {HugePageBuffer(n), n}; }
+        std::uint8_t* get() const { return memory.data(); }
     };
 
     std::size_t capacity() const { return whole_ != nullptr ? whole_->size() : pieces_[current_].capacity; }

@@ -1,7 +1,6 @@
 #include "tools/orvane/lzfse/ByteFiles.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,9 +26,6 @@ bool writeOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
 namespace {
 
 std::string reasonOf(int error) { return std::strerror(error); }
-
-// MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it, which is harmless.
-constexpr int kPopulateWrite = 23;
 
 bool sameFile(int a, int b) {
     struct stat sa {};
@@ -121,16 +117,9 @@ std::optional<PositionalInput> PositionalInput::open(InputFile& file, std::strin
 std::optional<std::span<const std::uint8_t>> PositionalInput::at(std::uint64_t offset, std::size_t n,
                                                                  std::string& reason) {
     if (!positional_) return std::span(reinterpret_cast<const std::uint8_t*>(whole_.data()) + offset, n);
-    if (capacity_ < n) {
-        buffer_.reset(new std::uint8_t[n]);  // not cleared: every byte handed out is read first
-        capacity_ = n;
-        // Faulted in with one call rather than one trap per page.
-        const auto start = reinterpret_cast<std::uintptr_t>(buffer_.get());
-        const auto first = (start + 4095) & ~std::uintptr_t{4095};
-        const auto last = (start + n) & ~std::uintptr_t{4095};
-        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
-    }
-    const long got = file_->readAt(offset, std::span(buffer_.get(), n));
+    // Not cleared: every byte handed out is read first.
+    if (buffer_.size() < n) buffer_ = platform::HugePageBuffer(n);
+    const long got = file_->readAt(offset, std::span(buffer_.data(), n));
     if (got < 0) {
         reason = reasonOf(errno);
         return std::nullopt;
@@ -139,7 +128,7 @@ std::optional<std::span<const std::uint8_t>> PositionalInput::at(std::uint64_t o
         reason = "the file got shorter while it was read";
         return std::nullopt;
     }
-    return std::span<const std::uint8_t>(buffer_.get(), n);
+    return std::span<const std::uint8_t>(buffer_.data(), n);
 }
 
 // ---------------------------------------------------------------------------

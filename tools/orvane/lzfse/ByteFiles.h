@@ -7,12 +7,13 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
+
+#include "Platform/Memory/HugePageBuffer.h"
 
 namespace orvane::tool {
 
@@ -66,8 +67,7 @@ class PositionalInput {
     std::uint64_t size_ = 0;
     std::string whole_;  // a pipe's bytes
     bool positional_ = false;
-    std::unique_ptr<std::uint8_t[]> buffer_;
-    std::size_t capacity_ = 0;
+    platform::HugePageBuffer buffer_;
 };
 
 /// An output written piece by piece: a file (created, or truncated once
