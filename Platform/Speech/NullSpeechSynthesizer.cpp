@@ -1,6 +1,5 @@
 // The synthesiser of a machine without espeak-ng's voice data: every call is
-// accepted and nothing is ever heard. Also the platform's synthesiser, which
-// chooses between espeak-ng and this one when first used.
+// accepted and nothing is ever heard.
 
 #include "Platform/Speech/SpeechSynthesizer.h"
 
@@ -16,33 +15,8 @@ public:
     void stopSpeaking() override {}
 };
 
-// The platform's synthesiser, started when it is first asked to speak (or
-// named): bringing up espeak-ng and the audio device costs a window's start
-// time, and most sessions never speak.
-class DeferredSpeechSynthesizer final : public SpeechSynthesizer {
-public:
-    std::string backendName() const override { return started().backendName(); }
-    bool isSpeaking() const override { return backend_ && backend_->isSpeaking(); }
-    void speak(const SpeechUtterance& utterance) override { started().speak(utterance); }
-    void stopSpeaking() override {
-        if (backend_) backend_->stopSpeaking();
-    }
-
-private:
-    SpeechSynthesizer& started() const {
-        if (!backend_) {
-            backend_ = makeEspeakSpeechSynthesizer(true);
-            if (!backend_) backend_ = makeNullSpeechSynthesizer();
-        }
-        return *backend_;
-    }
-    mutable std::unique_ptr<SpeechSynthesizer> backend_;
-};
-
 }  // namespace
 
 std::unique_ptr<SpeechSynthesizer> makeNullSpeechSynthesizer() { return std::make_unique<NullSpeechSynthesizer>(); }
-
-std::unique_ptr<SpeechSynthesizer> makeSpeechSynthesizer() { return std::make_unique<DeferredSpeechSynthesizer>(); }
 
 }  // namespace orvane::platform
