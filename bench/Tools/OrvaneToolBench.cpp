@@ -102,14 +102,26 @@ Spawned spawn(const std::vector<std::string>& argv, const std::string& out, cons
     return result;
 }
 
-/// Runs `argv` `times` times, then once more under GNU time for its peak
-/// resident size: a child's own peak counts what its parent held when it
-/// was started, and GNU time starts it from a small process.
+/// The peak resident size of one run of `argv`, from GNU time: a child's own
+/// peak counts what its parent held when it was started, and GNU time starts
+/// it from a small process.
+double peakMiB(const std::vector<std::string>& argv, const std::string& out, const fs::path& errFile) {
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M"};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    if (!fs::exists(timed[0]) || spawn(timed, out, errFile).exitCode < 0) return 0;
+    const std::string text = readText(errFile);
+    const std::size_t line = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
+    return std::atof(text.c_str() + (line == std::string::npos ? 0 : line + 1)) / 1024.0;
+}
+
+fs::path errorFile() { return fs::temp_directory_path() / ("orvane-bench-err-" + std::to_string(::getpid())); }
+
+/// Runs `argv` `times` times, then once more for its peak resident size.
 Run command(const std::vector<std::string>& argv, int times, const std::string& out = "/dev/null",
             const std::function<void()>& beforeEach = {}) {
     Run run;
     std::vector<double> ms, cpu;
-    const fs::path errFile = fs::temp_directory_path() / ("orvane-bench-err-" + std::to_string(::getpid()));
+    const fs::path errFile = errorFile();
     for (int i = 0; i < times; ++i) {
         if (beforeEach) beforeEach();
         const Spawned one = spawn(argv, out, errFile);
@@ -124,14 +136,8 @@ Run command(const std::vector<std::string>& argv, int times, const std::string& 
         run.fastMs = *std::min_element(ms.begin(), ms.end());
         run.slowMs = *std::max_element(ms.begin(), ms.end());
     }
-    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M"};
-    timed.insert(timed.end(), argv.begin(), argv.end());
     if (beforeEach) beforeEach();
-    if (fs::exists(timed[0]) && spawn(timed, out, errFile).exitCode >= 0) {
-        const std::string text = readText(errFile);
-        const std::size_t line = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
-        run.peakMiB = std::atof(text.c_str() + (line == std::string::npos ? 0 : line + 1)) / 1024.0;
-    }
+    run.peakMiB = peakMiB(argv, out, errFile);
     fs::remove(errFile);
     return run;
 }
@@ -230,7 +236,7 @@ Bytes wordSoup(std::size_t size) {
 }
 
 void lzfseFiles(const fs::path& dir) {
-    std::printf("\n== orvane lzfse as a command beside the codec in-process: median of 11 runs\n");
+    std::printf("\n== orvane lzfse as a command beside the codec in-process: median of 11 runs, in turns\n");
     const Bytes plain = wordSoup(std::size_t{56} << 20);
     const Bytes stream = lzfse::encode(plain);
     const fs::path plainFile = dir / "soup.txt", streamFile = dir / "soup.lzfse", outFile = dir / "out.bin";
@@ -242,23 +248,45 @@ void lzfseFiles(const fs::path& dir) {
     std::printf("  %-42s %11s %11s  %10s\n", "", "wall", "processor", "peak");
 
     Bytes out;
-    const Timed decode = inProcess(11, [&] { (void)lzfse::decode(stream, plain.size(), out); });
     // Each run writes a new file, as decoding usually does. (Rewriting a file
     // just written makes the file system flush the old one first.)
     const auto removeOut = [&] { fs::remove(outFile); };
-    const Run toFile =
-        command({kOrvane, "lzfse", "decode", streamFile.string(), outFile.string()}, 11, "/dev/null", removeOut);
+    // The in-process decode and the command take turns, so that a machine
+    // whose speed drifts (a shared host) weighs on both alike; the verdict
+    // is the median of the rounds' ratios.
+    const std::vector<std::string> toFileArgs{kOrvane, "lzfse", "decode", streamFile.string(), outFile.string()};
+    const fs::path errFile = errorFile();
+    std::vector<double> baseMs, baseCpu, fileMs, fileCpu, ratios;
+    Run toFile;
+    for (int i = 0; i < 11; ++i) {
+        const Timed base = inProcess(1, [&] { (void)lzfse::decode(stream, plain.size(), out); });
+        removeOut();
+        const Spawned run = spawn(toFileArgs, "/dev/null", errFile);
+        baseMs.push_back(base.ms);
+        baseCpu.push_back(base.cpuMs);
+        fileMs.push_back(run.ms);
+        fileCpu.push_back(run.cpuMs);
+        ratios.push_back(base.ms / run.ms);
+        toFile.exitCode = run.exitCode;
+    }
+    const Timed decode{median(baseMs), median(baseCpu)};
+    toFile.ms = median(fileMs);
+    toFile.cpuMs = median(fileCpu);
+    toFile.fastMs = *std::min_element(fileMs.begin(), fileMs.end());
+    toFile.slowMs = *std::max_element(fileMs.begin(), fileMs.end());
+    toFile.peakMiB = peakMiB(toFileArgs, "/dev/null", errFile);
+    fs::remove(errFile);
     const bool same = fs::file_size(outFile) == plain.size();
     const Run toNull = command({kOrvane, "lzfse", "decode", streamFile.string(), "-"}, 11);
     std::printf("  %-42s %8.2f ms %8.2f ms  %6.0f MB/s\n", "decode in-process (baseline)", decode.ms, decode.cpuMs,
                 mb / decode.ms * 1e3);
     row("orvane lzfse decode IN FILE", toFile, same ? "" : "  WRONG OUTPUT SIZE");
     row("orvane lzfse decode IN - (to /dev/null)", toNull);
-    const double wall = decode.ms / toFile.ms, cpu = decode.cpuMs / toFile.cpuMs;
+    const double wall = median(ratios);
     std::printf(
-        "  decode to a file at %.0f %% of the in-process rate in wall time, %.0f %% in processor time"
-        " (target >= 80 %%: %s)\n",
-        100 * wall, 100 * cpu, verdict(wall >= 0.8));
+        "  decode to a file at %.0f %% of the in-process rate in wall time (median of the rounds' ratios; %.0f %% "
+        "of the medians) (target >= 80 %%: %s)\n",
+        100 * wall, 100 * decode.ms / toFile.ms, verdict(wall >= 0.8));
     // Writing 59 MB into the page cache is what varies most from run to run
     // on a virtual machine; /dev/null leaves it out.
     std::printf("  runs to a file took %.1f to %.1f ms; to /dev/null at %.0f %% of the in-process rate\n",
