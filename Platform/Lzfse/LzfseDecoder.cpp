@@ -60,10 +60,12 @@ class Output {
         }
         if (!flush()) return DecodeStatus::stopped;
         const std::size_t keep = std::min(size_, kHistory);
-        Piece& next = pieces_[1 - current_];
+        // A piece buffer is not cleared first: every byte handed on is
+        // written by the decoder.
+        HugePageBuffer& next = pieces_[1 - current_];
         const std::size_t need = std::max(keep + n, kHistory + kPieceBytes) + kSlack;
-        if (next.capacity < need) next = Piece::make(need);
-        if (keep > 0) std::memcpy(next.get(), begin() + size_ - keep, keep);
+        if (next.size() < need) next = HugePageBuffer(need);
+        if (keep > 0) std::memcpy(next.data(), begin() + size_ - keep, keep);
         current_ = 1 - current_;
         dropped_ += size_ - keep;
         size_ = flushed_ = keep;
@@ -75,7 +77,7 @@ class Output {
         if (whole_ != nullptr) whole_->resize(n + kSlack);
     }
 
-    std::uint8_t* begin() { return whole_ != nullptr ? whole_->data() : pieces_[current_].get(); }
+    std::uint8_t* begin() { return whole_ != nullptr ? whole_->data() : pieces_[current_].data(); }
     std::uint8_t* end() { return begin() + size_; }
     void advance(std::size_t n) { size_ += n; }
 
@@ -92,17 +94,7 @@ class Output {
     }
 
  private:
-    // A piece buffer is not cleared first: every byte handed on is written
-    // by the decoder.
-    struct Piece {
-        HugePageBuffer memory;
-        std::size_t capacity = 0;
-
-        static Piece make(std::size_t n) { return {HugePageBuffer(n), n}; }
-        std::uint8_t* get() const { return memory.data(); }
-    };
-
-    std::size_t capacity() const { return whole_ != nullptr ? whole_->size() : pieces_[current_].capacity; }
+    std::size_t capacity() const { return whole_ != nullptr ? whole_->size() : pieces_[current_].size(); }
 
     bool flush() {
         if (flushed_ == size_) return true;
@@ -112,7 +104,7 @@ class Output {
     }
 
     std::vector<std::uint8_t>* whole_ = nullptr;  // the whole output, when there is no sink
-    Piece pieces_[2];                              // with a sink: the buffers pieces alternate between
+    HugePageBuffer pieces_[2];                     // with a sink: the buffers pieces alternate between
     int current_ = 0;                              // the piece being decoded into
     std::size_t limit_;
     const Sink* sink_ = nullptr;

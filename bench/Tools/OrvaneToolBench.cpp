@@ -49,7 +49,7 @@ const std::string kOrvane = std::string(ORVANE_BINARY_DIR) + "/bin/orvane";
 
 struct Run {
     double ms = 0;       // median wall time
-    double fastMs = 0;   // fastest and slowest wall time
+    double fastMs = 0;   // fastest and slowest wall time, where kept
     double slowMs = 0;
     double cpuMs = 0;    // median processor time (user + system) of the child
     double peakMiB = 0;  // peak resident size, from GNU time in a separate run
@@ -132,10 +132,6 @@ Run command(const std::vector<std::string>& argv, int times, const std::string& 
     run.err = readText(errFile);
     run.ms = median(ms);
     run.cpuMs = median(cpu);
-    if (!ms.empty()) {
-        run.fastMs = *std::min_element(ms.begin(), ms.end());
-        run.slowMs = *std::max_element(ms.begin(), ms.end());
-    }
     if (beforeEach) beforeEach();
     run.peakMiB = peakMiB(argv, out, errFile);
     fs::remove(errFile);
