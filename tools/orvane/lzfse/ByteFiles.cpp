@@ -216,6 +216,16 @@ BackgroundWriter::~BackgroundWriter() {
 }
 
 bool BackgroundWriter::write(std::span<const std::uint8_t> piece) {
+    if (!piece.empty()) {
+        // Copied while the previous piece may still be being written: that
+        // one is in the other buffer, and the one before it was written
+        // before the last call returned.
+        platform::HugePageBuffer& copy = copies_[nextCopy_];
+        if (copy.size() < piece.size()) copy = platform::HugePageBuffer(piece.size());
+        std::memcpy(copy.data(), piece.data(), piece.size());
+        piece = std::span<const std::uint8_t>(copy.data(), piece.size());
+        nextCopy_ = 1 - nextCopy_;
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !pending_; });
     if (error_ != 0) return false;

@@ -145,9 +145,8 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
 
     auto output = OutputFile::open(outPath, &*file, reason);
     if (!output) return cannot("write", outPath, reason);
-    // Writing a piece overlaps decoding the next: the decoder leaves a piece
-    // alone until it hands on the next one, and the writer waits for the
-    // last write before taking another.
+    // Writing a piece overlaps decoding the next: the writer copies each
+    // piece it is handed and writes the copy on a thread of its own.
     orvane::tool::BackgroundWriter writer(*output);
     const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
     std::optional<lzfse::BlockDecoder> decoder;
