@@ -9,7 +9,7 @@ namespace orvane::platform {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = HugePageBuffer::kPageBytes;
 // MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it, which is harmless.
 constexpr int kPopulateWrite = 23;
 
@@ -25,7 +25,7 @@ constexpr bool kMap = true;
 }  // namespace
 
 HugePageBuffer::HugePageBuffer(std::size_t bytes) : size_(bytes) {
-    if (!kMap) {
+    if (!kMap || bytes < kSmallestMapped) {
         data_ = new std::uint8_t[bytes];
         return;
     }

@@ -4,7 +4,8 @@
 // the kernel allows it, and faulted in at once. One huge page stands for 512
 // small ones, each of which would cost a fault on first touch and a TLB
 // entry after; under a hypervisor that shadows page tables both cost many
-// times more than on bare metal.
+// times more than on bare metal. Buffers under 1 MiB come from the heap: a
+// huge page would be mostly waste there.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,10 @@ namespace orvane::platform {
 
 class HugePageBuffer {
  public:
+    /// The size of one huge page, and the smallest buffer given huge pages.
+    static constexpr std::size_t kPageBytes = std::size_t{2} << 20;
+    static constexpr std::size_t kSmallestMapped = std::size_t{1} << 20;
+
     HugePageBuffer() = default;
     /// At least `bytes` of memory, not cleared. Throws std::bad_alloc.
     explicit HugePageBuffer(std::size_t bytes);
@@ -31,7 +36,7 @@ class HugePageBuffer {
 
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t mapped_ = 0;  // 0 when the bytes came from operator new
+    std::size_t mapped_ = 0;  // 0 when the bytes came from the heap
 };
 
 }  // namespace orvane::platform

@@ -1,5 +1,6 @@
 // Huge-page buffers: every byte asked for is there and writable (the
-// alignment trims the mapping on both sides), and moves hand the memory on.
+// alignment trims the mapping on both sides), small ones come from the heap,
+// and moves hand the memory on.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,9 @@ TEST(HugePageBuffer, EveryByteAskedForIsWritable) {
         EXPECT_EQ(buffer.data()[0], 0xA5) << size;
         EXPECT_EQ(buffer.data()[size - 1], 0xA5) << size;
 #if !defined(__SANITIZE_ADDRESS__)
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % (std::uintptr_t{2} << 20), 0u) << size;
+        if (size >= HugePageBuffer::kSmallestMapped) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % (std::uintptr_t{2} << 20), 0u) << size;
+        }
 #endif
     }
 }

@@ -117,8 +117,12 @@ std::optional<PositionalInput> PositionalInput::open(InputFile& file, std::strin
 std::optional<std::span<const std::uint8_t>> PositionalInput::at(std::uint64_t offset, std::size_t n,
                                                                  std::string& reason) {
     if (!positional_) return std::span(reinterpret_cast<const std::uint8_t*>(whole_.data()) + offset, n);
-    // Not cleared: every byte handed out is read first.
-    if (buffer_.size() < n) buffer_ = platform::HugePageBuffer(n);
+    // Not cleared: every byte handed out is read first. A large file's
+    // window is big enough for huge pages from the start.
+    if (buffer_.size() < n) {
+        buffer_ = platform::HugePageBuffer(static_cast<std::size_t>(
+            std::max<std::uint64_t>(n, std::min<std::uint64_t>(size_, platform::HugePageBuffer::kSmallestMapped))));
+    }
     const long got = file_->readAt(offset, std::span(buffer_.data(), n));
     if (got < 0) {
         reason = reasonOf(errno);
@@ -220,8 +224,14 @@ bool BackgroundWriter::write(std::span<const std::uint8_t> piece) {
         // Copied while the previous piece may still be being written: that
         // one is in the other buffer, and the one before it was written
         // before the last call returned.
+        // The pieces of a long output all fit one huge page; a short one's
+        // copy is its own size.
         platform::HugePageBuffer& copy = copies_[nextCopy_];
-        if (copy.size() < piece.size()) copy = platform::HugePageBuffer(piece.size());
+        if (copy.size() < piece.size()) {
+            using platform::HugePageBuffer;
+            const bool longOutput = piece.size() >= HugePageBuffer::kSmallestMapped / 4;
+            copy = HugePageBuffer(longOutput ? std::max(piece.size(), HugePageBuffer::kPageBytes) : piece.size());
+        }
         std::memcpy(copy.data(), piece.data(), piece.size());
         piece = std::span<const std::uint8_t>(copy.data(), piece.size());
         nextCopy_ = 1 - nextCopy_;
