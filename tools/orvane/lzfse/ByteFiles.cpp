@@ -220,30 +220,24 @@ BackgroundWriter::~BackgroundWriter() {
 }
 
 bool BackgroundWriter::write(std::span<const std::uint8_t> piece) {
-    if (!piece.empty()) {
-        // Copied while the previous piece may still be being written: that
-        // one is in the other buffer, and the one before it was written
-        // before the last call returned.
-        // The pieces of a long output all fit one huge page; a short one's
-        // copy is its own size.
-        platform::HugePageBuffer& copy = copies_[nextCopy_];
-        if (copy.size() < piece.size()) {
-            using platform::HugePageBuffer;
-            const bool longOutput = piece.size() >= HugePageBuffer::kSmallestMapped / 4;
-            copy = HugePageBuffer(longOutput ? std::max(piece.size(), HugePageBuffer::kPageBytes) : piece.size());
-        }
-        std::memcpy(copy.data(), piece.data(), piece.size());
-        piece = std::span<const std::uint8_t>(copy.data(), piece.size());
-        nextCopy_ = 1 - nextCopy_;
-    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !pending_; });
     if (error_ != 0) return false;
-    if (!piece.empty()) {
-        piece_ = piece;
-        pending_ = true;
-        changed_.notify_all();
+    if (piece.empty()) return true;
+    // The writing thread is idle until told of the next piece: the copy is
+    // made without the lock. The pieces of a long output all fit one huge
+    // page; a short one's copy is its own size.
+    lock.unlock();
+    if (copy_.size() < piece.size()) {
+        using platform::HugePageBuffer;
+        const bool longOutput = piece.size() >= HugePageBuffer::kSmallestMapped / 4;
+        copy_ = HugePageBuffer(longOutput ? std::max(piece.size(), HugePageBuffer::kPageBytes) : piece.size());
     }
+    std::memcpy(copy_.data(), piece.data(), piece.size());
+    lock.lock();
+    piece_ = std::span<const std::uint8_t>(copy_.data(), piece.size());
+    pending_ = true;
+    changed_.notify_all();
     return true;
 }
 

@@ -93,11 +93,11 @@ class OutputFile {
 };
 
 /// Writes pieces to an OutputFile on a second thread, so that making the
-/// next piece overlaps writing this one. Each piece is first copied into one
-/// of two buffers of the writer's own, and the caller may reuse its memory
-/// at once. The copy is cheaper than sharing: when the writing thread reads
-/// the buffers the caller makes its pieces in, the caller's next stores to
-/// them wait for the other core to give up its copies of those cache lines,
+/// next piece overlaps writing this one. Each piece is first copied into a
+/// buffer of the writer's own, and the caller may reuse its memory at once.
+/// The copy is cheaper than sharing: when the writing thread reads the
+/// buffers the caller makes its pieces in, the caller's next stores to them
+/// wait for the other core to give up its copies of those cache lines,
 /// which slowed a 59 MB decode by 10 to 30 ms; the copy costs about 2 ms.
 class BackgroundWriter {
  public:
@@ -106,7 +106,7 @@ class BackgroundWriter {
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    /// Copies `piece`, waits until the previous piece is written, then
+    /// Waits until the previous piece is written, then copies `piece` and
     /// starts on the copy (an empty piece only waits). False once a write
     /// has failed.
     bool write(std::span<const std::uint8_t> piece);
@@ -121,8 +121,7 @@ class BackgroundWriter {
     OutputFile& output_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    platform::HugePageBuffer copies_[2];   // pieces alternate between them
-    int nextCopy_ = 0;
+    platform::HugePageBuffer copy_;        // of the piece being written
     std::span<const std::uint8_t> piece_;  // being written, or waiting to be
     bool pending_ = false;                 // piece_ is not written yet
     bool closing_ = false;
