@@ -5,9 +5,9 @@
 //   start-up   `orvane --help` and `orvane share decode CODE`, beside
 //              /bin/true and the share decode in-process. Target: < 20 ms.
 //   lzfse      decode / encode of a 10+ MB stream as a command, beside the
-//              codec in-process on the same bytes. Targets: the command's
-//              decode rate >= 80 % of the in-process rate; its peak memory
-//              <= output size + 8 MiB.
+//              codec in-process on the same bytes and the same processors.
+//              Targets: the command's decode rate >= 80 % of the in-process
+//              rate; its peak memory <= output size + 8 MiB.
 //   refusal    a 0.7 MB stream of 1.1 GB of zeros against the default
 //              --max-bytes. Target: refused within 100 ms and 64 MiB.
 //
@@ -16,12 +16,14 @@
 // groups whose name matches run.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +31,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
@@ -71,14 +76,32 @@ std::string readText(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// The processor that thread `pid` ran on last, from /proc; -1 once gone.
+int lastProcessor(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The fields after the command name, which is in parentheses and may
+    // hold spaces; the processor is the 39th field, the 37th of these.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 0; i < 37 && fields >> field; ++i) {
+    }
+    return fields ? std::atoi(field.c_str()) : -1;
+}
+
 /// Runs `argv` once; standard output goes to `out` (a path), standard error
-/// to `err`. The exit code, wall and processor milliseconds.
+/// to `err`. The exit code, wall and processor milliseconds, and with
+/// `processors`, the processor its main thread was on every few
+/// milliseconds after start-up.
 struct Spawned {
     int exitCode = -1;
     double ms = 0;
     double cpuMs = 0;
 };
-Spawned spawn(const std::vector<std::string>& argv, const std::string& out, const fs::path& err) {
+Spawned spawn(const std::vector<std::string>& argv, const std::string& out, const fs::path& err,
+              std::vector<int>* processors = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -93,9 +116,23 @@ Spawned spawn(const std::vector<std::string>& argv, const std::string& out, cons
     const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return result;
+    std::atomic<bool> exited{false};
+    std::thread sampler;
+    if (processors != nullptr) {
+        sampler = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+            while (!exited) {
+                const int cpu = lastProcessor(pid);
+                if (cpu >= 0 && !exited) processors->push_back(cpu);
+                std::this_thread::sleep_for(std::chrono::milliseconds(6));
+            }
+        });
+    }
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
+    exited = true;
+    if (sampler.joinable()) sampler.join();
     result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     result.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -159,6 +196,38 @@ Timed inProcess(int times, const std::function<void()>& work) {
         cpu.push_back(cpuNow() - cpuStart);
     }
     return {median(ms), median(cpu)};
+}
+
+/// The processors this process may run on.
+std::vector<int> allowedProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &set)) cpus.push_back(c);
+        }
+    }
+    if (cpus.empty()) cpus.push_back(0);
+    return cpus;
+}
+
+/// Wall milliseconds of `work` run on each of `cpus` in turn; the process
+/// may run anywhere again afterwards.
+std::vector<double> onEachProcessor(const std::vector<int>& cpus, const std::function<void()>& work) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (int c : cpus) CPU_SET(c, &all);
+    std::vector<double> ms;
+    for (int c : cpus) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(c, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        ms.push_back(inProcess(1, work).ms);
+    }
+    ::sched_setaffinity(0, sizeof all, &all);
+    return ms;
 }
 
 const char* verdict(bool met) { return met ? "met" : "NOT met"; }
@@ -248,47 +317,111 @@ void lzfseFiles(const fs::path& dir) {
     // just written makes the file system flush the old one first.)
     const auto removeOut = [&] { fs::remove(outFile); };
     // The in-process decode and the command take turns, so that a machine
-    // whose speed drifts (a shared host) weighs on both alike; the verdict
-    // is the median of the rounds' ratios.
+    // whose speed drifts weighs on both alike. A shared host may also run
+    // one processor well below the other for seconds at a time, and the
+    // command's decoding thread runs on whichever the scheduler picks. So
+    // each round times the in-process decode on every processor, notes
+    // where the command's main thread runs, and holds the command against
+    // the in-process time on the processors it used, weighted by how long.
+    // The verdict is the median of the rounds' ratios.
+    const std::vector<int> cpus = allowedProcessors();
     const std::vector<std::string> toFileArgs{kOrvane, "lzfse", "decode", streamFile.string(), outFile.string()};
+    const std::vector<std::string> toNullArgs{kOrvane, "lzfse", "decode", streamFile.string(), "-"};
     const fs::path errFile = errorFile();
-    std::vector<double> baseMs, baseCpu, fileMs, fileCpu, ratios;
-    Run toFile;
-    for (int i = 0; i < 11; ++i) {
-        const Timed base = inProcess(1, [&] { (void)lzfse::decode(stream, plain.size(), out); });
+    struct Side {
+        std::vector<double> ms, cpuMs, baseMs, ratios;
+        std::vector<std::size_t> samplesOn;  // per processor
+        int exitCode = -1;
+    };
+    Side file, null;
+    file.samplesOn.assign(cpus.size(), 0);
+    null.samplesOn.assign(cpus.size(), 0);
+    std::vector<std::vector<double>> perCpuMs(cpus.size());
+    const auto runCommand = [&](const std::vector<std::string>& args, const std::vector<double>& perCpu, Side& side) {
+        std::vector<int> where;
+        const Spawned run = spawn(args, "/dev/null", errFile, &where);
+        // The in-process time on the processors the command ran on.
+        double base = 0;
+        std::size_t counted = 0;
+        for (const int cpu : where) {
+            const auto at = std::find(cpus.begin(), cpus.end(), cpu);
+            if (at == cpus.end()) continue;
+            base += perCpu[static_cast<std::size_t>(at - cpus.begin())];
+            ++side.samplesOn[static_cast<std::size_t>(at - cpus.begin())];
+            ++counted;
+        }
+        base = counted > 0 ? base / static_cast<double>(counted)
+                           : std::accumulate(perCpu.begin(), perCpu.end(), 0.0) / static_cast<double>(perCpu.size());
+        side.ms.push_back(run.ms);
+        side.cpuMs.push_back(run.cpuMs);
+        side.baseMs.push_back(base);
+        side.ratios.push_back(base / run.ms);
+        side.exitCode = run.exitCode;
+    };
+    for (int round = 0; round < 11; ++round) {
+        // Removed first: the file system's work on a large file's removal
+        // settles while the in-process decode runs.
         removeOut();
-        const Spawned run = spawn(toFileArgs, "/dev/null", errFile);
-        baseMs.push_back(base.ms);
-        baseCpu.push_back(base.cpuMs);
-        fileMs.push_back(run.ms);
-        fileCpu.push_back(run.cpuMs);
-        ratios.push_back(base.ms / run.ms);
-        toFile.exitCode = run.exitCode;
+        const std::vector<double> perCpu =
+            onEachProcessor(cpus, [&] { (void)lzfse::decode(stream, plain.size(), out); });
+        for (std::size_t c = 0; c < cpus.size(); ++c) perCpuMs[c].push_back(perCpu[c]);
+        runCommand(toFileArgs, perCpu, file);
+        if (fs::file_size(outFile) != plain.size()) file.exitCode = -2;
+        runCommand(toNullArgs, perCpu, null);
     }
-    const Timed decode{median(baseMs), median(baseCpu)};
-    toFile.ms = median(fileMs);
-    toFile.cpuMs = median(fileCpu);
-    toFile.fastMs = *std::min_element(fileMs.begin(), fileMs.end());
-    toFile.slowMs = *std::max_element(fileMs.begin(), fileMs.end());
+    Run toFile;
+    toFile.ms = median(file.ms);
+    toFile.cpuMs = median(file.cpuMs);
+    toFile.fastMs = *std::min_element(file.ms.begin(), file.ms.end());
+    toFile.slowMs = *std::max_element(file.ms.begin(), file.ms.end());
+    toFile.exitCode = file.exitCode;
     toFile.peakMiB = peakMiB(toFileArgs, "/dev/null", errFile);
+    Run toNull;
+    toNull.ms = median(null.ms);
+    toNull.cpuMs = median(null.cpuMs);
+    toNull.exitCode = null.exitCode;
+    toNull.peakMiB = peakMiB(toNullArgs, "/dev/null", errFile);
     fs::remove(errFile);
-    const bool same = fs::file_size(outFile) == plain.size();
-    const Run toNull = command({kOrvane, "lzfse", "decode", streamFile.string(), "-"}, 11);
-    std::printf("  %-42s %8.2f ms %8.2f ms  %6.0f MB/s\n", "decode in-process (baseline)", decode.ms, decode.cpuMs,
-                mb / decode.ms * 1e3);
-    row("orvane lzfse decode IN FILE", toFile, same ? "" : "  WRONG OUTPUT SIZE");
+    const double baseline = median(file.baseMs);
+    std::printf("  %-42s %8.2f ms %11s  %6.0f MB/s\n", "decode in-process (baseline)", baseline, "",
+                mb / baseline * 1e3);
+    row("orvane lzfse decode IN FILE", toFile, file.exitCode == -2 ? "  WRONG OUTPUT SIZE" : "");
     row("orvane lzfse decode IN - (to /dev/null)", toNull);
-    const double wall = median(ratios);
+    const auto where = [&](const Side& side) {
+        const std::size_t all = std::accumulate(side.samplesOn.begin(), side.samplesOn.end(), std::size_t{0});
+        std::string text;
+        for (std::size_t c = 0; c < cpus.size(); ++c) {
+            text += (c > 0 ? ", cpu" : "cpu") + std::to_string(cpus[c]) + " " +
+                    std::to_string(all > 0 ? 100 * side.samplesOn[c] / all : 0) + " %";
+        }
+        return text;
+    };
+    std::printf("  in-process per processor (median):");
+    for (std::size_t c = 0; c < cpus.size(); ++c) std::printf(" cpu%d %.1f ms", cpus[c], median(perCpuMs[c]));
+    std::printf("\n  the command's main thread ran on %s (to a file), %s (to /dev/null)\n", where(file).c_str(),
+                where(null).c_str());
     std::printf(
-        "  decode to a file at %.0f %% of the in-process rate in wall time (median of the rounds' ratios; %.0f %% "
-        "of the medians) (target >= 80 %%: %s)\n",
-        100 * wall, 100 * decode.ms / toFile.ms, verdict(wall >= 0.8));
+        "  decode to a file at %.0f %% of the in-process rate in wall time (median of the rounds' ratios; %.0f %% of "
+        "the medians) (target >= 80 %%: %s)\n",
+        100 * median(file.ratios), 100 * baseline / toFile.ms, verdict(median(file.ratios) >= 0.8));
     // Writing 59 MB into the page cache is what varies most from run to run
     // on a virtual machine; /dev/null leaves it out.
     std::printf("  runs to a file took %.1f to %.1f ms; to /dev/null at %.0f %% of the in-process rate\n",
-                toFile.fastMs, toFile.slowMs, 100 * decode.ms / toNull.ms);
+                toFile.fastMs, toFile.slowMs, 100 * median(null.ratios));
     std::printf("  peak %.1f MiB for %.1f MiB of output (target <= output + 8 MiB = %.1f MiB: %s)\n", toFile.peakMiB,
                 outMiB, outMiB + 8, verdict(toFile.peakMiB > 0 && toFile.peakMiB <= outMiB + 8));
+    // A short output leaves the least room: the buffers a long one fills
+    // are still there, but there is little output to set against them.
+    const Bytes shortPlain(plain.begin(), plain.begin() + (std::size_t{3} << 19));
+    const fs::path shortFile = dir / "short.lzfse";
+    writeFile(shortFile, lzfse::encode(shortPlain));
+    const fs::path shortErr = errorFile();
+    const double shortPeak = peakMiB({kOrvane, "lzfse", "decode", shortFile.string(), outFile.string()}, "/dev/null",
+                                     shortErr);
+    fs::remove(shortErr);
+    const double shortMiB = static_cast<double>(shortPlain.size()) / 1048576.0;
+    std::printf("  peak %.1f MiB for %.1f MiB of output (target <= %.1f MiB: %s)\n", shortPeak, shortMiB,
+                shortMiB + 8, verdict(shortPeak > 0 && shortPeak <= shortMiB + 8));
 
     const Timed encode = inProcess(3, [&] { (void)lzfse::encode(plain); });
     const Run encoded =
