@@ -1,0 +1,62 @@
+// The thread `orvane lzfse decode` writes its output on: it writes what it
+// was handed even when the caller reuses that memory at once.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/orvane/lzfse/ByteFiles.h"
+
+namespace fs = std::filesystem;
+using orvane::tool::BackgroundWriter;
+using orvane::tool::OutputFile;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(BackgroundWriter, WritesWhatItWasHandedThoughTheCallerReusesItsMemory) {
+    // Into a pipe that is drained only after a while: the writing thread is
+    // still stuck in each piece when the caller overwrites its memory.
+    const std::string path =
+        (fs::temp_directory_path() / ("orvane-background-writer-" + std::to_string(::getpid()))).string();
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string reason;
+    auto output = OutputFile::open(path, nullptr, reason);
+    ASSERT_TRUE(output) << reason;
+    ::fcntl(reader, F_SETFL, 0);
+    Bytes written;
+    std::thread drain([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::uint8_t chunk[65536];
+        for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) written.insert(written.end(), chunk, chunk + n);
+    });
+
+    // No early return from here on: the drain ends when the pipe is closed.
+    Bytes expected;
+    {
+        BackgroundWriter writer(*output);
+        Bytes piece;
+        // Pieces of several sizes, short ones and ones past a huge page.
+        for (const std::size_t size : {300000u, 5u, 2500000u, 70000u}) {
+            piece.assign(size, static_cast<std::uint8_t>('a' + size % 26));
+            EXPECT_TRUE(writer.write(piece));
+            expected.insert(expected.end(), piece.begin(), piece.end());
+            std::fill(piece.begin(), piece.end(), 0);
+        }
+        EXPECT_TRUE(writer.finish());
+    }
+    EXPECT_TRUE(output->finish());  // closes the pipe's writing end
+    drain.join();
+    ::close(reader);
+    fs::remove(path);
+    EXPECT_TRUE(written == expected);
+}
