@@ -334,6 +334,7 @@ void lzfseFiles(const fs::path& dir) {
         int exitCode = -1;
     };
     Side file, null;
+    bool wrongSize = false;  // a run to a file left a file of another size
     file.samplesOn.assign(cpus.size(), 0);
     null.samplesOn.assign(cpus.size(), 0);
     std::vector<std::vector<double>> perCpuMs(cpus.size());
@@ -366,7 +367,7 @@ void lzfseFiles(const fs::path& dir) {
             onEachProcessor(cpus, [&] { (void)lzfse::decode(stream, plain.size(), out); });
         for (std::size_t c = 0; c < cpus.size(); ++c) perCpuMs[c].push_back(perCpu[c]);
         runCommand(toFileArgs, perCpu, file);
-        if (fs::file_size(outFile) != plain.size()) file.exitCode = -2;
+        wrongSize = wrongSize || fs::file_size(outFile) != plain.size();
         runCommand(toNullArgs, perCpu, null);
     }
     Run toFile;
@@ -381,11 +382,19 @@ void lzfseFiles(const fs::path& dir) {
     toNull.cpuMs = median(null.cpuMs);
     toNull.exitCode = null.exitCode;
     toNull.peakMiB = peakMiB(toNullArgs, "/dev/null", errFile);
+    // A short output leaves the least room: the buffers a long one fills
+    // are still there, but there is little output to set against them.
+    const Bytes shortPlain(plain.begin(), plain.begin() + (std::size_t{3} << 19));
+    const fs::path shortFile = dir / "short.lzfse";
+    writeFile(shortFile, lzfse::encode(shortPlain));
+    const double shortPeak =
+        peakMiB({kOrvane, "lzfse", "decode", shortFile.string(), outFile.string()}, "/dev/null", errFile);
+    const double shortMiB = static_cast<double>(shortPlain.size()) / 1048576.0;
     fs::remove(errFile);
     const double baseline = median(file.baseMs);
     std::printf("  %-42s %8.2f ms %11s  %6.0f MB/s\n", "decode in-process (baseline)", baseline, "",
                 mb / baseline * 1e3);
-    row("orvane lzfse decode IN FILE", toFile, file.exitCode == -2 ? "  WRONG OUTPUT SIZE" : "");
+    row("orvane lzfse decode IN FILE", toFile, wrongSize ? "  WRONG OUTPUT SIZE" : "");
     row("orvane lzfse decode IN - (to /dev/null)", toNull);
     const auto where = [&](const Side& side) {
         const std::size_t all = std::accumulate(side.samplesOn.begin(), side.samplesOn.end(), std::size_t{0});
@@ -404,22 +413,12 @@ void lzfseFiles(const fs::path& dir) {
         "  decode to a file at %.0f %% of the in-process rate in wall time (median of the rounds' ratios; %.0f %% of "
         "the medians) (target >= 80 %%: %s)\n",
         100 * median(file.ratios), 100 * baseline / toFile.ms, verdict(median(file.ratios) >= 0.8));
-    // Writing 59 MB into the page cache is what varies most from run to run
-    // on a virtual machine; /dev/null leaves it out.
+    // /dev/null leaves out the page cache, and so shows what the rest of
+    // the command costs.
     std::printf("  runs to a file took %.1f to %.1f ms; to /dev/null at %.0f %% of the in-process rate\n",
                 toFile.fastMs, toFile.slowMs, 100 * median(null.ratios));
     std::printf("  peak %.1f MiB for %.1f MiB of output (target <= output + 8 MiB = %.1f MiB: %s)\n", toFile.peakMiB,
                 outMiB, outMiB + 8, verdict(toFile.peakMiB > 0 && toFile.peakMiB <= outMiB + 8));
-    // A short output leaves the least room: the buffers a long one fills
-    // are still there, but there is little output to set against them.
-    const Bytes shortPlain(plain.begin(), plain.begin() + (std::size_t{3} << 19));
-    const fs::path shortFile = dir / "short.lzfse";
-    writeFile(shortFile, lzfse::encode(shortPlain));
-    const fs::path shortErr = errorFile();
-    const double shortPeak = peakMiB({kOrvane, "lzfse", "decode", shortFile.string(), outFile.string()}, "/dev/null",
-                                     shortErr);
-    fs::remove(shortErr);
-    const double shortMiB = static_cast<double>(shortPlain.size()) / 1048576.0;
     std::printf("  peak %.1f MiB for %.1f MiB of output (target <= %.1f MiB: %s)\n", shortPeak, shortMiB,
                 shortMiB + 8, verdict(shortPeak > 0 && shortPeak <= shortMiB + 8));
 
