@@ -77,9 +77,16 @@ std::string readText(const fs::path& file) {
 }
 
 /// The processor that thread `pid` ran on last, from /proc; -1 once gone.
+/// Read with plain system calls: once the child is reaped the read fails
+/// with ESRCH, which a std::ifstream turns into an exception.
 int lastProcessor(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    const std::string text(buffer, static_cast<std::size_t>(n));
     // The fields after the command name, which is in parentheses and may
     // hold spaces; the processor is the 39th field, the 37th of these.
     const std::size_t close = text.rfind(')');
@@ -320,10 +327,11 @@ void lzfseFiles(const fs::path& dir) {
     // whose speed drifts weighs on both alike. A shared host may also run
     // one processor well below the other for seconds at a time, and the
     // command's decoding thread runs on whichever the scheduler picks. So
-    // each round times the in-process decode on every processor, notes
-    // where the command's main thread runs, and holds the command against
-    // the in-process time on the processors it used, weighted by how long.
-    // The verdict is the median of the rounds' ratios.
+    // the in-process decode is timed on every processor just before and
+    // just after each command, the command's main thread is sampled to see
+    // where it runs, and the command is held against the in-process time
+    // on the processors it used, weighted by how long, averaged over the
+    // two sides. The verdict is the median of the rounds' ratios.
     const std::vector<int> cpus = allowedProcessors();
     const std::vector<std::string> toFileArgs{kOrvane, "lzfse", "decode", streamFile.string(), outFile.string()};
     const std::vector<std::string> toNullArgs{kOrvane, "lzfse", "decode", streamFile.string(), "-"};
@@ -338,10 +346,20 @@ void lzfseFiles(const fs::path& dir) {
     file.samplesOn.assign(cpus.size(), 0);
     null.samplesOn.assign(cpus.size(), 0);
     std::vector<std::vector<double>> perCpuMs(cpus.size());
-    const auto runCommand = [&](const std::vector<std::string>& args, const std::vector<double>& perCpu, Side& side) {
+    const auto timeEachProcessor = [&] {
+        std::vector<double> perCpu = onEachProcessor(cpus, [&] { (void)lzfse::decode(stream, plain.size(), out); });
+        for (std::size_t c = 0; c < cpus.size(); ++c) perCpuMs[c].push_back(perCpu[c]);
+        return perCpu;
+    };
+    // Runs the command between two in-process timings; `before` is the
+    // first and becomes the second.
+    const auto runCommand = [&](const std::vector<std::string>& args, std::vector<double>& before, Side& side) {
         std::vector<int> where;
         const Spawned run = spawn(args, "/dev/null", errFile, &where);
-        // The in-process time on the processors the command ran on.
+        const std::vector<double> after = timeEachProcessor();
+        std::vector<double> perCpu(cpus.size());
+        for (std::size_t c = 0; c < cpus.size(); ++c) perCpu[c] = (before[c] + after[c]) / 2;
+        before = after;
         double base = 0;
         std::size_t counted = 0;
         for (const int cpu : where) {
@@ -363,9 +381,7 @@ void lzfseFiles(const fs::path& dir) {
         // Removed first: the file system's work on a large file's removal
         // settles while the in-process decode runs.
         removeOut();
-        const std::vector<double> perCpu =
-            onEachProcessor(cpus, [&] { (void)lzfse::decode(stream, plain.size(), out); });
-        for (std::size_t c = 0; c < cpus.size(); ++c) perCpuMs[c].push_back(perCpu[c]);
+        std::vector<double> perCpu = timeEachProcessor();
         runCommand(toFileArgs, perCpu, file);
         wrongSize = wrongSize || fs::file_size(outFile) != plain.size();
         runCommand(toNullArgs, perCpu, null);
