@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,4 +60,39 @@ TEST(BackgroundWriter, WritesWhatItWasHandedThoughTheCallerReusesItsMemory) {
     ::close(reader);
     fs::remove(path);
     EXPECT_TRUE(written == expected);
+}
+
+// The output is opened on the writing thread: pieces handed over while it
+// opens wait for it, and when it gives nothing no piece is written.
+TEST(BackgroundWriter, PiecesWaitForTheOpenerAndARefusalWritesNothing) {
+    const fs::path path = fs::temp_directory_path() / ("orvane-background-opener-" + std::to_string(::getpid()));
+    for (const bool refuse : {false, true}) {
+        fs::remove(path);
+        std::optional<OutputFile> output;
+        bool piecesWereHanded = false;
+        {
+            BackgroundWriter writer([&]() -> OutputFile* {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                if (refuse) return nullptr;
+                std::string reason;
+                auto opened = OutputFile::open(path.string(), nullptr, reason);
+                return opened ? &output.emplace(std::move(*opened)) : nullptr;
+            });
+            // The first piece is taken while the opener sleeps; the second
+            // waits for the opener and for the first to be written.
+            EXPECT_TRUE(writer.write(Bytes{'a', 'b'}));
+            piecesWereHanded = writer.write(Bytes{'c'});
+            EXPECT_EQ(writer.finish(), !refuse);
+            EXPECT_EQ(writer.refused(), refuse);
+            EXPECT_EQ(writer.error(), 0);
+        }
+        EXPECT_EQ(piecesWereHanded, !refuse);
+        if (refuse) {
+            EXPECT_FALSE(fs::exists(path));
+        } else {
+            ASSERT_TRUE(output && output->finish());
+            EXPECT_EQ(fs::file_size(path), 3u);
+        }
+    }
+    fs::remove(path);
 }

@@ -162,7 +162,7 @@ TEST_F(LzfseVerb, ExpandingStreamIsRefusedByItsDeclaredSizes) {
     Bytes block = lzfse::encode(Bytes(std::size_t{1} << 20, 0));
     block.resize(block.size() - 4);
     Bytes bomb;
-    for (int i = 0; i < 1100; ++i) bomb = bomb + block;
+    for (int i = 0; i < 1100; ++i) bomb.insert(bomb.end(), block.begin(), block.end());
     write("zeros.lzfse", bomb + lzfse::encode({}));
     ASSERT_LT(bomb.size(), 1u << 20);
 

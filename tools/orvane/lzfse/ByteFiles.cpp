@@ -90,8 +90,8 @@ long InputFile::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
 // ---------------------------------------------------------------------------
 // PositionalInput
 // ---------------------------------------------------------------------------
-std::optional<PositionalInput> PositionalInput::open(InputFile& file, std::string& reason) {
-    PositionalInput input(file);
+std::optional<PositionalInput> PositionalInput::open(InputFile& file, std::string& reason, std::size_t window) {
+    PositionalInput input(file, window);
     if (auto size = file.positionalSize()) {
         input.positional_ = true;
         input.size_ = *size;
@@ -121,7 +121,7 @@ std::optional<std::span<const std::uint8_t>> PositionalInput::at(std::uint64_t o
     // window is big enough for huge pages from the start.
     if (buffer_.size() < n) {
         buffer_ = platform::HugePageBuffer(static_cast<std::size_t>(
-            std::max<std::uint64_t>(n, std::min<std::uint64_t>(size_, platform::HugePageBuffer::kSmallestMapped))));
+            std::max<std::uint64_t>(n, std::min<std::uint64_t>(size_, window_))));
     }
     const long got = file_->readAt(offset, std::span(buffer_.data(), n));
     if (got < 0) {
@@ -207,7 +207,9 @@ bool OutputFile::finish() {
 // ---------------------------------------------------------------------------
 // BackgroundWriter
 // ---------------------------------------------------------------------------
-BackgroundWriter::BackgroundWriter(OutputFile& output) : output_(output), thread_([this] { run(); }) {}
+BackgroundWriter::BackgroundWriter(OutputFile& output) : BackgroundWriter([&output] { return &output; }) {}
+
+BackgroundWriter::BackgroundWriter(Opener open) : open_(std::move(open)), thread_([this] { run(); }) {}
 
 BackgroundWriter::~BackgroundWriter() {
     {
@@ -222,7 +224,7 @@ BackgroundWriter::~BackgroundWriter() {
 bool BackgroundWriter::write(std::span<const std::uint8_t> piece) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !pending_; });
-    if (error_ != 0) return false;
+    if (error_ != 0 || refused_) return false;
     if (piece.empty()) return true;
     // The writing thread is idle until told of the next piece: the copy is
     // made without the lock. The pieces of a long output all fit one huge
@@ -246,14 +248,26 @@ int BackgroundWriter::error() {
     return error_;
 }
 
+bool BackgroundWriter::refused() {
+    std::lock_guard lock(mutex_);
+    return refused_;
+}
+
 void BackgroundWriter::run() {
+    OutputFile* const output = open_();
     std::unique_lock lock(mutex_);
+    refused_ = output == nullptr;
     for (;;) {
         changed_.wait(lock, [&] { return pending_ || closing_; });
         if (!pending_) return;
+        if (refused_) {
+            pending_ = false;
+            changed_.notify_all();
+            continue;
+        }
         const std::span<const std::uint8_t> piece = piece_;
         lock.unlock();
-        const bool written = error_ == 0 && output_.write(piece);
+        const bool written = error_ == 0 && output->write(piece);
         const int error = written ? 0 : errno;
         lock.lock();
         if (!written && error_ == 0) error_ = error != 0 ? error : EIO;

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -52,21 +53,28 @@ class InputFile {
 /// copying the bytes. Anything else (a pipe) is read whole first.
 class PositionalInput {
  public:
-    /// Nothing (reason set) when a pipe cannot be read to its end.
-    static std::optional<PositionalInput> open(InputFile& file, std::string& reason);
+    /// Nothing (reason set) when a pipe cannot be read to its end. A file is
+    /// read through a window of at least `window` bytes (less for a shorter
+    /// file); the default takes a huge page for a file of a mebibyte or more.
+    static std::optional<PositionalInput> open(InputFile& file, std::string& reason,
+                                               std::size_t window = platform::HugePageBuffer::kSmallestMapped);
 
     std::uint64_t size() const { return size_; }
     /// The `n` bytes from `offset` (offset + n <= size()), valid until the
     /// next call; nothing (reason set) when reading fails.
     std::optional<std::span<const std::uint8_t>> at(std::uint64_t offset, std::size_t n, std::string& reason);
+    /// Whether the whole input is held in memory (a pipe's): at() then
+    /// changes nothing, and may be called from several threads.
+    bool held() const { return !positional_; }
 
  private:
-    explicit PositionalInput(InputFile& file) : file_(&file) {}
+    PositionalInput(InputFile& file, std::size_t window) : file_(&file), window_(window) {}
 
     InputFile* file_;
     std::uint64_t size_ = 0;
     std::string whole_;  // a pipe's bytes
     bool positional_ = false;
+    std::size_t window_;
     platform::HugePageBuffer buffer_;
 };
 
@@ -102,6 +110,12 @@ class OutputFile {
 class BackgroundWriter {
  public:
     explicit BackgroundWriter(OutputFile& output);
+    /// Writes to what `open` returns, which it calls first, on the writing
+    /// thread; a piece handed over meanwhile waits, and the next write()
+    /// waits for it. When `open` returns nothing, no piece is written and
+    /// write() returns false.
+    using Opener = std::function<OutputFile*()>;
+    explicit BackgroundWriter(Opener open);
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
@@ -114,17 +128,20 @@ class BackgroundWriter {
     bool finish() { return write({}); }
     /// The errno of the failed write, or 0.
     int error();
+    /// Whether the opener gave nothing to write to.
+    bool refused();
 
  private:
     void run();
 
-    OutputFile& output_;
+    Opener open_;
     std::mutex mutex_;
     std::condition_variable changed_;
     platform::HugePageBuffer copy_;        // of the piece being written
     std::span<const std::uint8_t> piece_;  // being written, or waiting to be
     bool pending_ = false;                 // piece_ is not written yet
     bool closing_ = false;
+    bool refused_ = false;
     int error_ = 0;
     std::thread thread_;
 };

@@ -1,11 +1,12 @@
 // orvane lzfse encode|decode IN OUT — the LZFSE codec on its own.
 //
 // Files go through in pieces: decode walks the block headers of the
-// compressed input and checks their declared sizes against --max-bytes
-// before writing anything, then reads and decodes a run of blocks at a time
-// and writes the output as it is decoded, keeping only the history matches
-// reach; encode reads and compresses a segment at a time. Neither holds a
-// whole output or a whole uncompressed input.
+// compressed input, checking their declared sizes against --max-bytes, and
+// decodes the runs of blocks the walk has passed while it goes on; it writes
+// the output as it is decoded, keeping only the history matches reach, but
+// nothing before the walk has passed every stream. Encode reads and
+// compresses a segment at a time. Neither holds a whole output or a whole
+// uncompressed input.
 
 #include <algorithm>
 #include <cerrno>
@@ -13,11 +14,13 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Lzfse/Lzfse.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/lzfse/ByteFiles.h"
+#include "tools/orvane/lzfse/StreamWalk.h"
 
 namespace {
 
@@ -25,7 +28,10 @@ namespace lzfse = orvane::platform::lzfse;
 using orvane::tool::Arguments;
 using orvane::tool::InputFile;
 using orvane::tool::OutputFile;
+using orvane::tool::BlockRun;
 using orvane::tool::PositionalInput;
+using orvane::tool::RunQueue;
+using orvane::tool::walkStreams;
 
 const char* const kUsage =
     "usage: orvane lzfse encode IN OUT\n"
@@ -39,131 +45,73 @@ int cannot(const char* what, const std::string& path, const std::string& reason)
     return 1;
 }
 
-bool startsABlock(std::span<const std::uint8_t> bytes) {
-    static const char* const kMagics[] = {"bvx$", "bvx-", "bvx1", "bvx2", "bvxn"};
-    if (bytes.size() < 4) return false;
-    for (const char* magic : kMagics) {
-        if (std::memcmp(bytes.data(), magic, 4) == 0) return true;
-    }
-    return false;
-}
-
-// The decoder is handed runs of whole blocks of about this size, read into
-// one buffer: small enough to stay in the caches while it is decoded.
-constexpr std::size_t kRunBytes = std::size_t{256} << 10;
-
-/// Whole blocks of one stream, read and decoded together.
-struct Run {
-    std::uint64_t start = 0;
-    std::size_t bytes = 0;
-    bool closesStream = false;  // the last run of its stream
-};
-
-/// Walks the block headers of every stream in `input`, reading a window at
-/// a time but no payload it can skip. Empty when they are sound, declare no
-/// more than `maxBytes` together and are followed by nothing else, with
-/// `runs` set; else what to tell the user.
-std::string walkStreams(PositionalInput& input, const std::string& inPath, std::size_t maxBytes,
-                        std::vector<Run>& runs) {
-    std::string reason;
-    std::span<const std::uint8_t> window;
-    std::uint64_t windowAt = 0;
-    // The `n` bytes at `offset`, from the window when it holds them.
-    const auto bytesAt = [&](std::uint64_t offset, std::size_t n) -> std::optional<std::span<const std::uint8_t>> {
-        if (offset >= windowAt && offset + n <= windowAt + window.size()) return window.subspan(offset - windowAt, n);
-        const auto read = input.at(
-            offset, std::max<std::uint64_t>(n, std::min<std::uint64_t>(kRunBytes, input.size() - offset)), reason);
-        if (!read) return std::nullopt;
-        window = *read;
-        windowAt = offset;
-        return window.first(n);
-    };
-    const auto cannotRead = [&] { return "orvane: cannot read " + inPath + ": " + reason + "\n"; };
-
-    std::uint64_t total = 0;
-    std::uint64_t at = 0;
-    std::uint64_t streamStart = 0;
-    for (;;) {
-        const std::uint64_t left = input.size() - at;
-        auto head = bytesAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(lzfse::kBlockStartBytes, left)));
-        if (!head) return cannotRead();
-        const std::size_t headerBytes = lzfse::blockHeaderBytes(*head);
-        if (headerBytes > head->size() && left > head->size()) {
-            head = bytesAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(headerBytes, left)));
-            if (!head) return cannotRead();
-        }
-        const lzfse::BlockFrame frame = lzfse::frameBlock(*head, static_cast<std::size_t>(left));
-        if (frame.status == lzfse::DecodeStatus::ok && frame.decodedBytes > maxBytes - total) {
-            char said[128];
-            std::snprintf(said, sizeof said, ": decoding would exceed %zu bytes (raise --max-bytes to allow more)\n",
-                          maxBytes);
-            return "orvane: " + inPath + said;
-        }
-        if (frame.status != lzfse::DecodeStatus::ok) {
-            std::string text = "orvane: " + inPath + " is not a valid LZFSE stream: " + lzfse::describe(frame.status);
-            if (streamStart > 0) text += " (in the stream that starts at byte " + std::to_string(streamStart) + ")";
-            return text + "\n";
-        }
-        total += frame.decodedBytes;
-        if (!runs.empty() && !runs.back().closesStream && runs.back().bytes + frame.streamBytes <= kRunBytes) {
-            runs.back().bytes += frame.streamBytes;
-        } else {
-            runs.push_back({at, frame.streamBytes, false});
-        }
-        at += frame.streamBytes;
-        if (!frame.end) continue;
-
-        runs.back().closesStream = true;
-        if (at == input.size()) return "";
-        const auto next = bytesAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(4, input.size() - at)));
-        if (!next) return cannotRead();
-        if (!startsABlock(*next)) {
-            char said[160];
-            std::snprintf(said, sizeof said,
-                          ": %llu bytes after the end of the LZFSE stream (at byte %llu) are not a stream\n",
-                          static_cast<unsigned long long>(input.size() - at), static_cast<unsigned long long>(at));
-            return "orvane: " + inPath + said;
-        }
-        streamStart = at;
-    }
-}
-
 int decodeFile(const std::string& inPath, const std::string& outPath, std::size_t maxBytes) {
     std::string reason;
     auto file = InputFile::open(inPath, reason);
     if (!file) return cannot("read", inPath, reason);
     auto input = PositionalInput::open(*file, reason);
     if (!input) return cannot("read", inPath, reason);
-
-    // Every stream's block headers first: a stream that is over the limit,
-    // damaged in its framing or followed by stray bytes writes nothing.
-    std::vector<Run> runs;
-    if (const std::string refusal = walkStreams(*input, inPath, maxBytes, runs); !refusal.empty()) {
-        std::fputs(refusal.c_str(), stderr);
-        return 1;
+    // The walk reads a file through a window of its own, no larger than it
+    // needs; an input held in memory is shared, as reading it changes nothing.
+    std::optional<PositionalInput> walkInput;
+    if (!input->held()) {
+        walkInput = PositionalInput::open(*file, reason, orvane::tool::kBlockRunBytes);
+        if (!walkInput) return cannot("read", inPath, reason);
     }
+    PositionalInput& walked = walkInput ? *walkInput : *input;
 
-    auto output = OutputFile::open(outPath, &*file, reason);
-    if (!output) return cannot("write", outPath, reason);
-    // Writing a piece overlaps decoding the next: the writer copies each
-    // piece it is handed and writes the copy on a thread of its own.
-    orvane::tool::BackgroundWriter writer(*output);
-    const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
-    std::optional<lzfse::BlockDecoder> decoder;
-    for (const Run& run : runs) {
-        if (!decoder) decoder.emplace(sink, maxBytes);
-        const auto blocks = input->at(run.start, run.bytes, reason);
-        if (!blocks) return cannot("read", inPath, reason);
-        const auto status = decoder->add(*blocks);
-        if (status == lzfse::DecodeStatus::stopped) return cannot("write", outPath, std::strerror(writer.error()));
-        if (status != lzfse::DecodeStatus::ok) {
-            std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n", inPath.c_str(),
-                         lzfse::describe(status));
+    // The block headers of every stream are walked on the writer's thread
+    // while the runs it has passed are decoded here. The output is opened,
+    // and a piece written, only once the walk has passed every stream: one
+    // that is over the limit, damaged in its framing or followed by stray
+    // bytes leaves the output as it was, and its message comes first.
+    RunQueue runs;
+    std::optional<OutputFile> output;
+    std::string cannotOpen;  // why the output could not be opened
+    orvane::tool::BackgroundWriter writer([&]() -> OutputFile* {
+        runs.finish(walkStreams(walked, inPath, maxBytes, [&](const BlockRun& run) { runs.push(run); }));
+        if (!runs.verdict().empty() || runs.abandoned()) return nullptr;
+        auto opened = OutputFile::open(outPath, &*file, cannotOpen);
+        if (!opened) return nullptr;
+        return &output.emplace(std::move(*opened));
+    });
+    // Refusals and failures end here, with the walk's verdict first.
+    const auto fail = [&](auto&& otherwise) {
+        runs.abandon();
+        if (const std::string verdict = runs.verdict(); !verdict.empty()) {
+            std::fputs(verdict.c_str(), stderr);
             return 1;
         }
-        if (run.closesStream) decoder.reset();
+        return otherwise();
+    };
+
+    // Writing a piece overlaps decoding the next: the writer copies each
+    // piece it is handed and writes the copy on its thread.
+    const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
+    const auto cannotWrite = [&] {
+        return cannot("write", outPath, writer.refused() ? cannotOpen : std::strerror(writer.error()));
+    };
+    std::optional<lzfse::BlockDecoder> decoder;
+    while (const std::optional<BlockRun> run = runs.next()) {
+        if (!decoder) decoder.emplace(sink, maxBytes);
+        const auto blocks = input->at(run->start, run->bytes, reason);
+        if (!blocks) return fail([&] { return cannot("read", inPath, reason); });
+        const auto status = decoder->add(*blocks);
+        if (status == lzfse::DecodeStatus::stopped) return fail(cannotWrite);
+        if (status != lzfse::DecodeStatus::ok) {
+            return fail([&] {
+                std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n", inPath.c_str(),
+                             lzfse::describe(status));
+                return 1;
+            });
+        }
+        if (run->closesStream) decoder.reset();
     }
-    if (!writer.finish()) return cannot("write", outPath, std::strerror(writer.error()));
+    if (const std::string verdict = runs.verdict(); !verdict.empty()) {
+        std::fputs(verdict.c_str(), stderr);
+        return 1;
+    }
+    if (!writer.finish()) return cannotWrite();
     if (!output->finish()) return cannot("write", outPath, std::strerror(errno));
     return 0;
 }
