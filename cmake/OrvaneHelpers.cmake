@@ -36,23 +36,38 @@ endfunction()
 # does not pay at start-up for what other verbs load. Without SOURCES it takes
 # every .cpp of the folder.
 function(orvane_add_verb name)
-  cmake_parse_arguments(ARG "OWN_RUNTIME" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_RUNTIME;BUILTIN" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   set(program orvane-${name})
-  add_executable(${program} ${ARG_SOURCES})
+  if(ARG_BUILTIN)
+    # A group that needs nothing but the C library and its own runtime can be
+    # built into the dispatcher, which then runs it in its own process: a
+    # second program start costs a couple of milliseconds under a
+    # hypervisor. The program is still built, for the dispatcher's verb
+    # table, the completion and the manual, but not installed.
+    add_library(${program}-verbs OBJECT ${ARG_SOURCES})
+    target_link_libraries(${program}-verbs PUBLIC orvane_tool_verb ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY ORVANE_BUILTIN_VERBS ${program}-verbs)
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE ${program}-verbs)
+  else()
+    add_executable(${program} ${ARG_SOURCES})
+  endif()
   target_link_libraries(${program} PRIVATE orvane_tool_main ${ARG_LIBS})
   # Only the shared libraries the program really calls are loaded at start.
   target_link_options(${program} PRIVATE -Wl,--as-needed)
   # A verb whose whole run is short next to loading and relocating the
   # shared C++ runtime (a millisecond or two) carries the runtime in itself.
   # Not in a sanitizer build, whose runtime wants the shared one.
-  if(ARG_OWN_RUNTIME AND NOT ORVANE_SANITIZER)
+  if((ARG_OWN_RUNTIME OR ARG_BUILTIN) AND NOT ORVANE_SANITIZER)
     target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${ORVANE_VERB_DIR})
-  install(TARGETS ${program} RUNTIME DESTINATION ${ORVANE_VERB_DIR})
+  if(NOT ARG_BUILTIN)
+    install(TARGETS ${program} RUNTIME DESTINATION ${ORVANE_VERB_DIR})
+  endif()
   set_property(GLOBAL APPEND PROPERTY ORVANE_VERB_PROGRAMS ${program})
 endfunction()
 

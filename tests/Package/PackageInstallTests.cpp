@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,11 +152,20 @@ TEST_F(InstalledPackage, ScreenshotLoadsTheModelsFromTheInstalledShareFolder) {
     }
 }
 
-TEST_F(InstalledPackage, ToolDecodesAShareCode) {
+// A verb from its own program, and one built into the dispatcher.
+TEST_F(InstalledPackage, ToolDecodesAShareCodeAndAnLzfseFile) {
     const std::string code = orvane::OrvaneUGCShareCodec::encode(orvane::testing::exampleVan()).shareCode;
     const auto r = run("orvane", {"share", "decode", "orvane-3d://blueprint?code=" + code});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, orvane::testing::kExampleVanJSON + "\n");
+
+    const fs::path text = home_ / "van.json", packed = home_ / "van.lzfse", unpacked = home_ / "van.out";
+    std::ofstream(text) << orvane::testing::kExampleVanJSON;
+    EXPECT_EQ(run("orvane", {"lzfse", "encode", text.string(), packed.string()}).exitCode, 0);
+    const auto decoded = run("orvane", {"lzfse", "decode", packed.string(), unpacked.string()});
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    std::ifstream in(unpacked);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), orvane::testing::kExampleVanJSON);
 }
 
 TEST_F(InstalledPackage, ToolWritesAClipThroughTheInstalledVideoModule) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Platform/Core/Settings.h"
+#include "tools/orvane/RunVerb.h"
 #include "tools/orvane/Verb.h"
 
 int main(int argc, char** argv) {
@@ -24,9 +24,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "; run it as: orvane VERB [ARGS...]\n");
         return 2;
     }
-    // Read once up front so that a settings file that cannot be used is said
-    // by every verb, whether or not it needs a setting.
-    orvane::platform::Settings::current();
-    orvane::tool::Arguments args(argv + 2, argv + argc);
-    return it->second->run(args);
+    return orvane::tool::runVerbCommandLine(*it->second, argc, argv);
 }

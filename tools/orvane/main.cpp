@@ -1,12 +1,14 @@
 // orvane — scripts the kit: one verb per feature (share codes, voice parsing,
 // reel export, frame audit, replay packages, stores, ...).
 //
-// This is only the dispatcher. Each verb group is its own program in
+// This is the dispatcher. Each verb group is its own program in
 // libexec/orvane/ (beside bin/ in the build folder and in the installed
 // tree), which `orvane VERB ARGS...` replaces itself with, so standard
 // streams, signals and the exit code are the verb's own. The dispatcher links
 // nothing but the C library and lists the verbs from a table generated at
-// build time, so `orvane --help` and the start of every verb stay fast.
+// build time, so `orvane --help` and the start of every verb stay fast. The
+// few groups that need no library at all (lzfse) are built in and run right
+// here: under a hypervisor, starting a second program costs about 2 ms.
 
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "tools/orvane/RunVerb.h"
 
 namespace {
 
@@ -69,9 +73,14 @@ bool programPath(const VerbEntry& verb, const char* argv0, char (&path)[PATH_MAX
     return written > 0 && static_cast<std::size_t>(written) < sizeof path - used;
 }
 
-/// Replaces this process with the verb's program, as `PROGRAM VERB ARGS...`;
-/// returns only on failure (exit code 1).
-int runVerb(const VerbEntry& verb, char** argv) {
+/// Runs a built-in verb here; otherwise replaces this process with the
+/// verb's program, as `PROGRAM VERB ARGS...`, and returns only on failure
+/// (exit code 1).
+int runVerb(const VerbEntry& verb, int argc, char** argv) {
+    const auto& builtins = orvane::tool::verbs();
+    if (const auto builtin = builtins.find(verb.name); builtin != builtins.end()) {
+        return orvane::tool::runVerbCommandLine(*builtin->second, argc, argv);
+    }
     static char path[PATH_MAX];
     if (!programPath(verb, argv[0], path)) {
         std::fprintf(stderr, "orvane: cannot find the program of verb '%s'\n", verb.name);
@@ -110,9 +119,9 @@ int main(int argc, char** argv) {
         if (verb == nullptr) return unknownVerb(argv[2]);
         char helpFlag[] = "--help";
         char* helpArgv[] = {argv[0], argv[2], helpFlag, nullptr};
-        return runVerb(*verb, helpArgv);
+        return runVerb(*verb, 3, helpArgv);
     }
     const VerbEntry* verb = findVerb(name);
     if (verb == nullptr) return unknownVerb(name);
-    return runVerb(*verb, argv);
+    return runVerb(*verb, argc, argv);
 }

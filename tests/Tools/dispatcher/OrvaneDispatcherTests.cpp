@@ -1,7 +1,7 @@
 // The `orvane` dispatcher: its verb list is every verb program's own, it
-// hands each run to the verb's program unchanged (arguments, standard
-// streams, exit status), and it finds the programs beside its own folder
-// wherever the tree is put.
+// hands each run to the verb's program, or to a verb built into it,
+// unchanged (arguments, standard streams, exit status), and it finds the
+// programs beside its own folder wherever the tree is put.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -123,7 +123,8 @@ TEST(OrvaneDispatcher, RunsAreHandedToTheVerbUnchanged) {
 
 // The build tree's layout copied elsewhere, and started through a symbolic
 // link from a third folder: the dispatcher still finds its verb programs.
-// Without them it says which program is missing.
+// Without them it says which program is missing; the verbs built into it
+// (lzfse) need none.
 TEST(OrvaneDispatcher, FindsTheVerbProgramsBesideItsOwnFolder) {
     const fs::path root = fs::temp_directory_path() / ("orvane-dispatcher-" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -133,14 +134,17 @@ TEST(OrvaneDispatcher, FindsTheVerbProgramsBesideItsOwnFolder) {
     fs::copy_file(kBuild / "bin/orvane", root / "usr/bin/orvane");
     fs::create_symlink(root / "usr/bin/orvane", root / "links/orvane");
 
-    const auto missing = runProgram((root / "links/orvane").string(), {"lzfse", "--help"});
+    const auto missing = runProgram((root / "links/orvane").string(), {"share", "--help"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("cannot run verb 'lzfse'"), std::string::npos) << missing.err;
-    EXPECT_NE(missing.err.find("orvane-lzfse"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("cannot run verb 'share'"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("orvane-share"), std::string::npos) << missing.err;
+    const auto builtin = runProgram((root / "links/orvane").string(), {"lzfse", "--help"});
+    EXPECT_EQ(builtin.exitCode, 0) << builtin.err;
+    EXPECT_EQ(builtin.out, runOrvane({"lzfse", "--help"}).out);
 
-    fs::copy_file(kVerbDir / "orvane-lzfse", root / "usr/libexec/orvane/orvane-lzfse");
-    const auto found = runProgram((root / "links/orvane").string(), {"lzfse", "--help"});
+    fs::copy_file(kVerbDir / "orvane-share", root / "usr/libexec/orvane/orvane-share");
+    const auto found = runProgram((root / "links/orvane").string(), {"share", "--help"});
     EXPECT_EQ(found.exitCode, 0) << found.err;
-    EXPECT_EQ(found.out, runOrvane({"lzfse", "--help"}).out);
+    EXPECT_EQ(found.out, runOrvane({"share", "--help"}).out);
     fs::remove_all(root);
 }

@@ -1,0 +1,13 @@
+#include "tools/orvane/RunVerb.h"
+
+#include "Platform/Core/Settings.h"
+
+namespace orvane::tool {
+
+int runVerbCommandLine(const Verb& verb, int argc, char** argv) {
+    orvane::platform::Settings::current();
+    const Arguments args(argv + 2, argv + argc);
+    return verb.run(args);
+}
+
+}  // namespace orvane::tool
