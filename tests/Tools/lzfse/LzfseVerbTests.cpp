@@ -95,6 +95,13 @@ TEST_F(LzfseVerb, ConcatenatedStreamsAreDecodedInTurn) {
     const auto r = runOrvane({"lzfse", "decode", path("both.lzfse"), "-"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Bytes(r.out.begin(), r.out.end()) == a + b);
+
+    // A stream of nothing makes an empty file, not none.
+    write("empty.lzfse", lzfse::encode({}));
+    const auto empty = runOrvane({"lzfse", "decode", path("empty.lzfse"), path("empty.out")});
+    ASSERT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_TRUE(fs::is_regular_file(path("empty.out")));
+    EXPECT_EQ(fs::file_size(path("empty.out")), 0u);
 }
 
 // Bytes after a stream that are not another stream are an error, found

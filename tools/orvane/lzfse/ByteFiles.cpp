@@ -223,7 +223,7 @@ BackgroundWriter::~BackgroundWriter() {
 
 bool BackgroundWriter::write(std::span<const std::uint8_t> piece) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !pending_; });
+    changed_.wait(lock, [&] { return !pending_ && (!piece.empty() || !opening_); });
     if (error_ != 0 || refused_) return false;
     if (piece.empty()) return true;
     // The writing thread is idle until told of the next piece: the copy is
@@ -256,7 +256,9 @@ bool BackgroundWriter::refused() {
 void BackgroundWriter::run() {
     OutputFile* const output = open_();
     std::unique_lock lock(mutex_);
+    opening_ = false;
     refused_ = output == nullptr;
+    changed_.notify_all();
     for (;;) {
         changed_.wait(lock, [&] { return pending_ || closing_; });
         if (!pending_) return;

@@ -121,8 +121,8 @@ class BackgroundWriter {
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
     /// Waits until the previous piece is written, then copies `piece` and
-    /// starts on the copy (an empty piece only waits). False once a write
-    /// has failed.
+    /// starts on the copy. An empty piece only waits, for the opener too.
+    /// False once a write has failed or the opener gave nothing.
     bool write(std::span<const std::uint8_t> piece);
     /// Waits until everything is written; false when a write failed.
     bool finish() { return write({}); }
@@ -141,6 +141,7 @@ class BackgroundWriter {
     std::span<const std::uint8_t> piece_;  // being written, or waiting to be
     bool pending_ = false;                 // piece_ is not written yet
     bool closing_ = false;
+    bool opening_ = true;  // the opener has not returned yet
     bool refused_ = false;
     int error_ = 0;
     std::thread thread_;

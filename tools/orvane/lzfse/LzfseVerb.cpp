@@ -26,9 +26,9 @@ namespace {
 
 namespace lzfse = orvane::platform::lzfse;
 using orvane::tool::Arguments;
+using orvane::tool::BlockRun;
 using orvane::tool::InputFile;
 using orvane::tool::OutputFile;
-using orvane::tool::BlockRun;
 using orvane::tool::PositionalInput;
 using orvane::tool::RunQueue;
 using orvane::tool::walkStreams;
