@@ -120,8 +120,8 @@ std::optional<std::span<const std::uint8_t>> PositionalInput::at(std::uint64_t o
     // Not cleared: every byte handed out is read first. A large file's
     // window is big enough for huge pages from the start.
     if (buffer_.size() < n) {
-        buffer_ = platform::HugePageBuffer(static_cast<std::size_t>(
-            std::max<std::uint64_t>(n, std::min<std::uint64_t>(size_, window_))));
+        buffer_ = platform::HugePageBuffer(
+            static_cast<std::size_t>(std::max<std::uint64_t>(n, std::min<std::uint64_t>(size_, window_))));
     }
     const long got = file_->readAt(offset, std::span(buffer_.data(), n));
     if (got < 0) {

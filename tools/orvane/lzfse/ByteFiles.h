@@ -141,8 +141,8 @@ class BackgroundWriter {
     std::span<const std::uint8_t> piece_;  // being written, or waiting to be
     bool pending_ = false;                 // piece_ is not written yet
     bool closing_ = false;
-    bool opening_ = true;  // the opener has not returned yet
-    bool refused_ = false;
+    bool opening_ = true;   // the opener has not returned yet
+    bool refused_ = false;  // it returned nothing
     int error_ = 0;
     std::thread thread_;
 };
