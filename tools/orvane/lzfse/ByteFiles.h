@@ -124,7 +124,8 @@ class BackgroundWriter {
     /// starts on the copy. An empty piece only waits, for the opener too.
     /// False once a write has failed or the opener gave nothing.
     bool write(std::span<const std::uint8_t> piece);
-    /// Waits until everything is written; false when a write failed.
+    /// Waits until everything is written; false when a write failed or
+    /// the opener gave nothing.
     bool finish() { return write({}); }
     /// The errno of the failed write, or 0.
     int error();
