@@ -1,5 +1,6 @@
-// The thread `orvane lzfse decode` writes its output on: it writes what it
-// was handed even when the caller reuses that memory at once.
+// The thread `orvane lzfse decode` writes its output on: every piece is
+// written before the caller may reuse its memory, and the output is opened
+// on that thread, after whatever the opener waits for.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -21,9 +22,9 @@ using orvane::tool::BackgroundWriter;
 using orvane::tool::OutputFile;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(BackgroundWriter, WritesWhatItWasHandedThoughTheCallerReusesItsMemory) {
+TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
     // Into a pipe that is drained only after a while: the writing thread is
-    // still stuck in each piece when the caller overwrites its memory.
+    // still stuck in the first piece when the caller hands over the second.
     const std::string path =
         (fs::temp_directory_path() / ("orvane-background-writer-" + std::to_string(::getpid()))).string();
     fs::remove(path);
@@ -42,16 +43,22 @@ TEST(BackgroundWriter, WritesWhatItWasHandedThoughTheCallerReusesItsMemory) {
     });
 
     // No early return from here on: the drain ends when the pipe is closed.
+    // Like a decoder, the caller alternates two buffers and refills one only
+    // once the write after it has returned.
     Bytes expected;
     {
         BackgroundWriter writer(*output);
-        Bytes piece;
-        // Pieces of several sizes, short ones and ones past a huge page.
-        for (const std::size_t size : {300000u, 5u, 2500000u, 70000u}) {
-            piece.assign(size, static_cast<std::uint8_t>('a' + size % 26));
-            EXPECT_TRUE(writer.write(piece));
-            expected.insert(expected.end(), piece.begin(), piece.end());
-            std::fill(piece.begin(), piece.end(), 0);
+        Bytes buffers[2] = {Bytes(2500001), Bytes(2500001)};
+        int turn = 0;
+        // Pieces of several sizes, short ones and ones past a huge page,
+        // starting inside a cache line.
+        for (const std::size_t size : {300000u, 5u, 2500000u, 70000u, 3u}) {
+            Bytes& buffer = buffers[turn];
+            turn = 1 - turn;
+            std::fill_n(buffer.begin(), size + 1, static_cast<std::uint8_t>('a' + size % 26));
+            const std::span<const std::uint8_t> bytes = std::span(buffer).subspan(1, size);
+            EXPECT_TRUE(writer.write(bytes));
+            expected.insert(expected.end(), bytes.begin(), bytes.end());
         }
         EXPECT_TRUE(writer.finish());
     }
@@ -70,6 +77,7 @@ TEST(BackgroundWriter, PiecesWaitForTheOpenerAndARefusalWritesNothing) {
         fs::remove(path);
         std::optional<OutputFile> output;
         bool piecesWereHanded = false;
+        const Bytes first{'a', 'b'}, second{'c'};
         {
             BackgroundWriter writer([&]() -> OutputFile* {
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -80,8 +88,8 @@ TEST(BackgroundWriter, PiecesWaitForTheOpenerAndARefusalWritesNothing) {
             });
             // The first piece is taken while the opener sleeps; the second
             // waits for the opener and for the first to be written.
-            EXPECT_TRUE(writer.write(Bytes{'a', 'b'}));
-            piecesWereHanded = writer.write(Bytes{'c'});
+            EXPECT_TRUE(writer.write(first));
+            piecesWereHanded = writer.write(second);
             EXPECT_EQ(writer.finish(), !refuse);
             EXPECT_EQ(writer.refused(), refuse);
             EXPECT_EQ(writer.error(), 0);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <utility>
 
+#include "Platform/Memory/CacheEviction.h"
+
 namespace orvane::tool {
 
 bool writeOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -226,18 +228,7 @@ bool BackgroundWriter::write(std::span<const std::uint8_t> piece) {
     changed_.wait(lock, [&] { return !pending_ && (!piece.empty() || !opening_); });
     if (error_ != 0 || refused_) return false;
     if (piece.empty()) return true;
-    // The writing thread is idle until told of the next piece: the copy is
-    // made without the lock. The pieces of a long output all fit one huge
-    // page; a short one's copy is its own size.
-    lock.unlock();
-    if (copy_.size() < piece.size()) {
-        using platform::HugePageBuffer;
-        const bool longOutput = piece.size() >= HugePageBuffer::kSmallestMapped / 4;
-        copy_ = HugePageBuffer(longOutput ? std::max(piece.size(), HugePageBuffer::kPageBytes) : piece.size());
-    }
-    std::memcpy(copy_.data(), piece.data(), piece.size());
-    lock.lock();
-    piece_ = std::span<const std::uint8_t>(copy_.data(), piece.size());
+    piece_ = piece;
     pending_ = true;
     changed_.notify_all();
     return true;
@@ -271,6 +262,7 @@ void BackgroundWriter::run() {
         lock.unlock();
         const bool written = error_ == 0 && output->write(piece);
         const int error = written ? 0 : errno;
+        platform::evictFromCaches(piece);
         lock.lock();
         if (!written && error_ == 0) error_ = error != 0 ? error : EIO;
         pending_ = false;

@@ -101,12 +101,11 @@ class OutputFile {
 };
 
 /// Writes pieces to an OutputFile on a second thread, so that making the
-/// next piece overlaps writing this one. Each piece is first copied into a
-/// buffer of the writer's own, and the caller may reuse its memory at once.
-/// The copy is cheaper than sharing: when the writing thread reads the
-/// buffers the caller makes its pieces in, the caller's next stores to them
-/// wait for the other core to give up its copies of those cache lines,
-/// which slowed a 59 MB decode by 10 to 30 ms; the copy costs about 2 ms.
+/// next piece overlaps writing this one. A piece is written from the
+/// caller's memory, which must stay as it is until the next write() returns,
+/// and is then dropped from the caches (evictFromCaches): otherwise the
+/// caller's next stores to that memory would wait for the writing core to
+/// give up its copies of the lines.
 class BackgroundWriter {
  public:
     explicit BackgroundWriter(OutputFile& output);
@@ -120,9 +119,9 @@ class BackgroundWriter {
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    /// Waits until the previous piece is written, then copies `piece` and
-    /// starts on the copy. An empty piece only waits, for the opener too.
-    /// False once a write has failed or the opener gave nothing.
+    /// Waits until the previous piece is written, then starts on `piece`. An
+    /// empty piece only waits, for the opener too. False once a write has
+    /// failed or the opener gave nothing.
     bool write(std::span<const std::uint8_t> piece);
     /// Waits until everything is written; false when a write failed or
     /// the opener gave nothing.
@@ -138,7 +137,6 @@ class BackgroundWriter {
     Opener open_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    platform::HugePageBuffer copy_;        // of the piece being written
     std::span<const std::uint8_t> piece_;  // being written, or waiting to be
     bool pending_ = false;                 // piece_ is not written yet
     bool closing_ = false;

@@ -85,8 +85,8 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
         return otherwise();
     };
 
-    // Writing a piece overlaps decoding the next: the writer copies each
-    // piece it is handed and writes the copy on its thread.
+    // Writing a piece overlaps decoding the next, from the decoder's own
+    // buffers: a piece stays as it is until the sink's next call returns.
     const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
     const auto cannotWrite = [&] {
         return cannot("write", outPath, writer.refused() ? cannotOpen : std::strerror(writer.error()));
