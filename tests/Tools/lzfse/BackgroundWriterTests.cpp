@@ -47,7 +47,7 @@ TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
     // once the write after it has returned.
     Bytes expected;
     {
-        BackgroundWriter writer(*output);
+        BackgroundWriter writer([&] { return &*output; });
         Bytes buffers[2] = {Bytes(2500001), Bytes(2500001)};
         int turn = 0;
         // Pieces of several sizes, short ones and ones past a huge page,

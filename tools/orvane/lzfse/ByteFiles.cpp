@@ -209,8 +209,6 @@ bool OutputFile::finish() {
 // ---------------------------------------------------------------------------
 // BackgroundWriter
 // ---------------------------------------------------------------------------
-BackgroundWriter::BackgroundWriter(OutputFile& output) : BackgroundWriter([&output] { return &output; }) {}
-
 BackgroundWriter::BackgroundWriter(Opener open) : open_(std::move(open)), thread_([this] { run(); }) {}
 
 BackgroundWriter::~BackgroundWriter() {

@@ -108,7 +108,6 @@ class OutputFile {
 /// give up its copies of the lines.
 class BackgroundWriter {
  public:
-    explicit BackgroundWriter(OutputFile& output);
     /// Writes to what `open` returns, which it calls first, on the writing
     /// thread; a piece handed over meanwhile waits, and the next write()
     /// waits for it. When `open` returns nothing, no piece is written and

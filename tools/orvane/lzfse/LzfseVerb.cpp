@@ -75,14 +75,16 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
         if (!opened) return nullptr;
         return &output.emplace(std::move(*opened));
     });
-    // Refusals and failures end here, with the walk's verdict first.
+    // Waits for the walk; true, with its message said, when it refused.
+    const auto refused = [&] {
+        const std::string verdict = runs.verdict();
+        std::fputs(verdict.c_str(), stderr);
+        return !verdict.empty();
+    };
+    // Failures end here, with the walk's refusal said first.
     const auto fail = [&](auto&& otherwise) {
         runs.abandon();
-        if (const std::string verdict = runs.verdict(); !verdict.empty()) {
-            std::fputs(verdict.c_str(), stderr);
-            return 1;
-        }
-        return otherwise();
+        return refused() ? 1 : otherwise();
     };
 
     // Writing a piece overlaps decoding the next, from the decoder's own
@@ -107,10 +109,7 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
         }
         if (run->closesStream) decoder.reset();
     }
-    if (const std::string verdict = runs.verdict(); !verdict.empty()) {
-        std::fputs(verdict.c_str(), stderr);
-        return 1;
-    }
+    if (refused()) return 1;
     if (!writer.finish()) return cannotWrite();
     if (!output->finish()) return cannot("write", outPath, std::strerror(errno));
     return 0;
