@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "Trailwick3D/VanFigures.h"
 
@@ -78,22 +77,31 @@ RatedLoad rate(double loadKg, double ratingKg, double buffer01) {
 }
 
 const PlanFigures& PlanFigurePass::compute(const BuildPlan& plan) {
-    figures_.warnings.clear();
-    // Room for every kind of warning a plan of this size can raise without
-    // growing mid-pass; overlap pairs beyond it are the one exception.
-    const std::size_t room = 4 * plan.parts.size() + 32;
-    if (figures_.warnings.capacity() < room) figures_.warnings.reserve(room);
+    auto& warnings = figures_.warnings;
+    warnings.clear();
+    if (warnings.capacity() < 4 * plan.parts.size() + 32) warnings.reserve(4 * plan.parts.size() + 32);
     loads(plan);
     scenarios(plan);
     energy(plan);
     ratingWarnings(plan);
+    // The few rating warnings are sorted worst first (std::sort works in
+    // place; std::stable_sort may allocate)...
+    std::sort(warnings.begin(), warnings.end(), [](const PlanWarning& a, const PlanWarning& b) {
+        if (a.kind != b.kind) return rank(a.kind) < rank(b.kind);
+        if (a.marginPercent != b.marginPercent) return a.marginPercent < b.marginPercent;
+        return a.item < b.item;
+    });
+    // ...and the placement checks, which may be many, come out of their
+    // loops already in order: by kind, then by part. They rank between the
+    // loads over a rating and those only inside the buffer.
     placementChecks(plan);
-    auto key = [](const PlanWarning& w) {
-        return std::make_tuple(rank(w.kind), w.marginPercent, static_cast<int>(w.item), w.partA, w.partB, w.door);
-    };
-    // std::sort works in place (std::stable_sort may allocate).
-    std::sort(figures_.warnings.begin(), figures_.warnings.end(),
-              [&](const PlanWarning& a, const PlanWarning& b) { return key(a) < key(b); });
+    const std::size_t placed = doorWarnings_.size() + overlapWarnings_.size() + zoneWarnings_.size();
+    if (warnings.capacity() < warnings.size() + placed) warnings.reserve(2 * (warnings.size() + placed) + 16);
+    auto at = std::find_if(warnings.begin(), warnings.end(),
+                           [](const PlanWarning& w) { return rank(w.kind) > rank(WarningKind::outsideZone); });
+    at = warnings.insert(at, zoneWarnings_.begin(), zoneWarnings_.end());
+    at = warnings.insert(at, overlapWarnings_.begin(), overlapWarnings_.end());
+    warnings.insert(at, doorWarnings_.begin(), doorWarnings_.end());
     return figures_;
 }
 
@@ -325,12 +333,22 @@ void PlanFigurePass::ratingWarnings(const BuildPlan& plan) {
 // --- placement checks -------------------------------------------------------
 
 void PlanFigurePass::placementChecks(const BuildPlan& plan) {
-    auto& list = figures_.warnings;
+    zoneWarnings_.clear();
+    doorWarnings_.clear();
+    overlapWarnings_.clear();
+    // Room for a warning per part of each kind from the start, so that a move
+    // that makes the first overlap does not allocate either.
+    const std::size_t room = plan.parts.size() + 16;
+    for (auto* list : {&zoneWarnings_, &doorWarnings_, &overlapWarnings_}) {
+        if (list->capacity() < room) list->reserve(room);
+    }
+    if (pairs_.capacity() < room) pairs_.reserve(room);
     const std::size_t n = plan.parts.size();
     topDown_.resize(n);
+    boxes_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const PlacedPart& p = plan.parts[i];
-        const Box3 box = p.boxM();
+        const Box3 box = boxes_[i] = p.boxM();
         // The kit's critic counts an overlap of 2 units or less as a hairline:
         // in millimetres, parts that touch are not overlapping.
         topDown_[i] = {box.min.x * 1000, box.min.y * 1000, (box.max.x - box.min.x) * 1000,
@@ -341,7 +359,7 @@ void PlanFigurePass::placementChecks(const BuildPlan& plan) {
             PlanWarning w;
             w.kind = WarningKind::outsideZone;
             w.partA = static_cast<int>(i);
-            list.push_back(w);
+            zoneWarnings_.push_back(w);
         }
         for (std::size_t d = 0; d < plan.profile.doors.size(); ++d) {
             if (plan.profile.doors[d].clearM.overlaps(box, kPlacementSlackM)) {
@@ -349,7 +367,7 @@ void PlanFigurePass::placementChecks(const BuildPlan& plan) {
                 w.kind = WarningKind::blocksDoor;
                 w.partA = static_cast<int>(i);
                 w.door = static_cast<int>(d);
-                list.push_back(w);
+                doorWarnings_.push_back(w);
             }
         }
     }
@@ -357,13 +375,14 @@ void PlanFigurePass::placementChecks(const BuildPlan& plan) {
     for (const auto& [i, j] : pairs_) {
         // Overlapping from above is only a clash where the heights meet too:
         // a battery under the bed is not one.
-        const Box3 a = plan.parts[i].boxM(), b = plan.parts[j].boxM();
+        const Box3& a = boxes_[i];
+        const Box3& b = boxes_[j];
         if (std::min(a.max.z, b.max.z) - std::max(a.min.z, b.min.z) <= kPlacementSlackM) continue;
         PlanWarning w;
         w.kind = WarningKind::overlap;
         w.partA = static_cast<int>(i);
         w.partB = static_cast<int>(j);
-        list.push_back(w);
+        overlapWarnings_.push_back(w);
     }
 }
 

@@ -28,6 +28,8 @@ private:
     void placementChecks(const BuildPlan& plan);
 
     PlanFigures figures_;
+    std::vector<Box3> boxes_;
+    std::vector<PlanWarning> zoneWarnings_, doorWarnings_, overlapWarnings_;
     std::vector<orvane::LayoutRect> topDown_;
     std::vector<std::pair<std::size_t, std::size_t>> pairs_;
 };
