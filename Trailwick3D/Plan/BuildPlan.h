@@ -16,7 +16,7 @@ struct PlacedPart {
     std::string partId;
     /// The part's figures with this placement's edits (fill level, mass, …).
     PartSpec spec;
-    Vec3 positionM;  // its centre
+    Vec3 positionM;        // its centre
     int quarterTurns = 0;  // about the vertical, 0…3
 
     bool operator==(const PlacedPart&) const = default;

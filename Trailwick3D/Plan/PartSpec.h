@@ -48,8 +48,8 @@ struct PartSpec {
     double hoursPerDay = 0;  // loads: hours on; inverters: hours switched on (idle draw)
     double dutyCycle01 = 1;  // share of the on hours it draws (a fridge's compressor)
     bool viaInverter = false;
-    double peakW = 0;        // panels
-    double capacityAh = 0;   // batteries, at nominalV
+    double peakW = 0;           // panels
+    double capacityAh = 0;      // batteries, at nominalV
     double massPer100AhKg = 0;  // batteries weigh dryMassKg + capacityAh / 100 × this
     BatteryChemistry chemistry = BatteryChemistry::none;
     double nominalV = 0;
@@ -88,7 +88,7 @@ const std::array<PartNumberField, 17>& partNumberFields();
 template <>
 struct orvane::RawEnumNames<trailwick::plan::PartCategory> {
     static constexpr std::array<std::string_view, 10> names{"sleeping", "galley",  "fridge",  "water",   "electrical",
-                                                             "climate",  "seating", "storage", "outside", "crew"};
+                                                            "climate",  "seating", "storage", "outside", "crew"};
 };
 template <>
 struct orvane::RawEnumNames<trailwick::plan::Zone> {
@@ -100,9 +100,9 @@ struct orvane::RawEnumNames<trailwick::plan::FluidKind> {
 };
 template <>
 struct orvane::RawEnumNames<trailwick::plan::PowerRole> {
-    static constexpr std::array<std::string_view, 9> names{
-        "none", "load", "panel", "battery", "inverter", "solarController", "dcDcCharger", "shoreCharger",
-        "distribution"};
+    static constexpr std::array<std::string_view, 9> names{"none",        "load",         "panel",
+                                                           "battery",     "inverter",     "solarController",
+                                                           "dcDcCharger", "shoreCharger", "distribution"};
 };
 template <>
 struct orvane::RawEnumNames<trailwick::plan::BatteryChemistry> {

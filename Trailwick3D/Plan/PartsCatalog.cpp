@@ -43,11 +43,10 @@ PartsCatalog::PartsCatalog(std::vector<PartSpec> shipped, std::vector<PartSpec> 
     shippedCount_ = parts_.size();
     for (PartSpec& part : own) {
         if (const PartSpec* taken = find(part.id)) {
-            problems.push_back(fmt::format("own part \"{}\" ({}) not used: the id \"{}\" is already {} \"{}\"",
-                                           escapedControls(part.id), escapedControls(part.name),
-                                           escapedControls(part.id),
-                                           isShipped(part.id) ? "the shipped part" : "your part",
-                                           escapedControls(taken->name)));
+            problems.push_back(
+                fmt::format("own part \"{}\" ({}) not used: the id \"{}\" is already {} \"{}\"",
+                            escapedControls(part.id), escapedControls(part.name), escapedControls(part.id),
+                            isShipped(part.id) ? "the shipped part" : "your part", escapedControls(taken->name)));
             continue;
         }
         parts_.push_back(std::move(part));
@@ -69,7 +68,7 @@ bool PartsCatalog::isShipped(std::string_view id) const {
 }
 
 std::optional<std::vector<PartSpec>> PartsCatalog::readText(std::string_view text, const std::string& file,
-                                                           JsonProblem& problem) {
+                                                            JsonProblem& problem) {
     problem.file = file;
     const auto doc = PositionedJson::parse(text, problem);
     if (!doc) return std::nullopt;

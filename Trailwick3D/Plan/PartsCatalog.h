@@ -15,7 +15,7 @@
 namespace trailwick::plan {
 
 class PartsCatalog {
-public:
+ public:
     static constexpr std::string_view kFormat = "trailwick3d-parts";
     static constexpr int kVersion = 1;
 
@@ -30,12 +30,12 @@ public:
 
     /// Reads a parts file's text: {"format":"trailwick3d-parts","version":1,"parts":[…]}.
     static std::optional<std::vector<PartSpec>> readText(std::string_view text, const std::string& file,
-                                                        JsonProblem& problem);
+                                                         JsonProblem& problem);
     static std::optional<std::vector<PartSpec>> readFile(const std::filesystem::path& path, JsonProblem& problem);
     /// The canonical text of a parts file holding `parts`.
     static std::optional<std::string> writeText(const std::vector<PartSpec>& parts);
 
-private:
+ private:
     std::vector<PartSpec> parts_;
     std::size_t shippedCount_ = 0;  // the first ones are the shipped parts
 };

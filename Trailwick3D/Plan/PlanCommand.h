@@ -21,7 +21,7 @@
 namespace trailwick::plan {
 
 class PlanCommand {
-public:
+ public:
     static constexpr int kChecksFailed = 3;
 
     /// Takes `argv[i]` (and its value) when it is one of the plan's; false
@@ -43,7 +43,7 @@ public:
 
     static std::string usage();
 
-private:
+ private:
     int report(const BuildSheetInputs& inputs, const PlanResources& resources) const;
     int writeNewPlan(const PlanResources& resources) const;
 

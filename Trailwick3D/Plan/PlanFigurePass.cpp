@@ -70,7 +70,7 @@ RatedLoad rate(double loadKg, double ratingKg, double buffer01) {
     r.ratingKg = ratingKg;
     r.marginKg = ratingKg - loadKg;
     r.marginPercent = ratingKg > 0 ? r.marginKg / ratingKg * 100.0 : 0.0;
-    r.status = r.marginKg < 0                    ? LimitStatus::over
+    r.status = r.marginKg < 0                     ? LimitStatus::over
                : r.marginKg < buffer01 * ratingKg ? LimitStatus::buffer
                                                   : LimitStatus::clear;
     return r;
@@ -285,7 +285,8 @@ void PlanFigurePass::ratingWarnings(const BuildPlan& plan) {
     auto wheel = [&](const WheelFigures& w, RatedItem item) {
         if (w.againstHalfAxle.status == LimitStatus::over)
             addWarning(list, WarningKind::wheelOverHalfAxle, item, w.againstHalfAxle);
-        if (w.againstTyre.status == LimitStatus::over) addWarning(list, WarningKind::wheelOverTyre, item, w.againstTyre);
+        if (w.againstTyre.status == LimitStatus::over)
+            addWarning(list, WarningKind::wheelOverTyre, item, w.againstTyre);
     };
     wheel(f.front.left, RatedItem::frontLeft);
     wheel(f.front.right, RatedItem::frontRight);

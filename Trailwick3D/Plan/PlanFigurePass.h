@@ -15,12 +15,12 @@
 namespace trailwick::plan {
 
 class PlanFigurePass {
-public:
+ public:
     /// Recomputes every figure of `plan`; the result stays valid until the next call.
     const PlanFigures& compute(const BuildPlan& plan);
     const PlanFigures& figures() const { return figures_; }
 
-private:
+ private:
     void loads(const BuildPlan& plan);
     void scenarios(const BuildPlan& plan);
     void energy(const BuildPlan& plan);

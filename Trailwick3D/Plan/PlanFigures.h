@@ -55,9 +55,9 @@ enum class Season { winter, springAutumn, summer };
 struct SeasonEnergy {
     Season season = Season::winter;
     double sunHours = 0;
-    double harvestWh = 0;  // from the panels' peak watts
-    double netWh = 0;      // use − harvest − alternator − shore; ≤ 0: covered
-    bool covered = false;  // the day's use is met without the bank
+    double harvestWh = 0;     // from the panels' peak watts
+    double netWh = 0;         // use − harvest − alternator − shore; ≤ 0: covered
+    bool covered = false;     // the day's use is met without the bank
     double autonomyDays = 0;  // usable storage ÷ net (0 when covered)
     bool operator==(const SeasonEnergy&) const = default;
 };
@@ -76,8 +76,8 @@ struct EnergyFigures {
 };
 
 enum class WarningKind {
-    overRating,         // an axle or the gross rating, static
-    scenarioOverRating, // an axle over its rating at one trip stage only
+    overRating,          // an axle or the gross rating, static
+    scenarioOverRating,  // an axle over its rating at one trip stage only
     wheelOverHalfAxle,
     wheelOverTyre,
     outsideZone,
@@ -95,9 +95,9 @@ struct PlanWarning {
     WarningKind kind = WarningKind::overRating;
     RatedItem item = RatedItem::none;
     TripStage stage = TripStage::departure;  // scenarioOverRating
-    int partA = -1;  // placed-part indices
+    int partA = -1;                          // placed-part indices
     int partB = -1;
-    int door = -1;   // the profile's door index
+    int door = -1;       // the profile's door index
     double valueKg = 0;  // the load (or the share for imbalance)
     double limitKg = 0;  // its rating (or the threshold)
     double marginPercent = 0;
@@ -105,14 +105,14 @@ struct PlanWarning {
 };
 
 struct PlanFigures {
-    double partsKg = 0;     // the placed parts as listed
-    double fixingsKg = 0;   // the allowance for fixings, wiring and sealant
-    double addedKg = 0;     // parts + fixings
+    double partsKg = 0;    // the placed parts as listed
+    double fixingsKg = 0;  // the allowance for fixings, wiring and sealant
+    double addedKg = 0;    // parts + fixings
     double curbKg = 0;
-    RatedLoad gross;        // curb + added against the gross rating
+    RatedLoad gross;           // curb + added against the gross rating
     double payloadLeftKg = 0;  // gross rating − curb − added
     AxleFigures front, rear;
-    Vec3 centreOfGravityM;  // x, y in the van's frame; z above the ground
+    Vec3 centreOfGravityM;           // x, y in the van's frame; z above the ground
     double brakingShiftKg = 0;       // W·h·a / wheelbase, onto the front axle
     double frontUnderBrakingKg = 0;  // the static front load plus the shift
     std::array<TripScenario, 3> scenarios{};
@@ -143,12 +143,12 @@ struct orvane::RawEnumNames<trailwick::plan::Season> {
 };
 template <>
 struct orvane::RawEnumNames<trailwick::plan::WarningKind> {
-    static constexpr std::array<std::string_view, 9> names{
-        "overRating", "scenarioOverRating", "wheelOverHalfAxle", "wheelOverTyre", "outsideZone",
-        "overlap",    "blocksDoor",         "withinBuffer",      "sideImbalance"};
+    static constexpr std::array<std::string_view, 9> names{"overRating",    "scenarioOverRating", "wheelOverHalfAxle",
+                                                           "wheelOverTyre", "outsideZone",        "overlap",
+                                                           "blocksDoor",    "withinBuffer",       "sideImbalance"};
 };
 template <>
 struct orvane::RawEnumNames<trailwick::plan::RatedItem> {
-    static constexpr std::array<std::string_view, 8> names{"none",       "frontAxle", "rearAxle",  "gross",
-                                                            "frontLeft", "frontRight", "rearLeft", "rearRight"};
+    static constexpr std::array<std::string_view, 8> names{"none",      "frontAxle",  "rearAxle", "gross",
+                                                           "frontLeft", "frontRight", "rearLeft", "rearRight"};
 };

@@ -56,7 +56,8 @@ const PartSpec* basePart(const BuildPlan& plan, const PartsCatalog& catalog, std
 
 std::optional<std::string> write(const BuildPlan& plan, const PartsCatalog& catalog) {
     JsonValue::Object settings{{"currency", plan.settings.currency}};
-    for (const SettingsField& f : kSettingsFields) settings.emplace(std::string(f.name), JsonValue::f64(plan.settings.*f.member));
+    for (const SettingsField& f : kSettingsFields)
+        settings.emplace(std::string(f.name), JsonValue::f64(plan.settings.*f.member));
 
     // Own parts the plan places travel with it, the person's catalog ones too.
     std::vector<PartSpec> own = plan.ownParts;
@@ -94,9 +95,9 @@ std::optional<std::string> write(const BuildPlan& plan, const PartsCatalog& cata
             if (p.spec.name != base->name) edits.emplace("name", p.spec.name);
         }
         parts.emplace_back(JsonValue::Object{{"part", p.partId},
-                                          {"positionM", vec3Json(p.positionM)},
-                                          {"quarterTurns", JsonValue::i64(p.quarterTurns)},
-                                          {"edits", std::move(edits)}});
+                                             {"positionM", vec3Json(p.positionM)},
+                                             {"quarterTurns", JsonValue::i64(p.quarterTurns)},
+                                             {"edits", std::move(edits)}});
     }
     return orvane::platform::writeCanonicalJson(JsonValue::Object{
         {"format", std::string(kFormat)},

@@ -14,7 +14,7 @@
 namespace trailwick::plan {
 
 class PlanHistory {
-public:
+ public:
     static constexpr std::size_t kDepth = 200;
 
     explicit PlanHistory(BuildPlan plan) : plan_(std::move(plan)) {}
@@ -41,7 +41,7 @@ public:
     bool redo();
     std::size_t undoDepth() const { return undo_.size(); }
 
-private:
+ private:
     void commit(BuildPlan next);
 
     BuildPlan plan_;

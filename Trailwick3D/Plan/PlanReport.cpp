@@ -89,8 +89,9 @@ JsonValue ratedJson(const RatedLoad& r) {
 }
 
 JsonValue wheelJson(const WheelFigures& w) {
-    return JsonValue::Object{
-        {"loadKg", f(w.loadKg)}, {"againstHalfAxle", ratedJson(w.againstHalfAxle)}, {"againstTyre", ratedJson(w.againstTyre)}};
+    return JsonValue::Object{{"loadKg", f(w.loadKg)},
+                             {"againstHalfAxle", ratedJson(w.againstHalfAxle)},
+                             {"againstTyre", ratedJson(w.againstTyre)}};
 }
 
 }  // namespace
@@ -108,11 +109,12 @@ std::string warningText(const BuildPlan& plan, const PlanWarning& w) {
             return fmt::format("{} over half its axle's rating by {:.0f} kg ({:.0f} kg of {:.0f} kg)", itemName(w.item),
                                -marginKg, w.valueKg, w.limitKg);
         case WarningKind::wheelOverTyre:
-            return fmt::format("{} over its tyre's load rating by {:.0f} kg ({:.0f} kg of {:.0f} kg)",
-                               itemName(w.item), -marginKg, w.valueKg, w.limitKg);
+            return fmt::format("{} over its tyre's load rating by {:.0f} kg ({:.0f} kg of {:.0f} kg)", itemName(w.item),
+                               -marginKg, w.valueKg, w.limitKg);
         case WarningKind::outsideZone: {
             const auto& part = plan.parts[static_cast<std::size_t>(w.partA)];
-            return fmt::format("{} is outside its zone ({})", partName(plan, w.partA), orvane::rawValue(part.spec.zone));
+            return fmt::format("{} is outside its zone ({})", partName(plan, w.partA),
+                               orvane::rawValue(part.spec.zone));
         }
         case WarningKind::overlap:
             return fmt::format("{} and {} overlap", partName(plan, w.partA), partName(plan, w.partB));
@@ -136,7 +138,8 @@ std::string reportTable(const BuildPlan& plan, const PlanFigures& fig) {
                      plan.profile.exampleFigures ? " (ratings are examples)" : ""));
     line("Figures from the placement of the plan's parts.");
     line("");
-    line(fmt::format("{:<28}{:>12}", "Parts (" + std::to_string(plan.parts.size()) + ")", fmt::format("{:.1f} kg", fig.partsKg)));
+    line(fmt::format("{:<28}{:>12}", "Parts (" + std::to_string(plan.parts.size()) + ")",
+                     fmt::format("{:.1f} kg", fig.partsKg)));
     line(fmt::format("{:<28}{:>12}",
                      fmt::format("Fixings allowance ({:.0f} %)", plan.settings.fixingsAllowance01 * 100),
                      fmt::format("{:.1f} kg", fig.fixingsKg)));
@@ -161,9 +164,10 @@ std::string reportTable(const BuildPlan& plan, const PlanFigures& fig) {
     wheel("Rear left", fig.rear.left);
     wheel("Rear right", fig.rear.right);
     line("");
-    line(fmt::format("Centre of gravity: {:.3f} m behind the front axle, {:+.3f} m to the right, {:.3f} m above the "
-                     "ground",
-                     fig.centreOfGravityM.x, fig.centreOfGravityM.y, fig.centreOfGravityM.z));
+    line(
+        fmt::format("Centre of gravity: {:.3f} m behind the front axle, {:+.3f} m to the right, {:.3f} m above the "
+                    "ground",
+                    fig.centreOfGravityM.x, fig.centreOfGravityM.y, fig.centreOfGravityM.z));
     line(fmt::format("Hard braking at {:.1f} g: {:.1f} kg moves onto the front axle ({:.1f} kg under braking)",
                      plan.settings.brakingG, fig.brakingShiftKg, fig.frontUnderBrakingKg));
     line("");
@@ -177,11 +181,13 @@ std::string reportTable(const BuildPlan& plan, const PlanFigures& fig) {
                      names[fig.worstRearScenario]));
     line("");
     const EnergyFigures& e = fig.energy;
-    line(fmt::format("Energy a day: {:.0f} Wh used ({:.0f} Wh DC, {:.0f} Wh through the inverter, {:.0f} Wh its losses)",
-                     e.useWh, e.directWh, e.inverterFedWh, e.inverterLossWh));
-    line(fmt::format("Charging a day: {:.0f} Wh from the alternator ({:.1f} h driven), {:.0f} Wh from shore power "
-                     "({:.1f} h)",
-                     e.alternatorWh, plan.settings.hoursDrivenPerDay, e.shoreWh, plan.settings.shoreHoursPerDay));
+    line(
+        fmt::format("Energy a day: {:.0f} Wh used ({:.0f} Wh DC, {:.0f} Wh through the inverter, {:.0f} Wh its losses)",
+                    e.useWh, e.directWh, e.inverterFedWh, e.inverterLossWh));
+    line(
+        fmt::format("Charging a day: {:.0f} Wh from the alternator ({:.1f} h driven), {:.0f} Wh from shore power "
+                    "({:.1f} h)",
+                    e.alternatorWh, plan.settings.hoursDrivenPerDay, e.shoreWh, plan.settings.shoreHoursPerDay));
     line(fmt::format("Storage: {:.0f} Wh, {:.0f} Wh usable", e.storageWh, e.usableWh));
     line(fmt::format("{:<16}{:>8}{:>14}{:>12}{:>16}", "Season", "sun-h", "harvest Wh", "net Wh", "autonomy"));
     for (const SeasonEnergy& s : e.seasons) {
@@ -209,11 +215,11 @@ JsonValue reportJson(const BuildPlan& plan, const PlanFigures& fig) {
     JsonValue::Array seasons;
     for (const SeasonEnergy& s : fig.energy.seasons) {
         seasons.emplace_back(JsonValue::Object{{"season", raw(s.season)},
-                                            {"sunHours", f(s.sunHours)},
-                                            {"harvestWh", f(s.harvestWh)},
-                                            {"netWh", f(s.netWh)},
-                                            {"covered", s.covered},
-                                            {"autonomyDays", f(s.autonomyDays)}});
+                                               {"sunHours", f(s.sunHours)},
+                                               {"harvestWh", f(s.harvestWh)},
+                                               {"netWh", f(s.netWh)},
+                                               {"covered", s.covered},
+                                               {"autonomyDays", f(s.autonomyDays)}});
     }
     JsonValue::Array warnings;
     for (const PlanWarning& w : fig.warnings) {
@@ -227,8 +233,9 @@ JsonValue reportJson(const BuildPlan& plan, const PlanFigures& fig) {
     }
     const EnergyFigures& e = fig.energy;
     return JsonValue::Object{
-        {"profile", JsonValue::Object{{"id", plan.profile.id}, {"name", plan.profile.name},
-                                      {"exampleFigures", plan.profile.exampleFigures}}},
+        {"profile",
+         JsonValue::Object{
+             {"id", plan.profile.id}, {"name", plan.profile.name}, {"exampleFigures", plan.profile.exampleFigures}}},
         {"parts", JsonValue::i64(static_cast<std::int64_t>(plan.parts.size()))},
         {"mass", JsonValue::Object{{"partsKg", f(fig.partsKg)},
                                    {"fixingsKg", f(fig.fixingsKg)},
@@ -236,8 +243,10 @@ JsonValue reportJson(const BuildPlan& plan, const PlanFigures& fig) {
                                    {"addedKg", f(fig.addedKg)},
                                    {"curbKg", f(fig.curbKg)},
                                    {"payloadLeftKg", f(fig.payloadLeftKg)}}},
-        {"axles", JsonValue::Object{{"front", JsonValue::Object{{"addedKg", f(fig.front.addedKg)}, {"rated", ratedJson(fig.front.axle)}}},
-                                    {"rear", JsonValue::Object{{"addedKg", f(fig.rear.addedKg)}, {"rated", ratedJson(fig.rear.axle)}}}}},
+        {"axles",
+         JsonValue::Object{
+             {"front", JsonValue::Object{{"addedKg", f(fig.front.addedKg)}, {"rated", ratedJson(fig.front.axle)}}},
+             {"rear", JsonValue::Object{{"addedKg", f(fig.rear.addedKg)}, {"rated", ratedJson(fig.rear.axle)}}}}},
         {"gross", ratedJson(fig.gross)},
         {"corners", JsonValue::Object{{"frontLeft", wheelJson(fig.front.left)},
                                       {"frontRight", wheelJson(fig.front.right)},

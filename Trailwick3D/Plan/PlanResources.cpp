@@ -33,9 +33,9 @@ PlanResources PlanResources::standard() {
     std::error_code error;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     const auto installed = executable.parent_path().parent_path() / "share" / "trailwick3d";
-    const std::filesystem::path base =
-        !error && std::filesystem::is_directory(installed / "parts", error) ? installed
-                                                                              : std::filesystem::path(TRAILWICK_PLAN_SOURCE_DATA);
+    const std::filesystem::path base = !error && std::filesystem::is_directory(installed / "parts", error)
+                                           ? installed
+                                           : std::filesystem::path(TRAILWICK_PLAN_SOURCE_DATA);
     r.partsDirectory = base / "parts";
     r.profilesDirectory = base / "profiles";
     r.ownPartsFile = orvane::platform::Settings::current().dataDir / "trailwick3d" / "own-parts.json";

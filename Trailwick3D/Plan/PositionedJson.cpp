@@ -66,7 +66,7 @@ struct CountingIterator {
 /// Builds the document with nlohmann's DOM builder and notes, for each
 /// member and element, the line and column the parser stood at.
 class PositionRecorder {
-public:
+ public:
     using json = nlohmann::json;
     PositionRecorder(PositionedJson& out, const char* begin, const char** furthest)
         : out_(out), dom_(out.root_, false), scanned_(begin), furthest_(furthest) {}
@@ -111,7 +111,7 @@ public:
     std::size_t errorPosition() const { return position_; }
     const std::string& what() const { return what_; }
 
-private:
+ private:
     struct Frame {
         std::string path;
         bool isArray;

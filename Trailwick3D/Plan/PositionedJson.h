@@ -29,7 +29,7 @@ struct JsonProblem {
 std::string escapedControls(std::string_view text);
 
 class PositionedJson {
-public:
+ public:
     /// Parses `text`; on a syntax error fills `problem` (line, column, why).
     static std::optional<PositionedJson> parse(std::string_view text, JsonProblem& problem);
 
@@ -38,7 +38,7 @@ public:
     /// element's first character); 0, 0 when unknown.
     std::pair<std::size_t, std::size_t> where(const std::string& path) const;
 
-private:
+ private:
     friend class PositionRecorder;
     nlohmann::json root_;
     std::map<std::string, std::pair<std::size_t, std::size_t>> positions_;
@@ -47,7 +47,7 @@ private:
 /// Reads typed members of a positioned document; after the first problem
 /// every read returns a neutral value and the problem stays the first one.
 class JsonRecordReader {
-public:
+ public:
     JsonRecordReader(const PositionedJson& document, std::string file) : doc_(document), file_(std::move(file)) {}
 
     bool failed() const { return problem_.has_value(); }
@@ -70,7 +70,7 @@ public:
                       long long maximum);
     bool has(const nlohmann::json& parent, std::string_view key) const;
 
-private:
+ private:
     const nlohmann::json* find(const nlohmann::json& parent, const std::string& path, std::string_view key);
 
     const PositionedJson& doc_;

@@ -79,9 +79,11 @@ VanProfile readVanProfile(JsonRecordReader& reader, const nlohmann::json& value,
 
 JsonValue vanProfileJson(const VanProfile& p) {
     JsonValue::Array doors, zones;
-    for (const DoorOpening& d : p.doors) doors.emplace_back(JsonValue::Object{{"name", d.name}, {"clearM", boxJson(d.clearM)}});
+    for (const DoorOpening& d : p.doors)
+        doors.emplace_back(JsonValue::Object{{"name", d.name}, {"clearM", boxJson(d.clearM)}});
     for (const ZoneBox& z : p.zones) {
-        zones.emplace_back(JsonValue::Object{{"zone", std::string(orvane::rawValue(z.zone))}, {"boxM", boxJson(z.boxM)}});
+        zones.emplace_back(
+            JsonValue::Object{{"zone", std::string(orvane::rawValue(z.zone))}, {"boxM", boxJson(z.boxM)}});
     }
     auto f = [](double v) { return JsonValue::f64(v); };
     return JsonValue::Object{

@@ -55,9 +55,7 @@ bool planFollowsStore(const TrailwickStore& store, BuildPlan& plan) {
         for (PlacedPart& p : plan.parts) {
             if (!isBank(p.spec)) continue;
             // One bank takes the value itself; several keep their shares.
-            p.spec.capacityAh = banks == 1   ? target
-                                : bankAh > 0 ? p.spec.capacityAh * target / bankAh
-                                             : target / banks;
+            p.spec.capacityAh = banks == 1 ? target : bankAh > 0 ? p.spec.capacityAh * target / bankAh : target / banks;
         }
     }
     return !(plan == before);
@@ -68,9 +66,10 @@ std::vector<std::string> storeFollowsPlan(const BuildPlan& plan, TrailwickStore&
     if (const auto gallons = planFreshWaterGallons(plan)) {
         const double value = std::clamp(*gallons, van::kWaterTankMinGallons, van::kWaterTankMaxGallons);
         if (value != *gallons) {
-            clamped.push_back(fmt::format("The plan's {:.1f} gal of fresh water shows as {:.0f} gal, the most the "
-                                          "water slider holds",
-                                          *gallons, value));
+            clamped.push_back(
+                fmt::format("The plan's {:.1f} gal of fresh water shows as {:.0f} gal, the most the "
+                            "water slider holds",
+                            *gallons, value));
         }
         store.setWaterTankGallons(value);
     }

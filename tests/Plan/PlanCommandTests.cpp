@@ -1,7 +1,6 @@
 // The plan's commands as a script runs them: the built program, its exit
 // codes and its output.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -25,8 +24,8 @@ struct ProgramRun {
 /// Runs trailwick3d with `args` and settings and data in `home`.
 ProgramRun trailwick3d(const TemporaryFolder& home, const std::string& args) {
     const std::string command = "XDG_CONFIG_HOME='" + home.path().string() + "' XDG_DATA_HOME='" +
-                                home.path().string() + "' '" ORVANE_BINARY_DIR "/bin/trailwick3d' " + args +
-                                " 2>'" + (home.path() / "stderr").string() + "'";
+                                home.path().string() + "' '" ORVANE_BINARY_DIR "/bin/trailwick3d' " + args + " 2>'" +
+                                (home.path() / "stderr").string() + "'";
     ProgramRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;

@@ -170,7 +170,7 @@ TEST(PlanRatings, AWheelOverHalfItsAxleOrItsTyreIsWarnedWhileItsAxleIsWithinRati
 
 TEST(PlanRatings, WarningsComeWorstFirstAndTheBufferIsWarnedBeforeTheRating) {
     BuildPlan plan = leverPlan({mass(950, {4, 0, 0}), mass(1200, {0, 0, 0})});
-    plan.profile.rearAxleRatingKg = 1000;  // 950: inside the 10 % buffer
+    plan.profile.rearAxleRatingKg = 1000;   // 950: inside the 10 % buffer
     plan.profile.frontAxleRatingKg = 1000;  // 1200: over by 20 %
     PlanFigurePass pass;
     const PlanFigures& f = pass.compute(plan);
@@ -257,7 +257,8 @@ TEST(PlanChecks, ZonesTakeWhatBelongsThere) {
 }
 
 TEST(PlanChecks, APartInADoorOpeningIsNamed) {
-    BuildPlan plan = leverPlan({box("clear", {3, -0.5, 0.3}, {0.5, 0.5, 0.6}), box("blocking", {1.5, 0.8, 0.3}, {0.5, 0.3, 0.6})});
+    BuildPlan plan =
+        leverPlan({box("clear", {3, -0.5, 0.3}, {0.5, 0.5, 0.6}), box("blocking", {1.5, 0.8, 0.3}, {0.5, 0.3, 0.6})});
     plan.profile.doors = {{"Sliding door", {{1, 0.7, 0}, {2.3, 1, 2}}}};
     PlanFigurePass pass;
     const PlanFigures& f = pass.compute(plan);
@@ -271,4 +272,28 @@ TEST(PlanChecks, TheDefaultPlanPassesEveryCheck) {
     const PlanFigures& f = pass.compute(defaultPlan());
     EXPECT_TRUE(f.allChecksPass()) << f.warnings.size() << " warnings, the first of kind "
                                    << orvane::rawValue(f.warnings.front().kind);
+}
+
+TEST(PlanChecks, OnTheDefaultVanARoofRackAndARearLadderAreWhereTheyBelong) {
+    BuildPlan plan = defaultPlan();
+    const PartsCatalog& catalog = shippedCatalog();
+    PlanFigurePass pass;
+    struct Row {
+        const char* name;
+        const char* partId;
+        Vec3 at;
+        bool passes;
+    } rows[] = {
+        {"a roof rack on the roof, over the panels' rails", "roof-rack", {4.2, 0, 2.5}, true},
+        {"a ladder on the rear doors", "rear-ladder", {6.31, 0, 0.9}, true},
+        {"a bike rack behind the doors", "bike-rack-2", {6.45, 0, 0.6}, true},
+        {"a fresh tank on the roof", "fresh-tank-20gal", {2.2, 0.3, 2.3}, false},
+        {"a gear box in the sliding door", "gear-box-60l", {2.2, 0.65, 0.2}, false},
+    };
+    for (const Row& row : rows) {
+        BuildPlan withPart = plan;
+        withPart.parts.push_back({row.partId, *catalog.find(row.partId), row.at, 0});
+        const PlanFigures& f = pass.compute(withPart);
+        EXPECT_EQ(f.allChecksPass(), row.passes) << row.name << ": " << f.warnings.size() << " warnings";
+    }
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -106,7 +105,8 @@ TEST(PlanFile, BadFilesAreRefusedWithWhereAndWhyAndLeaveTheFileUnchanged) {
         std::string expected;  // in JsonProblem::text()
     } rows[] = {
         {"not JSON", "{\"format\": \"trailwick3d-plan\",\n  \"version\": 1,,}", "plan.json:2:16: not JSON"},
-        {"not a plan", replaced(good, "\"trailwick3d-plan\"", "\"something-else\""), "format: \"something-else\" is not a plan"},
+        {"not a plan", replaced(good, "\"trailwick3d-plan\"", "\"something-else\""),
+         "format: \"something-else\" is not a plan"},
         {"a newer version", replaced(good, "\"version\":1", "\"version\":2"), "version: version 2 is from a newer"},
         {"an unknown part id", replaced(good, "\"part\":\"roof-fan\"", "\"part\":\"roof-fan-9000\""),
          "parts[7].part: no part \"roof-fan-9000\""},
@@ -117,7 +117,8 @@ TEST(PlanFile, BadFilesAreRefusedWithWhereAndWhyAndLeaveTheFileUnchanged) {
         {"a number too large to be finite", replaced(good, "\"x\":3.54", "\"x\":1e999"), "not JSON"},
         {"a missing member", replaced(good, ",\"quarterTurns\":0", ""), "parts[0].quarterTurns: missing"},
         {"a missing profile figure", replaced(good, "\"wheelbaseM\":4.325,", ""), "profile.wheelbaseM: missing"},
-        {"a wrong type", replaced(good, "\"brakingG\":0.8", "\"brakingG\":\"hard\""), "settings.brakingG: must be a number"},
+        {"a wrong type", replaced(good, "\"brakingG\":0.8", "\"brakingG\":\"hard\""),
+         "settings.brakingG: must be a number"},
         {"a quarter turn out of range", replaced(good, "\"quarterTurns\":0", "\"quarterTurns\":4"),
          "parts[0].quarterTurns: 4 is outside 0 to 3"},
         {"an own part with a shipped id",

@@ -89,7 +89,7 @@ inline BuildPlan leverPlan(std::vector<PlacedPart> parts) {
 
 /// A folder of its own under the system's temporary folder, removed after.
 class TemporaryFolder {
-public:
+ public:
     TemporaryFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "plan-test-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
@@ -102,7 +102,7 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+ private:
     std::filesystem::path path_;
 };
 
