@@ -52,6 +52,8 @@ std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const Determinist
 }
 
 std::optional<DeterministicReplayPackage> decodeReplay(std::span<const std::uint8_t> bytes) {
+    // No package is this large; refused before anything is decompressed.
+    if (bytes.size() >= kReplayByteLimit) return std::nullopt;
     const auto json = platform::lzfse::decode(bytes, kMaxReplayJsonBytes);
     if (!json) return std::nullopt;
     return parseReplayPackageJson(std::string_view(reinterpret_cast<const char*>(json->data()), json->size()));

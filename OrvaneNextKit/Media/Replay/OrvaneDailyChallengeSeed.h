@@ -29,7 +29,7 @@ std::uint64_t deterministicHash(std::string_view seedID, std::string_view salt);
 std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const DeterministicReplayPackage& package);
 
 /// The package in `bytes`, or nothing when they are not an LZFSE stream of
-/// a package's wire JSON.
+/// a package's wire JSON. Bytes of 50 000 or more are refused unread.
 std::optional<DeterministicReplayPackage> decodeReplay(std::span<const std::uint8_t> bytes);
 
 }  // namespace orvane::OrvaneDailyChallengeSeed

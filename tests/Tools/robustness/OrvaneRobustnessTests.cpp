@@ -392,3 +392,39 @@ TEST_F(OrvaneRobustness, ASettingsFileThatDoesNotReadLeavesEveryProgramOnItsDefa
         }
     }
 }
+
+TEST_F(OrvaneRobustness, HostileInputsAreRefusedBeforeTheyAreParsed) {
+    const auto brackets = root_ / "brackets.json";  // 30 MB: larger than any blueprint
+    writeFile(brackets, std::string(30u << 20, '['));
+    const auto deep = root_ / "deep.json";  // small, but nested past the reader's limit
+    writeFile(deep, "{\"x\": " + std::string(100, '[') + std::string(100, ']') + "}");
+    const auto bigReplay = root_ / "big.replay";  // no package is 50 000 bytes
+    writeFile(bigReplay, std::string(50'000, 'x'));
+    const auto bracketStream = root_ / "brackets.lzfse";  // 30 MB of "[" in a small stream
+    ASSERT_EQ(runOrvane({"lzfse", "encode", brackets.string(), bracketStream.string()}).exitCode, 0);
+    ASSERT_LT(std::filesystem::file_size(bracketStream), 50'000u);
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"share encode", {"share", "encode", brackets.string()}, "it is larger than 1048576 bytes"},
+        {"room invite", {"room", "invite", brackets.string()}, "it is larger than 1048576 bytes"},
+        {"bridge send",
+         {"bridge", "send", brackets.string(), "127.0.0.1:9"},
+         "is neither a share code nor a blueprint"},
+        {"share encode, nested", {"share", "encode", deep.string()}, "line 1, column 70: nested deeper than 64 levels"},
+        {"physics cargo, nested", {"physics", "cargo", deep.string()}, "nested deeper than 64 levels"},
+        {"replay encode, nested", {"replay", "encode", deep.string(), "-"}, "nested deeper than 64 levels"},
+        {"replay decode", {"replay", "decode", bigReplay.string()}, "it is larger than 49999 bytes"},
+        {"replay decode of a stream of brackets",
+         {"replay", "decode", bracketStream.string()},
+         "is not a replay package"},
+    };
+    for (const Row& row : rows) {
+        const auto r = runOrvane(row.args);
+        EXPECT_EQ(r.exitCode, 1) << row.name << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, row.message)) << row.name << ": " << r.err;
+    }
+}
