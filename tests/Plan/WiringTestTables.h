@@ -10,7 +10,7 @@
 namespace trailwick::wiring::testing {
 
 inline std::string readDataFile(const std::string& name) {
-    std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/Trailwick3D/Plan/data/" + name, std::ios::binary);
+    std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/Trailwick3D/Plan/wiring/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
