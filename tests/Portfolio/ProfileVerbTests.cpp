@@ -18,12 +18,6 @@ using ToolRun = orvane::testing::CommandRun;
 
 ToolRun orvaneTool(const std::vector<std::string>& args) { return orvane::testing::runToCompletion(ORVANE_TOOL, args); }
 
-std::size_t linesContaining(const std::vector<std::string>& lines, const std::string& part) {
-    std::size_t count = 0;
-    for (const auto& line : lines) count += line.find(part) != std::string::npos ? 1 : 0;
-    return count;
-}
-
 std::string everything(const ToolRun& run) {
     std::string all;
     for (const auto& line : run.lines) all += line + "\n";
@@ -43,9 +37,10 @@ TEST(ProfileVerb, SyncMergesBothCopiesAndRepairsAnUnreadableOne) {
     stores.local->write(key, "not a profile");
 
     const ToolRun show = orvaneTool({"profile", "show"});
-    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_EQ(show.exitCode, 1) << "a copy that does not read is a store that could not be read";
     ASSERT_EQ(show.lines.size(), 6u);
-    EXPECT_EQ(show.lines[2], "local:   unreadable, counted as absent (13 B)");
+    const std::string localStore = "local store " + (environment.dataDir() / "defaults.sqlite3").string();
+    EXPECT_EQ(show.lines[2], "local:   unreadable, counted as absent (13 B in " + localStore + ")");
     EXPECT_EQ(show.lines[5], *cloud.toJSON()) << "show writes nothing and unlocks nothing";
 
     const ToolRun sync = orvaneTool({"profile", "sync"});
@@ -90,11 +85,16 @@ TEST(ProfileVerb, UnusableCloudSettingIsNamedAndSyncExitsOne) {
 
         const ToolRun sync = orvaneTool({"profile", "sync"});
         EXPECT_EQ(sync.exitCode, 1) << row.name;
-        EXPECT_EQ(linesContaining(sync.errorLines, "the cloud store setting cannot be used: " + row.reason), 1u)
+        ASSERT_EQ(sync.errorLines.size(), 2u) << row.name << "\n" << everything(sync);
+        EXPECT_TRUE(sync.errorLines[0].starts_with("orvane: the cloud store setting cannot be used: " + row.reason))
             << row.name << "\n"
             << everything(sync);
-        EXPECT_EQ(linesContaining(sync.errorLines, "a store could not take the profile"), 1u) << row.name;
-        EXPECT_EQ(sync.errorLines.size(), 2u) << row.name << "\n" << everything(sync);
+        EXPECT_TRUE(sync.errorLines[1].starts_with(
+            "orvane: none (the cloud store setting cannot be used) could not take the profile: the cloud store "
+            "setting cannot be used: " +
+            row.reason))
+            << row.name << "\n"
+            << everything(sync);
         EXPECT_EQ(everything(sync).find("hunter2"), std::string::npos) << row.name;
         // The profile still went to the local store.
         const std::string key = OrvanePortfolioGraph::storageKey("com.orvane.");

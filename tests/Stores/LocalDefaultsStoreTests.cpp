@@ -137,6 +137,8 @@ TEST(LocalDefaultsStore, KilledWriterNeverLeavesATornValue) {
         ASSERT_TRUE(bytes.has_value()) << "round " << round;
         auto generation = orvane::testing::payloadGeneration(*bytes, kSize);
         ASSERT_TRUE(generation.has_value()) << "torn value in round " << round;
-        EXPECT_TRUE(*generation == finished || *generation == finished + 1) << *generation << " vs " << finished;
+        // The writer runs on between the line read last and the kill, so it
+        // may be a few generations further; never behind what it reported.
+        EXPECT_GE(*generation, finished);
     }
 }
