@@ -22,7 +22,10 @@ CloudStoreWorker::CloudStoreWorker(std::shared_ptr<CloudKeyValueStore> backend, 
 CloudStoreWorker::~CloudStoreWorker() {
     {
         Lock lock(mutex_);
-        const auto deadline = std::max(waitUntil_, Clock::now() + options_.closingPatience);
+        // A backend that never answered (a silent server) would only hold
+        // the process at its end: then nothing but the wait limit counts.
+        const auto deadline =
+            answered_ ? std::max(waitUntil_, Clock::now() + options_.closingPatience) : waitUntil_;
         changed_.wait_until(lock, deadline, [&] { return deliveredOrTriedLocked(); });
         closing_ = true;
     }
@@ -174,6 +177,7 @@ void CloudStoreWorker::run(std::stop_token stop) {
 }
 
 void CloudStoreWorker::noteBackendLocked(std::size_t unsent, std::optional<std::string> problem) {
+    if (!problem) answered_ = true;
     backendUnsent_ = unsent;
     problem_ = std::move(problem);
     if (unsent > 0) retryAt_ = Clock::now() + options_.retryDelay;
@@ -245,6 +249,7 @@ void CloudStoreWorker::fetchNext(Lock& lock) {
     auto problem = backend_->problem();
     lock.lock();
     fetching_.reset();
+    if (!problem) answered_ = true;
     problem_ = problem;
     // A server that did not answer tells nothing about the key; a write on
     // its way makes what was there moot.

@@ -46,7 +46,8 @@ public:
         /// How long, from construction, callers may wait for the backend.
         std::chrono::milliseconds waitLimit{0};
         /// How long the destructor lets writes still on their way go out
-        /// (at least until the wait limit ends).
+        /// (at least until the wait limit ends), once the backend has
+        /// answered at all.
         std::chrono::milliseconds closingPatience{2000};
         /// Pause before writes the backend did not take are offered again.
         std::chrono::milliseconds retryDelay{1000};
@@ -129,6 +130,7 @@ private:
     std::size_t backendUnsent_ = 0;
     std::chrono::steady_clock::time_point retryAt_{};
     std::optional<std::string> problem_;
+    bool answered_ = false;  // a call of the backend went through
     bool closing_ = false;
 
     std::shared_ptr<ChangeHandlers> handlers_ = std::make_shared<ChangeHandlers>();

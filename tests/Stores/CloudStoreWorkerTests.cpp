@@ -113,7 +113,9 @@ TEST(CloudStoreWorker, WritesReturnBeforeTheCloudTakesThemAndAreDeliveredInOrder
         EXPECT_GE(store.unsentCount(), 1u);
         EXPECT_EQ(store.waitUntilDelivered(), CloudStoreWorker::Delivery::noAnswer) << "the window does not wait";
         backend->open();
-        // Going away lets what is on its way go out (closing patience).
+        ASSERT_TRUE(backend->waitForCalls(2)) << "the second write follows the first";
+        // The cloud has answered: going away lets what is on its way go out
+        // (closing patience).
     }
     EXPECT_EQ(backend->held("ledger"), "second");
 }
