@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+
+#include "Trailwick3D/FigureTexts.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -34,14 +36,6 @@ Element telemetryCaption(std::string title) {
 }
 
 }  // namespace
-
-std::string offGridBadgeText(double days) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1fd Off-Grid", days);
-    return buffer;
-}
-
-std::string waterText(double gallons) { return "Water " + truncatedInteger(gallons) + "g"; }
 
 TrailwickRootView::TrailwickRootView(TrailwickStore& store, ui::SceneHost* scene)
     : wallClock([] {
@@ -157,13 +151,18 @@ Element TrailwickRootView::bottomDock(BuildContext& ctx) {
         10, VerticalAlignment::center,
         // The labels keep the width of their widest value, so a slider's
         // track stays put under the pointer while its label changes.
-        items(ui::text(waterText(gallons)).withFont(figure).foregroundColor(Color::cyan).reservingWidthOf(waterText(45)),
-              ui::slider(std::move(water), 0, 45, 1).withTint(Color::cyan),
+        items(ui::text(waterText(gallons))
+                  .withFont(figure)
+                  .foregroundColor(Color::cyan)
+                  .reservingWidthOf(waterText(van::kWaterTankMaxGallons)),
+              ui::slider(std::move(water), van::kWaterTankMinGallons, van::kWaterTankMaxGallons, 1)
+                  .withTint(Color::cyan),
               ui::text(truncatedInteger(batteryAh) + "Ah")
                   .withFont(figure)
                   .foregroundColor(Color::orange)
-                  .reservingWidthOf("1000Ah"),
-              ui::slider(std::move(battery), 200, 1000, 100).withTint(Color::orange)));
+                  .reservingWidthOf(truncatedInteger(van::kBatteryMaxAh) + "Ah"),
+              ui::slider(std::move(battery), van::kBatteryMinAh, van::kBatteryMaxAh, van::kBatteryStepAh)
+                  .withTint(Color::orange)));
 
     const Shape panel = Shape::roundedRectangle(20);
     return ui::vstack(8, HorizontalAlignment::center, items(std::move(buttons), std::move(sliders)))

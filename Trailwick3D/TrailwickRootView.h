@@ -56,9 +56,4 @@ private:
     orvane::platform::ui::SceneHost* scene_;
 };
 
-/// "12.8d Off-Grid": the days with one decimal.
-std::string offGridBadgeText(double days);
-/// "Water 36g": the gallons truncated toward zero.
-std::string waterText(double gallons);
-
 }  // namespace trailwick

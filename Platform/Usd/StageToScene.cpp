@@ -14,12 +14,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "Platform/Usd/TextureFiles.h"
+#include "Platform/Image/ImageFile.h"
 #include "Platform/Usd/TriangleMeshGeometry.h"
 
 namespace orvane::platform::usd {
 
 namespace {
+
+// Largest texture side we decode (PNG and JPEG, the kinds a package may
+// hold); bigger images are refused rather than allocated.
+constexpr std::int64_t kMaxTextureSide = 8192;
 
 struct Failure {
     std::string message;
@@ -527,7 +531,7 @@ private:
         ImageHandle image;
         for (const ZipEntry& entry : entries_) {
             if (entry.name != name) continue;
-            if (auto decoded = decodeTexture(entry.data)) image = std::make_shared<RgbaImage>(std::move(*decoded));
+            if (auto decoded = decodeImage(entry.data, kMaxTextureSide)) image = std::make_shared<RgbaImage>(std::move(*decoded));
             break;
         }
         textures_[name] = image;

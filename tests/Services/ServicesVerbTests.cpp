@@ -70,8 +70,18 @@ TEST(OrvaneContractsVerb, PrintsTheDaysThreeContracts) {
     for (const char* id : {"2025-01-01_0", "2025-01-01_1", "2025-01-01_2"}) EXPECT_TRUE(contains(r.out, id)) << r.out;
     const auto byRaw = runOrvane({"contracts", "--app", "com.orvane.brightmoor3d", "--date", "2025-01-01"});
     EXPECT_EQ(byRaw.out, r.out);
-    for (const char* date : {"2025-02-30", "2025-1-1", "yesterday"}) {
-        EXPECT_EQ(runOrvane({"contracts", "--date", date}).exitCode, 2) << date;
+    for (const char* date : {"2025-02-30", "2025-1-1", "yesterday", "0000-01-01", "-001-01-01", "2025-+1-01"}) {
+        const auto refused = runOrvane({"contracts", "--date", date});
+        EXPECT_EQ(refused.exitCode, 2) << date;
+        EXPECT_TRUE(contains(refused.err, "from 0001-01-01 to 9999-12-31")) << date << ": " << refused.err;
+    }
+    // Calendar days, not clock instants: the clock's nanoseconds end in 2262
+    // and begin in 1677, and a day past them must not wrap.
+    for (const char* date : {"2262-04-11", "2262-04-12", "9999-12-31", "0001-01-01", "1677-09-21"}) {
+        const auto day = runOrvane({"contracts", "--date", date});
+        EXPECT_EQ(day.exitCode, 0) << date << ": " << day.err;
+        EXPECT_TRUE(contains(day.out, std::string("day:   ") + date + "\n")) << date << ": " << day.out;
+        EXPECT_TRUE(contains(day.out, std::string(date) + "_0 ")) << date << ": " << day.out;
     }
     EXPECT_EQ(runOrvane({"contracts", "--app", "nope"}).exitCode, 2);
 }

@@ -110,7 +110,7 @@ int browse(const ParsedArguments& args) {
 
 std::optional<Orvane3DBlueprint> blueprintFrom(const std::string& argument) {
     if (auto decoded = OrvaneUGCShareCodec::decode(argument)) return decoded;
-    const auto text = readInput(argument);
+    const auto text = readInput(argument, nullptr, Orvane3DBlueprint::maxDocumentBytes);
     if (!text) return std::nullopt;
     if (auto decoded = OrvaneUGCShareCodec::decode(*text)) return decoded;
     return Orvane3DBlueprint::fromJSON(*text);

@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Platform/Lzfse/Lzfse.h"
+#include "Platform/Memory/HugePageBuffer.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/lzfse/ByteFiles.h"
 #include "tools/orvane/lzfse/StreamWalk.h"
@@ -39,6 +41,13 @@ const char* const kUsage =
     "IN or OUT may be - for standard input / output. decode refuses streams that\n"
     "would produce more than N bytes (default 1073741824); streams written one\n"
     "after another are decoded in turn, anything else after a stream is an error.\n";
+
+// The decoder's pieces in huge pages: fresh small pages would each cost a
+// fault on first touch and a TLB entry after (README, "Decoding a file").
+std::shared_ptr<std::uint8_t[]> hugePagePiece(std::size_t bytes) {
+    auto buffer = std::make_shared<orvane::platform::HugePageBuffer>(bytes);
+    return {buffer, buffer->data()};
+}
 
 int cannot(const char* what, const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "orvane: cannot %s %s: %s\n", what, path.c_str(), reason.c_str());
@@ -95,7 +104,7 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
     };
     std::optional<lzfse::BlockDecoder> decoder;
     while (const std::optional<BlockRun> run = runs.next()) {
-        if (!decoder) decoder.emplace(sink, maxBytes);
+        if (!decoder) decoder.emplace(sink, maxBytes, hugePagePiece);
         const auto blocks = input->at(run->start, run->bytes, reason);
         if (!blocks) return fail([&] { return cannot("read", inPath, reason); });
         const auto status = decoder->add(*blocks);

@@ -47,7 +47,8 @@ int encodePackage(const std::string& inPath, const std::string& outPath) {
 }
 
 int decodePackage(const std::string& inPath) {
-    const auto data = orvane::tool::readInputOrSay(inPath);
+    // A package is below the limit; a larger input is refused unread.
+    const auto data = orvane::tool::readInputOrSay(inPath, seed::kReplayByteLimit - 1);
     if (!data) return 1;
     const auto package =
         seed::decodeReplay(std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size()));

@@ -41,7 +41,7 @@ int runRoom(const tool::Arguments& arguments) {
         return tool::usageError("room needs: invite BLUEPRINT.json", kUsage);
     }
     const std::string& source = args.positional[1];
-    const auto document = tool::readJsonOrSay(source);
+    const auto document = tool::readJsonOrSay(source, orvane::Orvane3DBlueprint::maxDocumentBytes);
     if (!document) return 1;
     std::string why;
     const auto blueprint = orvane::Orvane3DBlueprint::fromJsonValue(*document, &why);

@@ -56,7 +56,7 @@ int encodeCommand(const tool::ParsedArguments& args) {
     if (args.positional.size() > 1) return tool::usageError("share encode takes at most one FILE", kUsage);
     if (args.has("--json") && args.has("--code")) return tool::usageError("choose one of --json and --code", kUsage);
     const std::string source = args.positional.empty() ? "-" : args.positional[0];
-    const auto document = tool::readJsonOrSay(source);
+    const auto document = tool::readJsonOrSay(source, orvane::Orvane3DBlueprint::maxDocumentBytes);
     if (!document) return 1;
     std::string why;
     const auto blueprint = orvane::Orvane3DBlueprint::fromJsonValue(*document, &why);
@@ -86,7 +86,8 @@ int decodeCommand(const tool::ParsedArguments& args) {
     if (args.positional.size() > 1) return tool::usageError("share decode takes one CODE-OR-LINK", kUsage);
     std::string text = args.positional.empty() ? "-" : args.positional[0];
     if (text == "-") {
-        const auto input = tool::readInputOrSay("-");
+        // A code or a link is far smaller than a blueprint file; no more is read.
+        const auto input = tool::readInputOrSay("-", orvane::Orvane3DBlueprint::maxDocumentBytes);
         if (!input) return 1;
         text = *input;
     }
