@@ -306,7 +306,8 @@ double JsonRecordReader::number(const nlohmann::json& parent, const std::string&
         fail(member(path, key), fmt::format("{} is outside {} to {}", d, minimum, maximum));
         return 0;
     }
-    return d;
+    // "-0.0" reads as 0, so that what is read writes back as the same bytes.
+    return d == 0 ? 0.0 : d;
 }
 
 long long JsonRecordReader::integer(const nlohmann::json& parent, const std::string& path, std::string_view key,
