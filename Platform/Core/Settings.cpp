@@ -26,8 +26,16 @@ std::string loginName(const Settings::Getenv& getenv) {
     return "user";
 }
 
-std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variable, const char* fallback) {
-    if (auto dir = getenv(variable); dir && !dir->empty()) return std::filesystem::path(*dir) / "orvane";
+// A relative path in an XDG variable is invalid and ignored, as the XDG base
+// directory rules say (it would name a different folder in every working
+// directory); that is noted in `problems`.
+std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variable, const char* fallback,
+                             std::vector<std::string>& problems) {
+    if (auto dir = getenv(variable); dir && !dir->empty()) {
+        if (std::filesystem::path(*dir).is_absolute()) return std::filesystem::path(*dir) / "orvane";
+        problems.push_back(std::string(variable) + "=" + *dir +
+                           ": not an absolute path, ignored as the XDG rules say; using ~/" + fallback);
+    }
     std::filesystem::path home = getenv("HOME").value_or("/tmp");
     return home / fallback / "orvane";
 }
@@ -198,8 +206,8 @@ std::shared_ptr<const Settings>& settingsSlot() {
 
 Settings Settings::load(const Getenv& getenv) {
     Settings s;
-    s.configDir = xdgDir(getenv, "XDG_CONFIG_HOME", ".config");
-    s.dataDir = xdgDir(getenv, "XDG_DATA_HOME", ".local/share");
+    s.configDir = xdgDir(getenv, "XDG_CONFIG_HOME", ".config", s.problems);
+    s.dataDir = xdgDir(getenv, "XDG_DATA_HOME", ".local/share", s.problems);
     applyFile(s, s.configDir / "settings.json");
     auto text = [&](const char* variable, std::string& target) {
         if (auto value = getenv(variable); value && !value->empty()) target = *value;

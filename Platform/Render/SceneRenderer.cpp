@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "Platform/Render/CpuRasterizer.h"
 #include "Platform/Render/GpuTexture.h"
 #include "Platform/Render/PbrShaderSource.h"
 
@@ -191,7 +192,7 @@ const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle&
     if (it != textures_.end() && it->second.owner.lock() == image) {
         return it->second.texture ? &it->second : nullptr;
     }
-    CachedTexture entry{image, uploadTexture(*image, srgb), false};
+    CachedTexture entry{image, uploadTexture(*image, srgb, rasterizesOnCpu()), false};
     for (std::size_t i = 3; i < image->rgba.size(); i += 4) {
         if (image->rgba[i] != 255) {
             entry.translucent = true;
@@ -234,6 +235,7 @@ SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
     f.emissionMap = hasMap(m.emission, true);
     f.multiplyMap = hasMap(m.multiply, true);
     f.shadow = shadow;
+    f.cpuShadowFilter = shadow && rasterizesOnCpu();
     return f;
 }
 
@@ -526,14 +528,9 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     return true;
 }
 
-bool SceneRenderer::rasterizesOnCpu() {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (name == nullptr) return false;
-    const std::string_view renderer(name);
-    for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SWR"}) {
-        if (renderer.find(cpu) != std::string_view::npos) return true;
-    }
-    return false;
+bool SceneRenderer::rasterizesOnCpu() const {
+    if (!cpuRasterizer_) cpuRasterizer_ = contextRasterizesOnCpu();
+    return *cpuRasterizer_;
 }
 
 // ============================================================================

@@ -82,9 +82,10 @@ public:
     /// distinct snippet), for diagnostics.
     const std::vector<std::string>& snippetFailures() const { return snippetFailures_; }
 
-    /// Whether the current context's driver rasterises on the CPU (Mesa's
-    /// llvmpipe or softpipe), where every pixel costs processor time.
-    static bool rasterizesOnCpu();
+    /// Whether the driver of the context it draws in rasterises on the CPU
+    /// (see contextRasterizesOnCpu); asked of the driver once. Needs the
+    /// context current.
+    bool rasterizesOnCpu() const;
 
     /// Frames drawn so far.
     std::uint64_t frameCount() const { return frameNumber_; }
@@ -148,6 +149,7 @@ private:
     std::vector<ShadowCaster> staticShadowCasters_;
     bool staticShadowValid_ = false;
     std::uint64_t shadowPasses_ = 0;
+    mutable std::optional<bool> cpuRasterizer_;
 };
 
 }  // namespace orvane::platform

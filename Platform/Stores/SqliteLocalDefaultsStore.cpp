@@ -88,6 +88,14 @@ bool SqliteLocalDefaultsStore::flushUnsent() {
     return unsent_.flush([this](const std::string& k, const std::string& b) { return store(k, b); });
 }
 
+std::string SqliteLocalDefaultsStore::describe() const { return "local store " + file_.path().string(); }
+
+std::optional<std::string> SqliteLocalDefaultsStore::problem() const {
+    std::lock_guard lock(mutex_);
+    if (unsent_.empty()) return std::nullopt;
+    return file_.lastFailure().empty() ? "cannot write " + file_.path().string() : file_.lastFailure();
+}
+
 std::size_t SqliteLocalDefaultsStore::unsentCount() const {
     std::lock_guard lock(mutex_);
     return unsent_.size();

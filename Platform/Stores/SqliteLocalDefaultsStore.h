@@ -23,6 +23,10 @@ public:
     bool write(const std::string& key, std::string_view bytes) override;
     bool update(const std::string& key, const Change& change) override;
     std::size_t unsentCount() const override;
+    /// "local store PATH".
+    std::string describe() const override;
+    /// Why writes are kept back, while they are.
+    std::optional<std::string> problem() const override;
 
     /// The file name the defaults store uses inside a data folder.
     static constexpr const char* fileName() { return "defaults.sqlite3"; }

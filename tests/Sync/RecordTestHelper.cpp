@@ -9,12 +9,14 @@
 //   helper save-blueprint ID            saves a blueprint under ID in the
 //                                       workspace ledger, as the app does
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "OrvaneNextKit/Sync/Workspace/OrvaneCloudWorkspaceSync.h"
 #include "Platform/Core/Settings.h"
+#include "Platform/Stores/Stores.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ int saveBlueprint(const std::string& id) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each save is in both stores before the next one starts, as in a verb.
+    orvane::platform::setCloudWaitLimit(std::chrono::seconds(60));
     const std::string verb = argc > 1 ? argv[1] : "";
     if (verb == "hammer-ledger" && argc == 2) return hammerLedger();
     if (verb == "profile-elsewhere" && argc == 3) return profileElsewhere(argv[2]);

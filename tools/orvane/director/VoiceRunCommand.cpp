@@ -7,6 +7,7 @@
 
 #include "OrvaneNextKit/Voice/Director/OrvaneOfflineVoiceDirector.h"
 #include "Platform/Text/PrintableText.h"
+#include "tools/orvane/StoreReport.h"
 
 namespace orvane::tool {
 
@@ -21,6 +22,7 @@ int runVoiceDirector(const ParsedArguments& args, VoiceAppDomain domain) {
         phrase += word;
     }
     const bool speakReply = args.has("--speak");
+    limitCloudWaits();
     OrvaneOfflineVoiceDirector director(OrvaneAppID::brightmoor3D, domain);
     const auto resolution = director.executePhrase(phrase, speakReply);
     // The phrase is the caller's, and the reply and status may repeat it.
@@ -29,6 +31,9 @@ int runVoiceDirector(const ParsedArguments& args, VoiceAppDomain domain) {
     std::printf("action:      %s\n", printableText(resolution.actionID).c_str());
     std::printf("reply:       %s\n", printableText(director.lastReply.get()).c_str());
     std::printf("status:      %s\n", printableText(director.statusNote.get()).c_str());
+    // The command ran and is counted in the local store whatever the cloud
+    // store did; a store that did not take it is said, not failed on.
+    reportDelivery(platform::currentStores(), "studio profile");
     if (speakReply) {
         std::printf("speech:      %s\n", director.synthesizer().backendName().c_str());
         std::fflush(stdout);
