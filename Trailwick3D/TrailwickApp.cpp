@@ -18,6 +18,7 @@
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Settings.h"
+#include "Platform/Text/PrintableText.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
@@ -95,11 +96,13 @@ bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link
             store.applyBlueprint(*blueprint);
             return true;
         }
+        // The link came from a browser or a message: shown, never obeyed by the terminal.
         std::fprintf(stderr, "trailwick3d: cannot import '%s': the share code does not verify; opening without it\n",
-                     link.c_str());
+                     orvane::platform::printableText(link).c_str());
         return false;
     }
-    std::fprintf(stderr, "trailwick3d: '%s' is not a share link; opening without it\n", link.c_str());
+    std::fprintf(stderr, "trailwick3d: '%s' is not a share link; opening without it\n",
+                 orvane::platform::printableText(link).c_str());
     return false;
 }
 
@@ -410,8 +413,8 @@ int main(int argc, char** argv) {
             const std::string name = argv[++i];
             sheet = orvane::fromRaw<orvane::OrvaneNextControlPill::Sheet>(name);
             if (!sheet) {
-                std::fprintf(stderr, "trailwick3d: unknown sheet '%s'; the sheets are %s\n", name.c_str(),
-                             sheetNames().c_str());
+                std::fprintf(stderr, "trailwick3d: unknown sheet '%s'; the sheets are %s\n",
+                             orvane::platform::printableText(name).c_str(), sheetNames().c_str());
                 return 2;
             }
         } else if (arg == "--size" && i + 1 < argc) {
@@ -442,7 +445,7 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         } else {
-            std::fprintf(stderr, "trailwick3d: unknown argument '%s'\n", arg.c_str());
+            std::fprintf(stderr, "trailwick3d: unknown argument '%s'\n", orvane::platform::printableText(arg).c_str());
             usage(stderr);
             return 2;
         }
