@@ -297,6 +297,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     ui::ImGuiSdl2LayerConfig layerConfig;
     layerConfig.sdlWindow = window->nativeWindow();
     layerConfig.glContext = window->nativeContext();
+    layerConfig.backdrop = trailwick::TrailwickRootView::kSceneBackdrop;
     if (!layer.start(layerConfig, error)) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         return 1;

@@ -24,8 +24,6 @@ namespace {
 
 constexpr float kPanelStrokeOpacity = 0.16f;
 constexpr float kPanelStrokeWidth = 0.8f;
-// The scene's clear colour, shown while no scene is hosted.
-constexpr Color kSceneBackdrop{0.14f, 0.24f, 0.36f, 1.0f};
 
 std::string truncatedInteger(double v) { return std::to_string(static_cast<long long>(std::trunc(v))); }
 
@@ -50,7 +48,7 @@ Element TrailwickRootView::body(BuildContext& ctx) {
     });
 
     Element sceneLayer = scene_ ? ui::hosted3D(*scene_)
-                                : ui::spacer().backgroundFill(Fill::of(kSceneBackdrop));
+                                : ui::spacer().backgroundFill(Fill::of(TrailwickRootView::kSceneBackdrop));
     Element trailing = trailingControls ? trailingControls(ctx) : ui::empty();
 
     Element overlay = ui::vstack(10, HorizontalAlignment::center,

@@ -118,19 +118,6 @@ std::size_t offsetPastDepth(std::string_view text, std::size_t maxDepth) {
     return text.size();
 }
 
-/// The library's message without its "[json.exception.…] " tag and without
-/// its own place, which counts bytes ("parse error at line 1, column 9: ").
-std::string reasonIn(std::string what) {
-    if (what.starts_with("[json.exception.")) {
-        if (const auto end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
-    }
-    if (what.starts_with("parse error")) {
-        if (const auto colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
-    }
-    // The library quotes what it last read, which may be anything.
-    return printableText(what);
-}
-
 ReadFailure failureAt(std::string_view text, std::size_t stop, std::string reason) {
     ReadFailure failure{1, 1, std::move(reason)};
     stop = std::min(stop, text.size());
@@ -147,6 +134,18 @@ ReadFailure failureAt(std::string_view text, std::size_t stop, std::string reaso
 }
 
 }  // namespace
+
+std::string reasonOfLibraryError(std::string_view what) {
+    std::string reason(what);
+    if (reason.starts_with("[json.exception.")) {
+        if (const auto end = reason.find("] "); end != std::string::npos) reason.erase(0, end + 2);
+    }
+    if (reason.starts_with("parse error")) {
+        if (const auto colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);
+    }
+    // The library quotes what it last read, which may be anything.
+    return printableText(reason);
+}
 
 std::string ReadFailure::message() const {
     if (line == 0) return reason;
@@ -165,7 +164,7 @@ std::optional<nlohmann::json> readDocument(std::string_view text, ReadFailure* f
             *failure = failureAt(text, offsetPastDepth(text, limits.maxDepth),
                                  "nested deeper than " + std::to_string(limits.maxDepth) + " levels");
         } else {
-            *failure = failureAt(text, builder.errorOffset(), reasonIn(builder.errorWhat()));
+            *failure = failureAt(text, builder.errorOffset(), reasonOfLibraryError(builder.errorWhat()));
         }
     }
     return std::nullopt;

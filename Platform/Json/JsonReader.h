@@ -39,6 +39,12 @@ struct ReadFailure {
     std::string message() const;
 };
 
+/// A parse error of the library's (its what()) as readDocument words it:
+/// without the "[json.exception.…] " tag and the library's own place, which
+/// counts bytes, and safe to print. For readers that drive the library's
+/// parser themselves to keep more than the document (Trailwick3D/Plan).
+std::string reasonOfLibraryError(std::string_view what);
+
 /// Parses `text` as one JSON document within `limits`. Nothing on any
 /// failure, with the place and the reason in `failure` when given.
 std::optional<nlohmann::json> readDocument(std::string_view text, ReadFailure* failure = nullptr,

@@ -46,7 +46,7 @@ using Sink = std::function<bool(std::span<const std::uint8_t>)>;
 
 /// Memory for the pieces a decoder hands to its sink: at least `bytes` of
 /// it, not cleared, or std::bad_alloc. A decoder holds two such buffers at a
-/// time (a piece and the one being made, each a little over a MiB) and lets
+/// time (a piece and the one being made, about 1.25 MiB each) and lets
 /// one go only for a larger one or when it is done. Without one the heap is
 /// used; a caller for whom page faults on fresh memory count may hand out
 /// huge pages instead (the `orvane lzfse` verb does).

@@ -102,6 +102,27 @@ std::string printableText(std::string_view text) {
     return out;
 }
 
+std::string printableJson(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto c = static_cast<unsigned char>(json[i]);
+        const bool c1 = c == 0xC2 && i + 1 < json.size() && static_cast<unsigned char>(json[i + 1]) <= 0x9F;
+        if (c != 0x7F && !c1) {
+            out.push_back(json[i]);
+            continue;
+        }
+        // Outside a string JSON has no such byte, so each is inside one.
+        // Lower-case digits, as the canonical writer escapes the C0 controls.
+        static constexpr char hex[] = "0123456789abcdef";
+        const auto code = c1 ? static_cast<unsigned char>(json[++i]) : c;
+        out += "\\u00";
+        out.push_back(hex[code >> 4]);
+        out.push_back(hex[code & 0xF]);
+    }
+    return out;
+}
+
 bool isSafeToShow(std::string_view text) {
     std::string scratch;
     std::size_t i = 0;

@@ -19,6 +19,12 @@ namespace orvane::platform {
 /// `text` with its control characters and ill-formed UTF-8 written as escapes.
 std::string printableText(std::string_view text);
 
+/// A JSON document's text with the DEL and C1 controls in its strings
+/// written as \u escapes: the same document (JSON escapes the C0 controls
+/// itself), with nothing left a terminal acts on. `json` must be
+/// well-formed UTF-8, as every JSON writer of ours makes it.
+std::string printableJson(std::string_view json);
+
 /// True when `text` is well-formed UTF-8 holding no control character (no
 /// C0, DEL or C1): what printableText always gives.
 bool isSafeToShow(std::string_view text);

@@ -2,6 +2,13 @@
 // its transform ops collapsed into position, Euler angles and scale, its mesh
 // triangulated and its bound preview-surface material converted to a
 // physically based material.
+//
+// [SECTION] Transforms
+// [SECTION] Geometry helpers
+// [SECTION] The builder: prims to nodes
+// [SECTION] Meshes
+// [SECTION] Materials and textures
+// [SECTION] Entry point
 
 #include "Platform/Usd/StageToScene.h"
 
@@ -31,7 +38,9 @@ struct Failure {
 
 using Matrix = glm::dmat4;
 
-// --- transforms -------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Transforms
+// ---------------------------------------------------------------------------
 
 Matrix rotationAbout(int axis, double degrees) {
     glm::dvec3 direction(0);
@@ -127,7 +136,9 @@ void applyTransform(SceneNode& node, const Matrix& m) {
     node.eulerAngles = eulerAnglesFromRotation(rotation);
 }
 
-// --- geometry helpers -------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Geometry helpers
+// ---------------------------------------------------------------------------
 
 Float3 safeNormalize(Float3 v, Float3 fallback) {
     const float length = glm::length(v);
@@ -206,7 +217,9 @@ std::optional<std::size_t> primvarElement(const Primvar& primvar, std::size_t fa
     return element;
 }
 
-// --- the builder -----------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] The builder: prims to nodes
+// ---------------------------------------------------------------------------
 
 class StageBuilder {
 public:
@@ -275,7 +288,9 @@ private:
         return node;
     }
 
-    // --- meshes ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Meshes
+    // -----------------------------------------------------------------------
 
     static std::vector<std::int64_t> integers(const Prim& prim, const char* name) {
         std::vector<std::int64_t> out;
@@ -418,7 +433,9 @@ private:
         }
     }
 
-    // --- materials ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Materials and textures
+    // -----------------------------------------------------------------------
 
     static Float4 displayColor(const Prim& prim) {
         const Property* property = prim.property("primvars:displayColor");
@@ -637,6 +654,10 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Entry point
+// ---------------------------------------------------------------------------
 
 std::shared_ptr<Scene> buildSceneFromLayer(const Layer& layer, const std::vector<ZipEntry>& entries,
                                            const std::string& rootLayerName, std::string* error) {

@@ -2,9 +2,9 @@
 
 namespace trailwick::plan {
 
-const std::array<PartNumberField, 17>& partNumberFields() {
+const std::array<PartNumberField, 18>& partNumberFields() {
     constexpr double big = 1e6;
-    static const std::array<PartNumberField, 17> fields{{
+    static const std::array<PartNumberField, 18> fields{{
         {"dryMassKg", &PartSpec::dryMassKg, 0, 20000},
         {"fluidCapacityL", &PartSpec::fluidCapacityL, 0, 5000},
         {"fluidDensityKgPerL", &PartSpec::fluidDensityKgPerL, 0, 5},
@@ -19,6 +19,7 @@ const std::array<PartNumberField, 17>& partNumberFields() {
         {"efficiency01", &PartSpec::efficiency01, 0, 1},
         {"idleW", &PartSpec::idleW, 0, 10000},
         {"chargeA", &PartSpec::chargeA, 0, 10000},
+        {"ratedW", &PartSpec::ratedW, 0, 100000},
         {"vmpV", &PartSpec::vmpV, 0, 1000},
         {"iscA", &PartSpec::iscA, 0, 1000},
         {"price", &PartSpec::price, 0, big},

@@ -55,7 +55,8 @@ struct PartSpec {
     double nominalV = 0;
     double efficiency01 = 1;  // inverters and chargers
     double idleW = 0;         // inverters: drawn while switched on
-    double chargeA = 0;       // DC-DC and shore chargers: output at nominalV
+    double chargeA = 0;       // DC-DC, shore and solar chargers: output at nominalV
+    double ratedW = 0;        // inverters: continuous output
 
     // For circuits.
     Vec3 terminalM;  // from the part's centre, before it is turned
@@ -81,7 +82,7 @@ struct PartNumberField {
     double maximum;
 };
 /// Every number member a catalog entry and a placed part's edits may hold.
-const std::array<PartNumberField, 17>& partNumberFields();
+const std::array<PartNumberField, 18>& partNumberFields();
 
 }  // namespace trailwick::plan
 

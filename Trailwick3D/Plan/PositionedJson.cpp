@@ -6,20 +6,12 @@
 #include <iterator>
 #include <vector>
 
+#include "Platform/Json/JsonReader.h"
+#include "Platform/Text/PrintableText.h"
+
 namespace trailwick::plan {
 
-std::string escapedControls(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            out += fmt::format("\\x{:02x}", u);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+std::string escapedControls(std::string_view text) { return orvane::platform::printableText(text); }
 
 std::string JsonProblem::text() const {
     // Names and values in the message come from the file: a control character
@@ -79,6 +71,7 @@ class PositionRecorder {
     bool string(json::string_t& v) { return value() && dom_.string(v); }
     bool binary(json::binary_t& v) { return value() && dom_.binary(v); }
     bool start_object(std::size_t n) {
+        if (tooDeep()) return false;
         const bool ok = value() && dom_.start_object(n);
         frames_.push_back({currentPath_, false, 0});
         return ok;
@@ -94,6 +87,7 @@ class PositionRecorder {
         return dom_.end_object();
     }
     bool start_array(std::size_t n) {
+        if (tooDeep()) return false;
         const bool ok = value() && dom_.start_array(n);
         frames_.push_back({currentPath_, true, 0});
         return ok;
@@ -109,6 +103,7 @@ class PositionRecorder {
     }
 
     std::size_t errorPosition() const { return position_; }
+    bool nestedTooDeep() const { return nestedTooDeep_; }
     const std::string& what() const { return what_; }
 
  private:
@@ -117,6 +112,12 @@ class PositionRecorder {
         bool isArray;
         std::size_t next;
     };
+
+    // The shared reader's limit: a run of "[" stops here, before it claims memory.
+    bool tooDeep() {
+        nestedTooDeep_ = frames_.size() >= orvane::platform::json::kMaxNestingDepth;
+        return nestedTooDeep_;
+    }
 
     // A value starts: an element gets its own path; a member's was set by key().
     bool value() {
@@ -150,6 +151,7 @@ class PositionRecorder {
     std::string currentPath_;
     std::size_t position_ = 0;
     std::string what_;
+    bool nestedTooDeep_ = false;
 };
 
 namespace {
@@ -177,6 +179,15 @@ std::optional<PositionedJson> PositionedJson::parse(std::string_view text, JsonP
     const CountingIterator first{begin, &furthest};
     const CountingIterator last{begin + text.size(), &furthest};
     const bool ok = nlohmann::json::sax_parse(first, last, &recorder, nlohmann::json::input_format_t::json, true);
+    if (!ok && recorder.nestedTooDeep()) {
+        const auto [line, column] = lineAndColumn(text, static_cast<std::size_t>(furthest - begin));
+        problem.line = line;
+        problem.column = column;
+        problem.member.clear();
+        problem.message =
+            fmt::format("not JSON: nested deeper than {} levels", orvane::platform::json::kMaxNestingDepth);
+        return std::nullopt;
+    }
     if (!ok) {
         // nlohmann counts the offending character from 1.
         const std::size_t offset = recorder.errorPosition() > 0 ? recorder.errorPosition() - 1 : 0;
@@ -184,10 +195,7 @@ std::optional<PositionedJson> PositionedJson::parse(std::string_view text, JsonP
         problem.line = line;
         problem.column = column;
         problem.member.clear();
-        std::string why = recorder.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
-        if (const auto colon = why.find(": "); colon != std::string::npos) why = why.substr(colon + 2);
-        problem.message = "not JSON: " + why;
+        problem.message = "not JSON: " + orvane::platform::json::reasonOfLibraryError(recorder.what());
         return std::nullopt;
     }
     return doc;
@@ -298,7 +306,8 @@ double JsonRecordReader::number(const nlohmann::json& parent, const std::string&
         fail(member(path, key), fmt::format("{} is outside {} to {}", d, minimum, maximum));
         return 0;
     }
-    return d;
+    // "-0.0" reads as 0, so that what is read writes back as the same bytes.
+    return d == 0 ? 0.0 : d;
 }
 
 long long JsonRecordReader::integer(const nlohmann::json& parent, const std::string& path, std::string_view key,

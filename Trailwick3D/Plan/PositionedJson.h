@@ -25,12 +25,15 @@ struct JsonProblem {
     bool operator==(const JsonProblem&) const = default;
 };
 
-/// `text` with control characters written as \xNN, for showing text from outside.
+/// `text` with control characters written as escapes, for showing text from
+/// outside (orvane::platform::printableText).
 std::string escapedControls(std::string_view text);
 
 class PositionedJson {
  public:
-    /// Parses `text`; on a syntax error fills `problem` (line, column, why).
+    /// Parses `text`; on a syntax error, a number no double holds or nesting
+    /// past the shared reader's limit (Platform/Json/JsonReader.h) fills
+    /// `problem` (line, column, why).
     static std::optional<PositionedJson> parse(std::string_view text, JsonProblem& problem);
 
     const nlohmann::json& root() const { return root_; }

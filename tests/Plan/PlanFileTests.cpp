@@ -127,7 +127,12 @@ TEST(PlanFile, BadFilesAreRefusedWithWhereAndWhyAndLeaveTheFileUnchanged) {
                   "\"dryMassKg\":1,\"sizeM\":{\"x\":0,\"y\":0,\"z\":0}}]"),
          "ownParts[0].id: own part \"Mine\" has the id of the shipped part \"Roof fan\""},
         {"a control character in a name", replaced(good, "\"part\":\"roof-fan\"", "\"part\":\"fan\\u001b[2J\""),
-         "no part \"fan\\x1b[2J\""},
+         "no part \"fan\\x1B[2J\""},
+        {"a number below a double's range", replaced(good, "\"x\":3.54", "\"x\":-1e400"),
+         "not JSON: number overflow parsing '-1e400'"},
+        {"nesting past the reader's limit",
+         replaced(good, "\"ownParts\":[]", "\"ownParts\":" + std::string(100000, '[')),
+         "not JSON: nested deeper than 64 levels"},
     };
     TemporaryFolder folder;
     const auto saved = folder.path() / "saved.plan.json";

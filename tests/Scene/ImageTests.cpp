@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -142,4 +143,42 @@ TEST_F(ImageFiles, DecodingBytesFollowsTheSignatureAndTheSideLimit) {
     EXPECT_EQ(imageFormatOf(png), ImageFormat::png);
     EXPECT_EQ(imageFormatOf(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xE0}), ImageFormat::jpeg);
     EXPECT_FALSE(imageFormatOf(std::vector<std::uint8_t>{'G', 'I', 'F', '8'}));
+}
+
+namespace {
+
+// A 2 x 1 sixteen-bit RGB file with no gamma chunk, as ffmpeg writes frames
+// of a ten-bit video.
+std::vector<std::uint8_t> sixteenBitPng() {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 2, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // Big-endian samples: 0x12xx, 0x80xx, 0xFFxx and 0x00xx, 0x40xx, 0xC0xx.
+    std::uint8_t row[12] = {0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF, 0x00, 0x10, 0x40, 0x7F, 0xC0, 0x01};
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+}  // namespace
+
+// Cairo, ffmpeg and image viewers show a sixteen-bit file's samples as
+// stored; taken for linear light they would come out far brighter.
+TEST(PngFile, SixteenBitSamplesReadAsStored) {
+    const auto bytes = sixteenBitPng();
+    const auto image = decodePng(bytes, 64);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 2);
+    EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{0x12, 0x80, 0xFF, 0xFF, 0x00, 0x40, 0xC0, 0xFF}));
 }

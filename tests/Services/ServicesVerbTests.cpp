@@ -114,6 +114,25 @@ TEST(OrvaneLiveOpsVerb, PrintsTheFetchedSeasonOrTheBuiltInOne) {
     ASSERT_FALSE(season.is_discarded()) << refused.out;
     EXPECT_TRUE(season["source"].is_null()) << "the built-in season is shown";
     EXPECT_EQ(season["season"], "Winter Studio Collection");
+
+    // The server's texts are shown, never obeyed by the terminal.
+    server.route("/api/hostile.json",
+                 {200,
+                  R"({"schemaVersion":1,"seasonTitle":"Drop\u001b]0;owned\u0007","drops":[{"id":"d\u001b[2J",)"
+                  R"("title":"T\u009b2J","subtitle":"line\nforged","badge":"\u007f","presetKey":"p","priceLabel":"Free"}]})",
+                  0ms, "", true});
+    const auto hostile = runOrvane({"liveops", "fetch", server.url("/api/hostile.json")});
+    ASSERT_EQ(hostile.exitCode, 0) << hostile.err;
+    EXPECT_TRUE(contains(hostile.out, "season:   Drop\\x1B]0;owned\\x07\n")) << hostile.out;
+    EXPECT_TRUE(contains(hostile.out, "- d\\x1B[2J [\\x7F] T\\u009B2J\n  line\\nforged\n")) << hostile.out;
+    const auto hostileJson = runOrvane({"liveops", "fetch", server.url("/api/hostile.json"), "--json"});
+    EXPECT_TRUE(contains(hostileJson.out, R"("title":"T\u009b2J")")) << hostileJson.out;
+    EXPECT_EQ(nlohmann::json::parse(hostileJson.out, nullptr, false)["drops"][0]["title"], "T\u009b2J")
+        << "the same document";
+    for (const std::string& text : {hostile.out, hostileJson.out}) {
+        EXPECT_EQ(text.find_first_of(std::string("\x1B\x07\x7F", 3)), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;
+    }
 }
 
 TEST(OrvaneVoiceRunVerb, RunsThePhraseThroughTheDirector) {

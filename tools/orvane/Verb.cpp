@@ -100,12 +100,12 @@ int runChecked(const std::function<int(const Arguments&)>& run, const Arguments&
     } catch (const std::system_error& error) {
         // The formatter throws on a failed write and keeps the reason.
         if (!finishOutput(error.code().value())) return 1;
-        std::fprintf(stderr, "orvane: %s\n", error.what());
+        std::fprintf(stderr, "orvane: %s\n", platform::printableText(error.what()).c_str());
         return 1;
     } catch (const std::exception& error) {
         // An output error surfaces here when a formatter throws on it.
         if (!finishOutput()) return 1;
-        std::fprintf(stderr, "orvane: %s\n", error.what());
+        std::fprintf(stderr, "orvane: %s\n", platform::printableText(error.what()).c_str());
         return 1;
     }
     if (!finishOutput()) return code == 0 ? 1 : code;
@@ -209,7 +209,8 @@ ParsedArguments parseArguments(const Arguments& args, const std::set<std::string
 }
 
 int usageError(const std::string& message, const std::string& usage) {
-    std::fprintf(stderr, "orvane: %s\n%s", message.c_str(), usage.c_str());
+    // The message may quote the words it could not use.
+    std::fprintf(stderr, "orvane: %s\n%s", platform::printableText(message).c_str(), usage.c_str());
     return 2;
 }
 
@@ -309,7 +310,8 @@ bool printJson(const nlohmann::json& document) {
         std::fputs("orvane: cannot print the result as JSON: a text in it is not valid UTF-8\n", stderr);
         return false;
     }
-    std::fputs(text.c_str(), stdout);
+    // Texts from outside may hold DEL or C1 controls, which JSON keeps raw.
+    std::fputs(platform::printableJson(text).c_str(), stdout);
     std::fputc('\n', stdout);
     return true;
 }

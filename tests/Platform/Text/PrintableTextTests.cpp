@@ -56,3 +56,24 @@ TEST(PrintableText, EveryByteAloneIsShownSafely) {
         }
     }
 }
+
+TEST(PrintableJson, WritesDelAndC1AsJsonEscapesAndKeepsTheDocument) {
+    struct Row {
+        const char* name;
+        std::string json;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"nothing to escape", R"({"title":"Fourgon \u001b","a":"\\"})", R"({"title":"Fourgon \u001b","a":"\\"})"},
+        {"DEL", "[\"a\x7F\"]", R"(["a\u007f"])"},
+        {"C1 CSI and NEL",
+         "[\"\xC2\x9B"
+         "2J\xC2\x85\"]",
+         R"(["\u009b2J\u0085"])"},
+        {"letters of two bytes stay", "[\"\xC2\xA0\xC3\xA9\"]", "[\"\xC2\xA0\xC3\xA9\"]"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(orvane::platform::printableJson(row.json), row.shown) << row.name;
+        EXPECT_TRUE(isSafeToShow(orvane::platform::printableJson(row.json))) << row.name;
+    }
+}

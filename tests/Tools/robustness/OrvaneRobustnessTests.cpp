@@ -443,3 +443,47 @@ TEST_F(OrvaneRobustness, HostileInputsAreRefusedBeforeTheyAreParsed) {
         EXPECT_TRUE(contains(r.err, row.message)) << row.name << ": " << r.err;
     }
 }
+
+TEST_F(OrvaneRobustness, TextFromOutsideIsShownWithItsControlCharactersEscaped) {
+    // Each input holds ESC ] 0 ; … BEL (retitles a terminal) or ESC [ 2 J
+    // (clears it); what the verbs say about it holds the escapes instead.
+    const auto oddName = root_ / "missing\x1B[2J.json";
+    const auto farNode = root_ / "far-node.json";
+    writeFile(farNode,
+              R"({"flags":{},"kind":"roomLayout","nodes":[{"kind":"bed\u001b]0;owned\u0007","scale":1,)"
+              R"("x":20000,"y":0,"yawDeg":0,"z":0}],"parameters":{},"presetID":"p","schemaVersion":1,"title":"Van"})");
+    const auto oddKind = root_ / "odd-kind.json";
+    writeFile(oddKind, R"({"flags":{},"kind":"loft\u001b[2J","nodes":[],"parameters":{},"presetID":"p",)"
+                       R"("schemaVersion":1,"title":"Van"})");
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string shown;  // on standard output or standard error
+    };
+    const Row rows[] = {
+        {"a file name", {"share", "encode", oddName.string()}, "", "missing\\x1B[2J.json: it does not exist"},
+        {"a file name, to the built-in lzfse", {"lzfse", "encode", oddName.string(), "-"}, "", "missing\\x1B[2J.json"},
+        {"a node kind in a sharing note",
+         {"share", "encode", farNode.string()},
+         "",
+         "Node 'bed\\x1B]0;owned\\x07' coordinates out of playable bounds."},
+        {"a scene kind in a refusal", {"share", "encode", oddKind.string()}, "", "not a scene kind: \"loft\\x1B[2J\""},
+        {"a member name of a scenario",
+         {"physics", "cargo", "-"},
+         "{\"gr\\u001bavity\": 1}",
+         "unknown member \"gr\\x1Bavity\""},
+        {"a box id of a scenario",
+         {"physics", "critic", "-"},
+         R"({"viewport": [0, 0, 10, 10], "boxes": [{"id": "a\u001b[2J", "frame": [50, 50, 1, 1]}]})",
+         "outOfBounds,a\\x1B[2J,"},
+        {"a spoken phrase", {"voice", "run", "drop\x1B[2J", "bed"}, "", "transcript:  drop\\x1B[2J bed"},
+        {"a word the verb does not know", {"share", "encode", "--x\x1B[2J"}, "", "unknown option --x\\x1B[2J"},
+    };
+    for (const Row& row : rows) {
+        const auto r = runOrvane(row.args, row.input);
+        EXPECT_TRUE(contains(r.out + r.err, row.shown)) << row.name << ":\n" << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find('\x1B'), std::string::npos) << row.name << ": " << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find('\x07'), std::string::npos) << row.name << ": " << r.out << r.err;
+    }
+}

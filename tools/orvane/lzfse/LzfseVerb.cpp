@@ -20,6 +20,7 @@
 
 #include "Platform/Lzfse/Lzfse.h"
 #include "Platform/Memory/HugePageBuffer.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/lzfse/ByteFiles.h"
 #include "tools/orvane/lzfse/StreamWalk.h"
@@ -50,7 +51,8 @@ std::shared_ptr<std::uint8_t[]> hugePagePiece(std::size_t bytes) {
 }
 
 int cannot(const char* what, const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "orvane: cannot %s %s: %s\n", what, path.c_str(), reason.c_str());
+    std::fprintf(stderr, "orvane: cannot %s %s: %s\n", what, orvane::platform::printableText(path).c_str(),
+                 reason.c_str());
     return 1;
 }
 
@@ -111,8 +113,8 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
         if (status == lzfse::DecodeStatus::stopped) return fail(cannotWrite);
         if (status != lzfse::DecodeStatus::ok) {
             return fail([&] {
-                std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n", inPath.c_str(),
-                             lzfse::describe(status));
+                std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n",
+                             orvane::platform::printableText(inPath).c_str(), lzfse::describe(status));
                 return 1;
             });
         }

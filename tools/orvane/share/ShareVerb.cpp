@@ -4,6 +4,7 @@
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Json/CanonicalJson.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -49,7 +50,8 @@ void printPackage(const orvane::BlueprintSharePackage& p) {
     std::printf("sha-256:    %s\n", p.sha256Prefix.c_str());
     std::printf("valid:      %s\n", p.isValid ? "yes" : "no");
     std::printf("notes:\n");
-    for (const auto& note : p.validationNotes) std::printf("  %s\n", note.c_str());
+    // A note may name a node kind of the blueprint's.
+    for (const auto& note : p.validationNotes) std::printf("  %s\n", orvane::platform::printableText(note).c_str());
 }
 
 int encodeCommand(const tool::ParsedArguments& args) {
@@ -61,7 +63,8 @@ int encodeCommand(const tool::ParsedArguments& args) {
     std::string why;
     const auto blueprint = orvane::Orvane3DBlueprint::fromJsonValue(*document, &why);
     if (!blueprint) {
-        std::fprintf(stderr, "orvane: %s is not a blueprint: %s\n", tool::inputName(source).c_str(), why.c_str());
+        std::fprintf(stderr, "orvane: %s is not a blueprint: %s\n", tool::inputName(source).c_str(),
+                     orvane::platform::printableText(why).c_str());
         return 1;
     }
     const auto package = codec::encode(*blueprint);
@@ -72,7 +75,9 @@ int encodeCommand(const tool::ParsedArguments& args) {
         if (package.isValid) {
             std::printf("%s\n", package.shareCode.c_str());
         } else {
-            for (const auto& note : package.validationNotes) std::fprintf(stderr, "orvane: %s\n", note.c_str());
+            for (const auto& note : package.validationNotes) {
+                std::fprintf(stderr, "orvane: %s\n", orvane::platform::printableText(note).c_str());
+            }
         }
     } else {
         printPackage(package);
@@ -97,7 +102,7 @@ int decodeCommand(const tool::ParsedArguments& args) {
         return 1;
     }
     // A decoded blueprint always has a JSON form: it was read from one.
-    std::printf("%s\n", blueprint->toJSON().value_or("").c_str());
+    std::printf("%s\n", orvane::platform::printableJson(blueprint->toJSON().value_or("")).c_str());
     return 0;
 }
 
