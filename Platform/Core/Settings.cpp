@@ -33,7 +33,7 @@ std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variabl
                              std::vector<std::string>& problems) {
     if (auto dir = getenv(variable); dir && !dir->empty()) {
         if (std::filesystem::path(*dir).is_absolute()) return std::filesystem::path(*dir) / "orvane";
-        problems.push_back(std::string(variable) + "=" + *dir +
+        problems.push_back(std::string(variable) + "=" + printableText(*dir) +
                            ": not an absolute path, ignored as the XDG rules say; using ~/" + fallback);
     }
     std::filesystem::path home = getenv("HOME").value_or("/tmp");
