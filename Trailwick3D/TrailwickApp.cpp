@@ -23,6 +23,7 @@
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
+#include "Trailwick3D/Plan/PlanCommand.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
 #include "Trailwick3D/TrailwickStore.h"
@@ -46,6 +47,15 @@ void usage(std::FILE* out) {
         "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
         out);
     std::fputs(trailwick::BuildSheetCommand::usage().c_str(), out);
+    std::fputs(trailwick::plan::PlanCommand::usage().c_str(), out);
+}
+
+// The build sheet's inputs from the settings file, for the plan's ratings,
+// seasons and water use; problems with them are the sheet's to report.
+trailwick::BuildSheetInputs sheetInputsFromSettings() {
+    trailwick::BuildSheetInputs inputs;
+    inputs.applySettings(orvane::platform::Settings::current());
+    return inputs;
 }
 
 void printFigures(const trailwick::TrailwickStore& store) {
@@ -220,13 +230,10 @@ public:
     }
 
     /// Writes what changed since the last call.
+    /// The build comes last: a driver that ends its input with a build
+    /// change (a key) has every camera line of that input once it sees it.
     void note() {
         if (!enabled_) return;
-        const std::string build =
-            fmt::format("trailwick3d: build bed {}, water {} gal, battery {} Ah, {}, banner \"{}\"",
-                        store_.murphyBedDown() ? "down" : "up", store_.waterTankGallons(), store_.batteryAh(),
-                        store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
-        if (build != build_) orvane::platform::diagnostic(build_ = build);
         const auto& c = van_.camera();
         const std::string camera =
             c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m",
@@ -237,6 +244,11 @@ public:
             atRest_ = !atRest_;
             orvane::platform::diagnostic(atRest_ ? "trailwick3d: scene at rest" : "trailwick3d: scene moving");
         }
+        const std::string build =
+            fmt::format("trailwick3d: build bed {}, water {} gal, battery {} Ah, {}, banner \"{}\"",
+                        store_.murphyBedDown() ? "down" : "up", store_.waterTankGallons(), store_.batteryAh(),
+                        store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
+        if (build != build_) orvane::platform::diagnostic(build_ = build);
     }
 
 private:
@@ -285,6 +297,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     ui::ImGuiSdl2LayerConfig layerConfig;
     layerConfig.sdlWindow = window->nativeWindow();
     layerConfig.glContext = window->nativeContext();
+    layerConfig.backdrop = trailwick::TrailwickRootView::kSceneBackdrop;
     if (!layer.start(layerConfig, error)) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         return 1;
@@ -385,10 +398,11 @@ int main(int argc, char** argv) {
     int width = 1280, height = 820;
     double scale = 0;
     trailwick::BuildSheetCommand buildSheet;
+    trailwick::plan::PlanCommand planCommand;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string sheetError;
-        if (buildSheet.takeArgument(argc, argv, i, sheetError)) {
+        if (buildSheet.takeArgument(argc, argv, i, sheetError) || planCommand.takeArgument(argc, argv, i, sheetError)) {
             if (sheetError.empty()) continue;
             std::fprintf(stderr, "trailwick3d: %s\n", sheetError.c_str());
             return 2;
@@ -439,14 +453,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (const std::string problem = buildSheet.commandLineProblem(); !problem.empty()) {
+    for (const std::string& problem : {buildSheet.commandLineProblem(), planCommand.commandLineProblem()}) {
+        if (problem.empty()) continue;
         std::fprintf(stderr, "trailwick3d: %s\n", problem.c_str());
         return 2;
+    }
+    if (planCommand.runsAlone()) {
+        return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
     }
 
     orvane::platform::Settings::current();  // says once what a damaged settings file holds
     trailwick::TrailwickStore store;
     const bool linkApplied = link.empty() || importLinkAtStart(store, link);
+    // A plan opened at start sets the water and bank as a person's edit would.
+    if (planCommand.opensPlan() &&
+        planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard()) != 0) {
+        return 1;
+    }
     if (buildSheet.requested()) {
         // A sheet of the default build in place of the shared one would mislead.
         if (!linkApplied) {
