@@ -359,10 +359,15 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         // The scene's frame callback posts the simulation step; it runs here,
         // on the main thread, before the views read the store.
         queue.drain();
-        const bool drawn = layer.frame(
-            windowSize,
-            {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())},
-            !capturing && !contentLost);
+        // Both sizes are read here, together, after the events: the window's
+        // from before them and the framebuffer's from after would disagree
+        // across a resize, and that frame would run at a scale of their ratio
+        // (its font atlas and scene targets built for it, then again for the
+        // real one at the next frame).
+        const ui::Size frameSize{static_cast<float>(window->width()), static_cast<float>(window->height())};
+        const ui::Size framebufferSize{static_cast<float>(window->framebufferWidth()),
+                                       static_cast<float>(window->framebufferHeight())};
+        const bool drawn = layer.frame(frameSize, framebufferSize, !capturing && !contentLost);
         if (frame == 0 && options.sheet && !pressPillButton(layer.host(), *options.sheet)) {
             std::fprintf(stderr, "trailwick3d: the control pill is not in the window\n");
             return 1;

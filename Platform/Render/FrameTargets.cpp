@@ -4,10 +4,14 @@
 
 namespace orvane::platform {
 
+bool FrameTargets::holds(int width, int height, int samples) const {
+    return std::max(width, 1) == width_ && std::max(height, 1) == height_ && samples == requestedSamples_;
+}
+
 bool FrameTargets::ensure(int width, int height, int samples) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == width_ && height == height_ && samples == requestedSamples_) return true;
+    if (holds(width, height, samples)) return true;
 
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);

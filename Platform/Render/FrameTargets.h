@@ -14,6 +14,9 @@ public:
     /// sample count is capped at what the driver offers; 1 or less draws
     /// without multisampling. Returns false when a target is incomplete.
     bool ensure(int width, int height, int samples);
+    /// Whether the targets were made for this size and sample count (ensure
+    /// would keep them).
+    bool holds(int width, int height, int samples) const;
 
     int width() const { return width_; }
     int height() const { return height_; }
