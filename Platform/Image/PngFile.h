@@ -33,7 +33,8 @@ bool writePng(std::span<const std::uint8_t> straightRgba, std::int64_t width, st
               const std::filesystem::path& path, PngSpeed speed, std::string* error = nullptr);
 
 /// Reads any PNG as 8-bit RGBA with straight alpha (palette, grey and 16-bit
-/// files are converted). Nothing when the file is missing or not a PNG.
+/// files are converted; the stored values are kept as they are, whatever
+/// gamma the file declares). Nothing when the file is missing or not a PNG.
 std::optional<RgbaImage> readPng(const std::filesystem::path& path, std::string* error = nullptr);
 
 /// Decodes a PNG held in memory the same way. Nothing when it is damaged or
