@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Canvas/ImageCodecs.h"
+#include "Platform/Files/OutputFile.h"
 
 namespace orvane::platform::detail {
 
@@ -58,11 +59,19 @@ std::optional<CanvasImage> decodePng(std::span<const std::uint8_t> bytes) {
 }
 
 bool writePng(const CanvasImage& image, const std::filesystem::path& path) {
+    std::string reason;
+    auto file = OutputFile::open(path, reason);
+    if (!file) return false;
     cairo_surface_t* surface = surfaceOver(image);
+    const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+        return static_cast<OutputFile*>(closure)->write(std::span<const std::uint8_t>(data, length))
+                   ? CAIRO_STATUS_SUCCESS
+                   : CAIRO_STATUS_WRITE_ERROR;
+    };
     const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-                    cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+                    cairo_surface_write_to_png_stream(surface, write, &*file) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return ok;
+    return ok && file->commit(reason);
 }
 
 }  // namespace orvane::platform::detail

@@ -3,12 +3,15 @@
 #include "Platform/Image/PngFile.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
+
+#include "Platform/Files/OutputFile.h"
 
 namespace orvane::platform {
 
@@ -55,25 +58,31 @@ bool writePng(const RgbaImage& image, const std::filesystem::path& path, std::st
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
 
-    // Write beside the target and rename, so a failed write never leaves a
-    // truncated file under the real name.
-    std::filesystem::path temporary = path;
-    temporary += ".partial";
-    const int ok = png_image_write_to_file(&png, temporary.c_str(), 0, bytes.data(),
-                                           static_cast<png_int_32>(image.rowBytes()), nullptr);
-    if (!ok) {
-        setError(error, std::string("cannot write ") + path.string() + ": " + png.message);
-        png_image_free(&png);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    // Through an OutputFile: a failed write never leaves a truncated file
+    // under the real name, and never replaces what was there.
+    std::string reason;
+    auto output = OutputFile::open(path, reason);
+    if (!output) {
+        setError(error, "cannot write " + path.string() + ": " + reason);
         return false;
     }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, path, renameError);
-    if (renameError) {
-        setError(error, "cannot write " + path.string() + ": " + renameError.message());
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    const int fd = ::dup(output->descriptor());
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) ::close(fd);
+        setError(error, "cannot write " + path.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    const int ok = png_image_write_to_stdio(&png, file, 0, bytes.data(),
+                                            static_cast<png_int_32>(image.rowBytes()), nullptr);
+    const bool closed = std::fclose(file) == 0;
+    if (!ok || !closed) {
+        setError(error, "cannot write " + path.string() + ": " + (ok ? std::strerror(errno) : png.message));
+        png_image_free(&png);
+        return false;
+    }
+    if (!output->commit(reason)) {
+        setError(error, "cannot write " + path.string() + ": " + reason);
         return false;
     }
     return true;

@@ -10,8 +10,10 @@
 
 namespace orvane::platform {
 
-/// Writes `image` to `path` (replacing it). On failure returns false, sets
-/// `error` to a readable reason when given, and leaves no partial file.
+/// Writes `image` to `path` through an OutputFile: a complete PNG replaces
+/// the file there, a path that is not a regular file is refused. On failure
+/// returns false, sets `error` to a readable reason when given, and leaves
+/// the old file as it was.
 bool writePng(const RgbaImage& image, const std::filesystem::path& path, std::string* error = nullptr);
 
 /// Reads any PNG as 8-bit RGBA with straight alpha (palette, grey and 16-bit

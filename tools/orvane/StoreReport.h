@@ -11,6 +11,7 @@
 #include "Platform/Core/Settings.h"
 #include "Platform/Stores/Stores.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace orvane::tool {
 

@@ -16,6 +16,7 @@
 #include "Platform/Network/UdpPeerMatch.h"
 #include "Platform/Tcp/Tcp.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace orvane::tool {
 

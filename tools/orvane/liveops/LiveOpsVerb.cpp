@@ -6,6 +6,7 @@
 
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneLiveOpsCatalog.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 

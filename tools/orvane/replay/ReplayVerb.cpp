@@ -6,6 +6,8 @@
 
 #include "OrvaneNextKit/Media/Replay/OrvaneDailyChallengeSeed.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 

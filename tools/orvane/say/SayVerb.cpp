@@ -10,6 +10,7 @@
 #include "Platform/Audio/WavFile.h"
 #include "Platform/Speech/SpeechSynthesizer.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace {
 

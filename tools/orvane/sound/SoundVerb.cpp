@@ -9,6 +9,7 @@
 #include "OrvaneNextKit/Media/Foley/SoundFabPlaybackChain.h"
 #include "Platform/Audio/WavFile.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace orvane::tool {
 

@@ -8,6 +8,7 @@
 #include "Platform/Json/CanonicalJson.h"
 #include "Platform/Unicode/Unicode.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbJson.h"
 #include "tools/orvane/director/VoiceRunCommand.h"
 
 namespace {
