@@ -168,7 +168,10 @@ class OutputTargetSite {
     /// After a program ran: what stands at the path is as the target's row
     /// says, and no temporary file was left in the folder. `standardOutput`
     /// is what the program printed (its output, for the dash row).
-    void expectAfterwards(bool dashIsStandardOutput, const std::string& standardOutput, const std::string& row) {
+    /// `alsoMade` names the further files a writer that fills a folder makes
+    /// when it may write.
+    void expectAfterwards(bool dashIsStandardOutput, const std::string& standardOutput, const std::string& row,
+                          const std::set<std::string>& alsoMade = {}) {
         namespace fs = std::filesystem;
         struct stat info {};
         const bool exists = ::lstat(path_.c_str(), &info) == 0;
@@ -221,6 +224,7 @@ class OutputTargetSite {
         // Nothing else appeared: no temporary left behind, no stray file.
         std::set<std::string> expected = before_;
         if (target_ == OutputTarget::absent) expected.insert(path_.filename().string());
+        if (accepts(dashIsStandardOutput)) expected.insert(alsoMade.begin(), alsoMade.end());
         EXPECT_EQ(listing(), expected) << row;
     }
 
