@@ -176,9 +176,9 @@ std::optional<OutputFile> OutputFile::open(const std::filesystem::path& path, st
         output.temporary_ = temporaryName(landing->target, attempt);
         output.fd_ = ::open(output.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (output.fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-            reason = errno == EACCES ? "cannot create a file in " + folderOf(landing->target).string() + ": " +
-                                           reasonFor(errno)
-                                     : reasonFor(errno);
+            reason = errno == EACCES
+                         ? "cannot create a file in " + folderOf(landing->target).string() + ": " + reasonFor(errno)
+                         : reasonFor(errno);
             output.temporary_.clear();
             return std::nullopt;
         }

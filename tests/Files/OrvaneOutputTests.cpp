@@ -47,8 +47,12 @@ const Writer kWriters[] = {
     {"ReplayEncode", kOrvane, {"replay", "encode", "IN/replay.json", "OUT"}, "replay.bin", true},
     {"SayWav", kOrvane, {"say", "hi", "--wav", "OUT"}, "hi.wav", true},
     {"SoundRender", kOrvane, {"sound", "render", "subBassThump", "OUT"}, "cue.wav", true},
-    {"Bake", kOrvane, {"bake", "DIR", "--dimension", "8", "--preset", "pouredConcrete"}, "pouredConcrete_albedo.png",
-     false, {"pouredConcrete_normal.png", "pouredConcrete_roughness.png"}},
+    {"Bake",
+     kOrvane,
+     {"bake", "DIR", "--dimension", "8", "--preset", "pouredConcrete"},
+     "pouredConcrete_albedo.png",
+     false,
+     {"pouredConcrete_normal.png", "pouredConcrete_roughness.png"}},
 };
 
 class OrvaneOutput : public ::testing::TestWithParam<WriterOnTarget> {};
@@ -117,10 +121,10 @@ TEST(OrvaneOutputFailure, ADecodeThatFailsPartWayLeavesTheOldFile) {
 // "-" is standard input wherever a verb names an input file.
 TEST(OrvaneInput, ADashReadsStandardInput) {
     orvane::testing::TempFolder folder;
-    ASSERT_EQ(orvane::testing::runOrvane({"bake", folder.path().string(), "--dimension", "8", "--preset",
-                                          "pouredConcrete"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        orvane::testing::runOrvane({"bake", folder.path().string(), "--dimension", "8", "--preset", "pouredConcrete"})
+            .exitCode,
+        0);
     const std::string png = readWholeFile(folder.path() / "pouredConcrete_albedo.png");
     const std::string usdz = readWholeFile(std::string(ORVANE_TESTDATA_DIR) + "/usdz/BoxAnimated.usdz");
     ASSERT_FALSE(png.empty() || usdz.empty());
@@ -141,7 +145,8 @@ TEST(OrvaneInput, ADashReadsStandardInput) {
     };
     for (const Row& row : rows) {
         const auto r = orvane::testing::runOrvane(row.args, row.input);
-        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << row.name << "\n" << r.err;  // audit: 1 when the frame fails its gates
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << row.name << "\n"
+                                                        << r.err;  // audit: 1 when the frame fails its gates
         EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << row.name << "\n" << r.err;
         EXPECT_NE(r.out.find(row.shows), std::string::npos) << row.name << "\n" << r.out;
     }

@@ -1,8 +1,6 @@
 // The output helper every program writes its files through: what it refuses,
 // what it replaces and how, and that an output not committed changes nothing.
 
-#include "Platform/Files/OutputFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "Platform/Files/OutputFile.h"
 #include "tests/Files/OutputTargets.h"
 #include "tests/Stores/Support/TempFolder.h"
 

@@ -39,15 +39,24 @@ enum class OutputTarget {
 
 inline const char* outputTargetName(OutputTarget target) {
     switch (target) {
-        case OutputTarget::regularFile: return "RegularFile";
-        case OutputTarget::absent: return "Absent";
-        case OutputTarget::directory: return "Directory";
-        case OutputTarget::fifo: return "Fifo";
-        case OutputTarget::readOnlyFile: return "ReadOnlyFile";
-        case OutputTarget::deviceNode: return "DeviceNode";
-        case OutputTarget::symlinkToFile: return "SymlinkToFile";
-        case OutputTarget::danglingSymlink: return "DanglingSymlink";
-        case OutputTarget::dash: return "Dash";
+        case OutputTarget::regularFile:
+            return "RegularFile";
+        case OutputTarget::absent:
+            return "Absent";
+        case OutputTarget::directory:
+            return "Directory";
+        case OutputTarget::fifo:
+            return "Fifo";
+        case OutputTarget::readOnlyFile:
+            return "ReadOnlyFile";
+        case OutputTarget::deviceNode:
+            return "DeviceNode";
+        case OutputTarget::symlinkToFile:
+            return "SymlinkToFile";
+        case OutputTarget::danglingSymlink:
+            return "DanglingSymlink";
+        case OutputTarget::dash:
+            return "Dash";
     }
     return "?";
 }
@@ -55,8 +64,8 @@ inline const char* outputTargetName(OutputTarget target) {
 inline void PrintTo(OutputTarget target, std::ostream* out) { *out << outputTargetName(target); }
 
 inline constexpr OutputTarget kAllOutputTargets[] = {
-    OutputTarget::regularFile,  OutputTarget::absent,     OutputTarget::directory,
-    OutputTarget::fifo,         OutputTarget::readOnlyFile, OutputTarget::deviceNode,
+    OutputTarget::regularFile,   OutputTarget::absent,          OutputTarget::directory,
+    OutputTarget::fifo,          OutputTarget::readOnlyFile,    OutputTarget::deviceNode,
     OutputTarget::symlinkToFile, OutputTarget::danglingSymlink, OutputTarget::dash,
 };
 
@@ -107,7 +116,8 @@ class OutputTargetSite {
                 ::fcntl(reader_, F_SETFL, 0);
                 drain_ = std::thread([this] {
                     char chunk[65536];
-                    for (ssize_t n; (n = ::read(reader_, chunk, sizeof chunk)) > 0;) drained_ += static_cast<std::size_t>(n);
+                    for (ssize_t n; (n = ::read(reader_, chunk, sizeof chunk)) > 0;)
+                        drained_ += static_cast<std::size_t>(n);
                 });
                 break;
             }
@@ -156,12 +166,18 @@ class OutputTargetSite {
     /// Words the refusal must hold.
     std::string refusal() const {
         switch (target_) {
-            case OutputTarget::directory: return "it is a directory";
-            case OutputTarget::fifo: return "it is a FIFO";
-            case OutputTarget::readOnlyFile: return "it is read-only";
-            case OutputTarget::deviceNode: return "it is a character device";
-            case OutputTarget::danglingSymlink: return "it is a symbolic link that leads nowhere";
-            default: return "";
+            case OutputTarget::directory:
+                return "it is a directory";
+            case OutputTarget::fifo:
+                return "it is a FIFO";
+            case OutputTarget::readOnlyFile:
+                return "it is read-only";
+            case OutputTarget::deviceNode:
+                return "it is a character device";
+            case OutputTarget::danglingSymlink:
+                return "it is a symbolic link that leads nowhere";
+            default:
+                return "";
         }
     }
 

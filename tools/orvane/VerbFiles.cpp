@@ -78,12 +78,6 @@ std::optional<std::string> readInputOrSay(const std::string& path) {
     return text;
 }
 
-std::optional<std::string> whyUnreadable(const std::string& path) {
-    std::string reason;
-    if (!InputFile::open(path, reason)) return reason;
-    return std::nullopt;
-}
-
 // ---------------------------------------------------------------------------
 // InputFile
 // ---------------------------------------------------------------------------

@@ -27,10 +27,6 @@ std::optional<std::string> readInput(const std::string& path, std::string* why =
 /// readInput that says "orvane: cannot read PATH: REASON" on stderr on failure.
 std::optional<std::string> readInputOrSay(const std::string& path);
 
-/// Why the file at `path` cannot be opened for reading, or nothing when it
-/// can (for readers that open the file themselves).
-std::optional<std::string> whyUnreadable(const std::string& path);
-
 /// An opened input: a readable file or standard input.
 class InputFile {
  public:

@@ -2,14 +2,14 @@
 // written before the caller may reuse its memory, and the output is opened
 // on that thread, after whatever the opener waits for.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,9 +20,9 @@
 #include "tools/orvane/lzfse/BackgroundWriter.h"
 
 namespace fs = std::filesystem;
-using orvane::tool::BackgroundWriter;
 using orvane::platform::Dash;
 using orvane::platform::OutputFile;
+using orvane::tool::BackgroundWriter;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
@@ -41,7 +41,8 @@ TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
     std::thread drain([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::uint8_t chunk[65536];
-        for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) written.insert(written.end(), chunk, chunk + n);
+        for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+            written.insert(written.end(), chunk, chunk + n);
     });
 
     // No early return and no assertion from here until standard output is

@@ -27,10 +27,10 @@
 namespace {
 
 namespace lzfse = orvane::platform::lzfse;
+using orvane::platform::OutputFile;
 using orvane::tool::Arguments;
 using orvane::tool::BlockRun;
 using orvane::tool::InputFile;
-using orvane::platform::OutputFile;
 using orvane::tool::PositionalInput;
 using orvane::tool::RunQueue;
 using orvane::tool::walkStreams;
