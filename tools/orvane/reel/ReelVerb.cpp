@@ -152,6 +152,9 @@ int runExport(const Arguments& args) {
     // A path that cannot take the clip is refused before it is rendered.
     std::optional<std::filesystem::path> out;
     const bool toStandardOutput = parsed.option("--out") == "-";
+    if (toStandardOutput && parsed.has("--json")) {
+        return orvane::tool::usageError("--json does not go with --out -: the clip itself is on standard output", kUsage);
+    }
     if (auto path = parsed.option("--out"); path && !toStandardOutput) {
         if (auto why = orvane::platform::whyNotWritable(*path)) {
             std::fprintf(stderr, "orvane: cannot write %s: %s\n", path->c_str(), why->c_str());
