@@ -222,13 +222,10 @@ public:
     }
 
     /// Writes what changed since the last call.
+    /// The build comes last: a driver that ends its input with a build
+    /// change (a key) has every camera line of that input once it sees it.
     void note() {
         if (!enabled_) return;
-        const std::string build =
-            fmt::format("trailwick3d: build bed {}, water {} gal, battery {} Ah, {}, banner \"{}\"",
-                        store_.murphyBedDown() ? "down" : "up", store_.waterTankGallons(), store_.batteryAh(),
-                        store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
-        if (build != build_) orvane::platform::diagnostic(build_ = build);
         const auto& c = van_.camera();
         const std::string camera =
             c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m",
@@ -239,6 +236,11 @@ public:
             atRest_ = !atRest_;
             orvane::platform::diagnostic(atRest_ ? "trailwick3d: scene at rest" : "trailwick3d: scene moving");
         }
+        const std::string build =
+            fmt::format("trailwick3d: build bed {}, water {} gal, battery {} Ah, {}, banner \"{}\"",
+                        store_.murphyBedDown() ? "down" : "up", store_.waterTankGallons(), store_.batteryAh(),
+                        store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
+        if (build != build_) orvane::platform::diagnostic(build_ = build);
     }
 
 private:

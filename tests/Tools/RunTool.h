@@ -41,9 +41,9 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
     ToolResult result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
-    // The reader goes before the child starts, so that its first write
-    // already finds the pipe closed; this process must survive writing into
-    // the pipe's other end, as it does not.
+    // The reader goes before the child starts, so its first write into the
+    // pipe fails with EPIPE whatever its size; closed later, a short output
+    // could fit the pipe's buffer first and succeed.
     if (stdoutTarget.kind == StdoutTarget::Kind::closedPipe) {
         close(out[0]);
         out[0] = -1;

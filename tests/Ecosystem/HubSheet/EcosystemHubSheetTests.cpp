@@ -431,9 +431,11 @@ TEST_F(HubSheetServerTest, AnUnusableAnswerLeavesTheSeasonShown) {
 }
 
 TEST_F(HubSheetServerTest, ASlowServerDoesNotHoldTheWindowAndClosingCancelsTheRequest) {
-    // Slower than this test takes to get to closing the sheet, but within the
-    // refresh's own time-out, so only closing can end the request early.
-    server.route(kCatalogPath, reply(200, kSpringSeason, 3s));
+    // The server never answers, so only closing the sheet (or the refresh's
+    // own 4 s time-out, far longer than the few steps below) ends the request.
+    auto held = reply(200, kSpringSeason);
+    held.hold = true;
+    server.route(kCatalogPath, held);
     open();
     ASSERT_TRUE(host.queue().runUntil([this] { return server.hits(kCatalogPath) == 1; }, 30s));
 

@@ -111,6 +111,12 @@ int ChildProcess::wait() {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
+bool ChildProcess::exited() {
+    if (pid_ <= 0 || reaped_) return true;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return reaped_;
+}
+
 int ChildProcess::run(const std::string& program, const std::vector<std::string>& args) {
     ChildProcess child(program, args);
     if (!child.started()) return -1;

@@ -34,6 +34,8 @@ public:
     int kill(int signal);
     /// Waits for the child to end; returns its exit code, or -1 when it was killed.
     int wait();
+    /// Whether the child has ended (reaping it if so), without waiting.
+    bool exited();
 
     /// Runs `program` to completion; returns its exit code.
     static int run(const std::string& program, const std::vector<std::string>& args);

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,10 +26,10 @@ using orvane::tool::BackgroundWriter;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
-    // Into a pipe that is drained only after a while: the writing thread is
-    // still stuck in the first piece when the caller hands over the second.
-    // An output never opens a pipe by name, so the pipe stands in for
-    // standard output ("-") while the writer runs.
+    // Into a pipe that is drained only once the first piece, larger than the
+    // pipe holds, is handed over: the writing thread is stuck in it when the
+    // caller goes on to the second. An output never opens a pipe by name, so
+    // the pipe stands in for standard output ("-") while the writer runs.
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const int savedStdout = ::dup(STDOUT_FILENO);
@@ -38,8 +38,9 @@ TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
     ASSERT_EQ(::dup2(pipeEnds[1], STDOUT_FILENO), STDOUT_FILENO);
     ::close(pipeEnds[1]);
     Bytes written;
+    std::latch firstHanded(1);
     std::thread drain([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        firstHanded.wait();
         std::uint8_t chunk[65536];
         for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
             written.insert(written.end(), chunk, chunk + n);
@@ -68,9 +69,11 @@ TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
                 const std::span<const std::uint8_t> bytes = std::span(buffer).subspan(1, size);
                 allHanded = writer.write(bytes) && allHanded;
                 expected.insert(expected.end(), bytes.begin(), bytes.end());
+                if (expected.size() == bytes.size()) firstHanded.count_down();
             }
             finished = writer.finish();
         }
+        if (!opened) firstHanded.count_down();
         committed = output && output->commit(reason);
     }
     ::dup2(savedStdout, STDOUT_FILENO);  // closes the pipe's writing end
@@ -93,17 +96,19 @@ TEST(BackgroundWriter, PiecesWaitForTheOpenerAndARefusalWritesNothing) {
         std::optional<OutputFile> output;
         bool piecesWereHanded = false;
         const Bytes first{'a', 'b'}, second{'c'};
+        std::latch firstHanded(1);
         {
             BackgroundWriter writer([&]() -> OutputFile* {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                firstHanded.wait();
                 if (refuse) return nullptr;
                 std::string reason;
                 auto opened = OutputFile::open(path, reason);
                 return opened ? &output.emplace(std::move(*opened)) : nullptr;
             });
-            // The first piece is taken while the opener sleeps; the second
+            // The first piece is taken while the opener is held; the second
             // waits for the opener and for the first to be written.
             EXPECT_TRUE(writer.write(first));
+            firstHanded.count_down();
             piecesWereHanded = writer.write(second);
             EXPECT_EQ(writer.finish(), !refuse);
             EXPECT_EQ(writer.refused(), refuse);

@@ -56,8 +56,16 @@ class OrvaneRobustness : public ::testing::Test {
         writeFile(replayJson_, kReplayJSON);
     }
 
-    // Root opens any file whatever its mode; the unreadable row would test nothing.
-    static bool permissionsApply() { return ::geteuid() != 0; }
+    // Root opens any file whatever its mode, through two capabilities: as
+    // root (as CI runs), the rows that need file modes to apply run the tool
+    // without them, as an ordinary user would.
+    static ToolResult runAsAUser(const std::vector<std::string>& args, const std::string& input) {
+        if (::geteuid() != 0) return runOrvane(args, input);
+        std::vector<std::string> wrapped = {"--bounding-set", "-dac_override,-dac_read_search", "--",
+                                            orvane::testing::orvaneToolPath()};
+        wrapped.insert(wrapped.end(), args.begin(), args.end());
+        return orvane::testing::runProgram("setpriv", wrapped, input);
+    }
 
     ScopedSettingsEnvironment environment_;
     std::filesystem::path root_ = environment_.root() / "inputs";
@@ -106,10 +114,6 @@ TEST_F(OrvaneRobustness, EveryVerbNamesAnInputItCannotUseAndExits1) {
         {"invalid JSON", invalidJson_.string(), false},
     };
     for (const Input& input : inputs) {
-        if (input.needsPermissions && !permissionsApply()) {
-            std::cout << "[ SKIPPED  ] " << input.name << ": running as root, which reads any file\n";
-            continue;
-        }
         for (const Verb& verb : verbs) {
             const bool stdinRow =
                 verb.args.back() == "-" && verb.args.size() == 3 && verb.args[1] == "encode" && verb.args[0] == "share";
@@ -121,7 +125,8 @@ TEST_F(OrvaneRobustness, EveryVerbNamesAnInputItCannotUseAndExits1) {
             }
             // Any bytes compress.
             if (verb.args[0] == "lzfse" && verb.args[1] == "encode" && input.path == invalidJson_.string()) continue;
-            const auto r = runOrvane(with(verb.args, "FILE", input.path), stdinText);
+            const auto args = with(verb.args, "FILE", input.path);
+            const auto r = input.needsPermissions ? runAsAUser(args, stdinText) : runOrvane(args, stdinText);
             const std::string row = std::string(verb.name) + " with " + input.name;
             EXPECT_EQ(r.exitCode, 1) << row << "\n" << r.err;
             EXPECT_TRUE(contains(r.err, stdinRow ? "standard input" : input.path)) << row << ": " << r.err;
@@ -247,6 +252,16 @@ TEST_F(OrvaneRobustness, AFailedWriteToStandardOutputIsAnErrorNotASuccess) {
         // A reader that went away asked for no more: exit 1, no signal, no message needed.
         const auto closed = runOrvane(row.args, row.input, StdoutTarget{StdoutTarget::Kind::closedPipe, ""});
         EXPECT_EQ(closed.exitCode, 1) << row.name << " into a closed pipe\n" << closed.err;
+    }
+}
+
+// The closed pipe above is closed before the child starts: even one byte,
+// which any pipe's buffer would hold, fails to go out.
+TEST(OrvaneRobustnessHarness, AClosedPipeRefusesTheFirstByte) {
+    for (int run = 0; run < 20; ++run) {
+        const auto r = orvane::testing::runProgram("sh", {"-c", "trap '' PIPE; printf x || exit 7"}, "",
+                                                   nullptr, StdoutTarget{StdoutTarget::Kind::closedPipe, ""});
+        ASSERT_EQ(r.exitCode, 7) << "run " << run << ": the byte went out";
     }
 }
 
