@@ -12,27 +12,11 @@
 #include <cstring>
 #include <utility>
 
+#include "Platform/Files/FileErrors.h"
+
 namespace orvane::platform {
 
 namespace {
-
-std::string reasonFor(int error) {
-    switch (error) {
-        case EISDIR:
-            return "it is a directory";
-        case EACCES:
-        case EPERM:
-            return "permission denied";
-        case ENOTDIR:
-            return "a part of the path is not a directory";
-        case EROFS:
-            return "the file system is read-only";
-        case ELOOP:
-            return "it is a symbolic link that leads round in a loop";
-        default:
-            return std::strerror(error);
-    }
-}
 
 std::string kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
@@ -58,7 +42,7 @@ std::optional<std::string> whyReadOnly(const std::filesystem::path& path, const 
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
     if (errno == EACCES || errno == EPERM) return "it is read-only";
     if (errno == EROFS) return "it is on a read-only file system";
-    return reasonFor(errno);
+    return fileErrorReason(errno);
 }
 
 /// What an output to `path` lands on: a new file or a regular file to
@@ -79,13 +63,13 @@ std::optional<Landing> landingFor(const std::filesystem::path& path, std::string
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) {
         if (errno != ENOENT) {
-            reason = reasonFor(errno);
+            reason = fileErrorReason(errno);
             return std::nullopt;
         }
         const std::filesystem::path folder = folderOf(path);
         struct stat folderInfo {};
         if (::stat(folder.c_str(), &folderInfo) != 0) {
-            reason = errno == ENOENT ? "the folder " + folder.string() + " does not exist" : reasonFor(errno);
+            reason = errno == ENOENT ? "the folder " + folder.string() + " does not exist" : fileErrorReason(errno);
             return std::nullopt;
         }
         if (!S_ISDIR(folderInfo.st_mode)) {
@@ -101,7 +85,7 @@ std::optional<Landing> landingFor(const std::filesystem::path& path, std::string
         // refused rather than guessed at (it may point at a device not
         // plugged in, or be left over).
         if (::stat(path.c_str(), &landing.info) != 0) {
-            reason = errno == ENOENT ? "it is a symbolic link that leads nowhere" : reasonFor(errno);
+            reason = errno == ENOENT ? "it is a symbolic link that leads nowhere" : fileErrorReason(errno);
             return std::nullopt;
         }
         if (!S_ISREG(landing.info.st_mode)) {
@@ -110,7 +94,7 @@ std::optional<Landing> landingFor(const std::filesystem::path& path, std::string
         }
         char resolved[PATH_MAX];
         if (::realpath(path.c_str(), resolved) == nullptr) {
-            reason = reasonFor(errno);
+            reason = fileErrorReason(errno);
             return std::nullopt;
         }
         landing.target = resolved;
@@ -164,7 +148,7 @@ std::optional<OutputFile> OutputFile::open(const std::filesystem::path& path, st
     if (dash == Dash::isStandardOutput && path == "-") {
         // Whatever the program printed before goes first.
         if (std::fflush(stdout) != 0) {
-            reason = reasonFor(errno);
+            reason = fileErrorReason(errno);
             return std::nullopt;
         }
         output.fd_ = STDOUT_FILENO;
@@ -177,8 +161,8 @@ std::optional<OutputFile> OutputFile::open(const std::filesystem::path& path, st
         output.fd_ = ::open(output.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (output.fd_ < 0 && (errno != EEXIST || attempt == 100)) {
             reason = errno == EACCES
-                         ? "cannot create a file in " + folderOf(landing->target).string() + ": " + reasonFor(errno)
-                         : reasonFor(errno);
+                         ? "cannot create a file in " + folderOf(landing->target).string() + ": " + fileErrorReason(errno)
+                         : fileErrorReason(errno);
             output.temporary_.clear();
             return std::nullopt;
         }
@@ -260,7 +244,7 @@ bool OutputFile::commit(std::string& reason) {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
     }
     if (error != 0) {
-        reason = reasonFor(error);
+        reason = fileErrorReason(error);
         discard();
         return false;
     }
@@ -280,7 +264,7 @@ bool writeWholeFile(const std::filesystem::path& path, std::span<const std::uint
     auto output = OutputFile::open(path, reason, dash);
     if (!output) return false;
     if (!output->write(bytes)) {
-        reason = reasonFor(errno);
+        reason = fileErrorReason(errno);
         return false;
     }
     return output->commit(reason);

@@ -10,25 +10,11 @@
 #include <cstring>
 #include <utility>
 
+#include "Platform/Files/FileErrors.h"
+
 namespace orvane::tool {
 
 namespace {
-
-std::string reasonFor(int error) {
-    switch (error) {
-        case ENOENT:
-            return "it does not exist";
-        case EISDIR:
-            return "it is a directory";
-        case EACCES:
-        case EPERM:
-            return "permission denied";
-        case ENOTDIR:
-            return "a part of the path is not a directory";
-        default:
-            return std::strerror(error);
-    }
-}
 
 /// Reads everything from `fd`; false with errno set on failure.
 bool readAll(int fd, std::string& out) {
@@ -63,7 +49,7 @@ std::optional<std::string> readInput(const std::string& path, std::string* why) 
     std::string reason;
     auto file = InputFile::open(path, reason);
     std::string text;
-    if (file && !readAll(file->descriptor(), text)) reason = reasonFor(errno);
+    if (file && !readAll(file->descriptor(), text)) reason = platform::fileErrorReason(errno);
     if (!reason.empty()) {
         if (why) *why = reason;
         return std::nullopt;
@@ -85,12 +71,12 @@ std::optional<InputFile> InputFile::open(const std::string& path, std::string& r
     if (path == "-") return InputFile(STDIN_FILENO, false);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        reason = reasonFor(errno);
+        reason = platform::fileErrorReason(errno);
         return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        reason = reasonFor(S_ISDIR(st.st_mode) ? EISDIR : errno);
+        reason = platform::fileErrorReason(S_ISDIR(st.st_mode) ? EISDIR : errno);
         ::close(fd);
         return std::nullopt;
     }
@@ -146,7 +132,7 @@ std::optional<PositionalInput> PositionalInput::open(InputFile& file, std::strin
         bytes.resize(std::max<std::size_t>(at + 65536, bytes.capacity()));
         const long n = file.read(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, bytes.size() - at));
         if (n < 0) {
-            reason = reasonFor(errno);
+            reason = platform::fileErrorReason(errno);
             return std::nullopt;
         }
         bytes.resize(at + static_cast<std::size_t>(n));
@@ -167,7 +153,7 @@ std::optional<std::span<const std::uint8_t>> PositionalInput::at(std::uint64_t o
     }
     const long got = file_->readAt(offset, std::span(buffer_.data(), n));
     if (got < 0) {
-        reason = reasonFor(errno);
+        reason = platform::fileErrorReason(errno);
         return std::nullopt;
     }
     if (static_cast<std::size_t>(got) < n) {
