@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -170,7 +168,7 @@ int runExport(const Arguments& args) {
     auto task = orvane::OrvaneViralClipExporter::exportVerticalReel("", "", accent, std::move(snapshot), width,
                                                                      height, fps, frames, out, std::move(options));
     try {
-        auto receipt = task.get();
+        const auto receipt = task.get();
         bar.end();
         if (toStandardOutput) {
             std::string reason;
