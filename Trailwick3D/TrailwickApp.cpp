@@ -24,6 +24,7 @@
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
+#include "Trailwick3D/Plan/PlanCommand.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
 #include "Trailwick3D/TrailwickStore.h"
@@ -48,6 +49,15 @@ void usage(std::FILE* out) {
         "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
         out);
     std::fputs(trailwick::BuildSheetCommand::usage().c_str(), out);
+    std::fputs(trailwick::plan::PlanCommand::usage().c_str(), out);
+}
+
+// The build sheet's inputs from the settings file, for the plan's ratings,
+// seasons and water use; problems with them are the sheet's to report.
+trailwick::BuildSheetInputs sheetInputsFromSettings() {
+    trailwick::BuildSheetInputs inputs;
+    inputs.applySettings(orvane::platform::Settings::current());
+    return inputs;
 }
 
 void printFigures(const trailwick::TrailwickStore& store) {
@@ -289,6 +299,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     ui::ImGuiSdl2LayerConfig layerConfig;
     layerConfig.sdlWindow = window->nativeWindow();
     layerConfig.glContext = window->nativeContext();
+    layerConfig.backdrop = trailwick::TrailwickRootView::kSceneBackdrop;
     if (!layer.start(layerConfig, error)) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         return 1;
@@ -385,10 +396,11 @@ int main(int argc, char** argv) {
     int width = 1280, height = 820;
     double scale = 0;
     trailwick::BuildSheetCommand buildSheet;
+    trailwick::plan::PlanCommand planCommand;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string sheetError;
-        if (buildSheet.takeArgument(argc, argv, i, sheetError)) {
+        if (buildSheet.takeArgument(argc, argv, i, sheetError) || planCommand.takeArgument(argc, argv, i, sheetError)) {
             if (sheetError.empty()) continue;
             std::fprintf(stderr, "trailwick3d: %s\n", sheetError.c_str());
             return 2;
@@ -439,14 +451,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (const std::string problem = buildSheet.commandLineProblem(); !problem.empty()) {
+    for (const std::string& problem : {buildSheet.commandLineProblem(), planCommand.commandLineProblem()}) {
+        if (problem.empty()) continue;
         std::fprintf(stderr, "trailwick3d: %s\n", problem.c_str());
         return 2;
+    }
+    if (planCommand.runsAlone()) {
+        return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
     }
 
     orvane::platform::Settings::current();  // says once what a damaged settings file holds
     trailwick::TrailwickStore store;
     const bool linkApplied = link.empty() || importLinkAtStart(store, link);
+    // A plan opened at start sets the water and bank as a person's edit would.
+    if (planCommand.opensPlan() &&
+        planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard()) != 0) {
+        return 1;
+    }
     if (buildSheet.requested()) {
         // A sheet of the default build in place of the shared one would mislead.
         if (!linkApplied) {

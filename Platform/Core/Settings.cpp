@@ -13,6 +13,9 @@
 #include <set>
 #include <vector>
 
+#include "Platform/Json/JsonReader.h"
+#include "Platform/Text/PrintableText.h"
+
 namespace orvane::platform {
 
 namespace {
@@ -55,7 +58,8 @@ void applyUiScaleFromEnvironment(Settings& s, const Settings::Getenv& getenv) {
     char* end = nullptr;
     const double scale = std::strtod(value->c_str(), &end);
     if (end != value->c_str() + value->size() || !usableUiScale(scale)) {
-        s.problems.push_back("ORVANE_UI_SCALE=" + *value + ": should be " + kUiScaleExpected + "; ignored");
+        s.problems.push_back("ORVANE_UI_SCALE=" + printableText(*value) + ": should be " + kUiScaleExpected +
+                             "; ignored");
         return;
     }
     s.uiScale = scale;
@@ -84,30 +88,47 @@ void applyBuildSheetObject(Settings& s, const nlohmann::json& json, const std::s
         if (value.is_number() && std::isfinite(value.get<double>())) {
             target[name] = value.get<double>();
         } else {
-            problem(std::string("\"") + key + "." + name + "\" should be a number, not " + value.dump());
+            // The member's name and value are the file's, shown as they cannot act on a terminal.
+            problem(std::string("\"") + key + "." + printableText(name) + "\" should be a number, not " +
+                    printableText(value.dump()));
         }
     }
 }
 // --- end of build sheet ---------------------------------------------------------
 
+/// The settings file's bytes, or nothing when there is no file to read. One
+/// byte past the limit is read, so a file too large is known without reading it all.
+std::optional<std::string> settingsText(const std::filesystem::path& file, std::size_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buffer[1 << 14];
+    while (text.size() <= limit && in.read(buffer, sizeof buffer).gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
+}
+
 // Reads the settings file over the defaults. What cannot be used is noted
 // in `s.problems` (the file, where, what was expected) and left at its
 // default; everything else still applies.
 void applyFile(Settings& s, const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return;
-    const std::string name = file.string();
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        s.problems.push_back(name + ": not valid JSON (" + what + "); using the built-in defaults");
+    const auto contents = settingsText(file, Settings::kMaximumFileBytes);
+    if (!contents) return;
+    const std::string name = printableText(file.string());
+    json::ReadFailure failure;
+    const auto document = json::readDocument(*contents, &failure, {.maxBytes = Settings::kMaximumFileBytes});
+    if (!document) {
+        // Any failure to read it (syntax, a number no double holds, nesting,
+        // size) leaves every setting at its default, and says so.
+        s.problems.push_back(failure.line == 0
+                                 ? name + ": larger than the " + std::to_string(Settings::kMaximumFileBytes) +
+                                       " bytes a settings file may hold; using the built-in defaults"
+                                 : name + ": not valid JSON (" + failure.message() + "); using the built-in defaults");
         s.buildSheetProblems.push_back(s.problems.back());  // the van's ratings may be in it
         return;
     }
+    const nlohmann::json& json = *document;
     if (!json.is_object()) {
         s.problems.push_back(name + ": expected one JSON object of settings; using the built-in defaults");
         s.buildSheetProblems.push_back(s.problems.back());

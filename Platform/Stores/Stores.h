@@ -60,6 +60,22 @@ public:
 
     /// Writes kept back by a failure, waiting for the store to come back.
     virtual std::size_t unsentCount() const = 0;
+
+    /// Given what the store holds under a key (nothing when absent), the
+    /// bytes to store there instead, or nothing to leave it as it is.
+    using Change = std::function<std::optional<std::string>(const std::optional<std::string>& stored)>;
+
+    /// Reads `key`, calls `change` with what it holds and stores the result,
+    /// as one step: a store shared by several processes lets no other
+    /// writer's update of any key come in between, so none is lost. Returns
+    /// whether the store took the result now (as write()); `change` is
+    /// called once, also when the store cannot be read (with this process's
+    /// unsent bytes, or nothing). This default reads and then writes, which
+    /// is one step only for a store that no other process writes.
+    virtual bool update(const std::string& key, const Change& change) {
+        auto bytes = change(read(key));
+        return !bytes || write(key, *bytes);
+    }
 };
 
 /// Called with the keys another process or device changed. May run on any

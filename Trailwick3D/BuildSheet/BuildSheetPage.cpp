@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "Trailwick3D/BuildSheet/BuildSheetCharts.h"
-#include "Trailwick3D/TrailwickRootView.h"
+#include "Trailwick3D/FigureTexts.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -181,7 +182,8 @@ Rgb statusColour(MarginStatus status) {
 std::string wholeAh(double ah) { return fmt::format("{}Ah", static_cast<long long>(std::trunc(ah))); }
 
 std::string daysText(const DailyEnergyModel& model) {
-    return model.outlastsHorizon() ? "14+ days" : fmt::format("{:.1f} days", model.days());
+    return model.outlastsHorizon() ? fmt::format("{}+ days", van::kHorizonDays)
+                                   : fmt::format("{:.1f} days", model.days());
 }
 
 // ============================================================================
@@ -421,17 +423,18 @@ double modelLines(Pen& pen, const BuildSheetFacts& facts, double y) {
     const StoreFigures& f = facts.figures;
     pen.font(8.5).colour(kInk);
     y = pen.paragraph(kMargin, y,
-                      fmt::format("The app's daily model: {} \u00D7 12.8 V = {:.2f} kWh stored; the van draws 2.2 kWh "
-                                  "a day; the roof harvests its watts over 4.8 sun-hours; at least 0.6 kWh of each "
+                      fmt::format("The app's daily model: {} \u00D7 {} V = {:.2f} kWh stored; the van draws {} kWh "
+                                  "a day; the roof harvests its watts over {} sun-hours; at least {} kWh of each "
                                   "day comes from the battery.",
-                                  wholeAh(f.batteryAh), facts.clearSky.storedKWh()),
+                                  wholeAh(f.batteryAh), van::kPackVolts, facts.clearSky.storedKWh(), van::kDailyDrawKWh,
+                                  van::kStoreSunHours, van::kMinimumDailyNetKWh),
                       kContentWidth, 12);
     auto line = [&](const char* sky, const DailyEnergyModel& m, Rgb colour, double baseline) {
         pen.font(8.5, true).colour(colour).write(kMargin, baseline, sky);
         pen.font(8.5).colour(kInk).write(
             kMargin + 92, baseline,
-            fmt::format("{} W \u00D7 4.8 h = {:.2f} kWh harvested; {:.2f} kWh a day from the battery; lasts {}",
-                        m.solarWatts, m.harvestKWhPerDay(), m.netKWhPerDay(), daysText(m)),
+            fmt::format("{} W \u00D7 {} h = {:.2f} kWh harvested; {:.2f} kWh a day from the battery; lasts {}",
+                        m.solarWatts, m.sunHours, m.harvestKWhPerDay(), m.netKWhPerDay(), daysText(m)),
             Align::left, kContentWidth - 92);
     };
     line("Clear sky", facts.clearSky, {0.80, 0.42, 0.04}, y + 2);
@@ -441,7 +444,7 @@ double modelLines(Pen& pen, const BuildSheetFacts& facts, double y) {
 
 // As the table says it: "14+" where the count stops.
 std::string barLabel(const DailyEnergyModel& model) {
-    return model.outlastsHorizon() ? "14+" : fmt::format("{:.1f}", model.days());
+    return model.outlastsHorizon() ? fmt::format("{}+", van::kHorizonDays) : fmt::format("{:.1f}", model.days());
 }
 
 bool whatIfChart(Pen& pen, const BuildSheetContent& content, double y, double height, std::string& error) {
@@ -499,7 +502,7 @@ double waterSection(Pen& pen, const BuildSheetContent& content, double y) {
     pen.font(10).colour(kInk);
     pen.write(kMargin, y + 17,
               fmt::format("{:.0f} gal ({:.0f} L) lasts {:.1f} days at {:.1f} gal ({:.1f} L) a day", f.waterTankGallons,
-                          f.waterMassKg, content.facts.freshWaterDays, perDay, perDay * 3.785),
+                          f.waterMassKg, content.facts.freshWaterDays, perDay, perDay * van::kWaterKgPerGallon),
               Align::left, kContentWidth);
     return y + 17;
 }
@@ -517,7 +520,7 @@ void defaultsNote(Pen& pen, const BuildSheetInputs& inputs, double y) {
                             sourceTag(inputs.source(info.input), false));
         first = false;
     }
-    note += ". The app's own figures count 4.8 sun-hours and the whole battery bank.";
+    note += fmt::format(". The app's own figures count {} sun-hours and the whole battery bank.", van::kStoreSunHours);
     pen.font(7.5).colour(kMuted);
     pen.paragraph(kMargin, y, note, kContentWidth, 9.5);
 }
@@ -527,7 +530,7 @@ bool pageTwo(Pen& pen, const BuildSheetContent& content, std::string& error) {
     header(pen, "Energy and water", content.madeAt);
 
     LineChart charge;
-    charge.title = "Battery charge over 14 days (the app's daily model)";
+    charge.title = fmt::format("Battery charge over {} days (the app's daily model)", van::kHorizonDays);
     charge.xLabel = "Day";
     charge.yLabel = "Charge (kWh)";
     charge.xMax = DailyEnergyModel::kHorizonDays;
@@ -549,12 +552,15 @@ bool pageTwo(Pen& pen, const BuildSheetContent& content, std::string& error) {
     if (!whatIfChart(pen, content, barsY, barsHeight, error)) return false;
     const double afterTable = whatIfTable(pen, content, barsY + barsHeight + 14);
     pen.font(7.5).colour(kMuted).write(kMargin, afterTable + 11,
-                                       "Days as the app counts them (14 at most, shown as 14+), with the season's "
-                                       "sun-hours and the chemistry's usable share of the bank.",
+                                       fmt::format("Days as the app counts them ({0} at most, shown as {0}+), with "
+                                                   "the season's sun-hours and the chemistry's usable share of the "
+                                                   "bank.",
+                                                   van::kHorizonDays),
                                        Align::left, kContentWidth);
     pen.write(kMargin, afterTable + 21,
-              "Where the roof covers the day's draw the app still takes 0.6 kWh a day from the battery, so sunnier "
-              "seasons can come out alike.",
+              fmt::format("Where the roof covers the day's draw the app still takes {} kWh a day from the battery, so "
+                          "sunnier seasons can come out alike.",
+                          van::kMinimumDailyNetKWh),
               Align::left, kContentWidth);
     const double afterWater = waterSection(pen, content, afterTable + 44);
     defaultsNote(pen, content.inputs, afterWater + 22);

@@ -143,6 +143,9 @@ TEST_P(PortfolioGraph, VisitRecordsAMetricOnlyWithKeyAndFiniteValue) {
         {"NaN value", "lapSec", std::numeric_limits<double>::quiet_NaN(), {}},
     };
     for (const Row& row : rows) {
+        // Each row starts without a stored profile (an unreadable one counts
+        // as absent), since a save merges in the one stored.
+        stores_.local->write(kKey, "");
         OrvanePortfolioGraph graph(OrvaneStudioProfile::fresh(1), stores_, "com.orvane.");
         const auto snapshot = graph.recordVisit(OrvaneAppID::brightmoor3D, "opened_van", row.key, row.value);
         EXPECT_EQ(snapshot.profile.bestMetrics, row.metrics) << row.name;

@@ -6,6 +6,8 @@
 //   helper profile-elsewhere MILESTONE  writes a profile holding MILESTONE
 //                                       into the cloud store only, as another
 //                                       device would
+//   helper save-blueprint ID            saves a blueprint under ID in the
+//                                       workspace ledger, as the app does
 
 #include <cstdio>
 #include <string>
@@ -46,12 +48,20 @@ int profileElsewhere(const std::string& milestone) {
     return stores.cloud->write(orvane::OrvanePortfolioGraph::storageKey(settings.makerPrefix), *bytes) ? 0 : 1;
 }
 
+int saveBlueprint(const std::string& id) {
+    const orvane::Orvane3DBlueprint blueprint{
+        1, orvane::BlueprintSceneKind::roomLayout, "Van " + id, "clear", {{"batteryAh", 200}}, {}, {}};
+    const auto ledger = orvane::OrvaneCloudWorkspaceSync(orvane::OrvaneAppID::brightmoor3D).saveBlueprint(id, blueprint);
+    return ledger.savedBlueprintsByID.count(id) == 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string verb = argc > 1 ? argv[1] : "";
     if (verb == "hammer-ledger" && argc == 2) return hammerLedger();
     if (verb == "profile-elsewhere" && argc == 3) return profileElsewhere(argv[2]);
+    if (verb == "save-blueprint" && argc == 3) return saveBlueprint(argv[2]);
     std::fprintf(stderr, "usage: see the head of RecordTestHelper.cpp\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/StandardOutput.h"
 
 namespace orvane::tool {
@@ -26,12 +27,12 @@ int runChecked(const std::function<int(const Arguments&)>& run, const Arguments&
     } catch (const std::system_error& error) {
         // The formatter throws on a failed write and keeps the reason.
         if (!finishStandardOutput(error.code().value())) return 1;
-        std::fprintf(stderr, "orvane: %s\n", error.what());
+        std::fprintf(stderr, "orvane: %s\n", platform::printableText(error.what()).c_str());
         return 1;
     } catch (const std::exception& error) {
         // An output error surfaces here when a formatter throws on it.
         if (!finishStandardOutput()) return 1;
-        std::fprintf(stderr, "orvane: %s\n", error.what());
+        std::fprintf(stderr, "orvane: %s\n", platform::printableText(error.what()).c_str());
         return 1;
     }
     if (!finishStandardOutput()) return code == 0 ? 1 : code;

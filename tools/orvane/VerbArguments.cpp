@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Platform/Text/PrintableText.h"
+
 namespace orvane::tool {
 
 std::optional<std::string> ParsedArguments::option(const std::string& name) const {
@@ -65,7 +67,8 @@ ParsedArguments parseArguments(const Arguments& args, const std::set<std::string
 }
 
 int usageError(const std::string& message, const std::string& usage) {
-    std::fprintf(stderr, "orvane: %s\n%s", message.c_str(), usage.c_str());
+    // The message may quote the words it could not use.
+    std::fprintf(stderr, "orvane: %s\n%s", platform::printableText(message).c_str(), usage.c_str());
     return 2;
 }
 

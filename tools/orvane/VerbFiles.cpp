@@ -11,21 +11,24 @@
 #include <utility>
 
 #include "Platform/Files/FileErrors.h"
+#include "Platform/Text/PrintableText.h"
 
 namespace orvane::tool {
 
 namespace {
 
-/// Reads everything from `fd`; false with errno set on failure.
-bool readAll(int fd, std::string& out) {
+/// Reads everything from `fd`, or one byte more than `limit`; false with
+/// errno set on failure.
+bool readAll(int fd, std::string& out, std::size_t limit) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EISDIR;
         return false;
     }
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (out.size() <= limit) {
+        const std::size_t room = limit - out.size();
+        const ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
         if (n > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {
@@ -34,6 +37,7 @@ bool readAll(int fd, std::string& out) {
             return false;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -41,15 +45,20 @@ bool readAll(int fd, std::string& out) {
 // ---------------------------------------------------------------------------
 // Whole inputs
 // ---------------------------------------------------------------------------
-std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string inputName(const std::string& path) {
+    return path == "-" ? "standard input" : platform::printableText(path);
+}
 
-std::string outputName(const std::string& path) { return path == "-" ? "standard output" : path; }
+std::string outputName(const std::string& path) {
+    return path == "-" ? "standard output" : platform::printableText(path);
+}
 
-std::optional<std::string> readInput(const std::string& path, std::string* why) {
+std::optional<std::string> readInput(const std::string& path, std::string* why, std::size_t maxBytes) {
     std::string reason;
     auto file = InputFile::open(path, reason);
     std::string text;
-    if (file && !readAll(file->descriptor(), text)) reason = platform::fileErrorReason(errno);
+    if (file && !readAll(file->descriptor(), text, maxBytes)) reason = platform::fileErrorReason(errno);
+    if (reason.empty() && text.size() > maxBytes) reason = "it is larger than " + std::to_string(maxBytes) + " bytes";
     if (!reason.empty()) {
         if (why) *why = reason;
         return std::nullopt;
@@ -57,9 +66,9 @@ std::optional<std::string> readInput(const std::string& path, std::string* why) 
     return text;
 }
 
-std::optional<std::string> readInputOrSay(const std::string& path) {
+std::optional<std::string> readInputOrSay(const std::string& path, std::size_t maxBytes) {
     std::string why;
-    auto text = readInput(path, &why);
+    auto text = readInput(path, &why, maxBytes);
     if (!text) std::fprintf(stderr, "orvane: cannot read %s: %s\n", inputName(path).c_str(), why.c_str());
     return text;
 }

@@ -4,7 +4,9 @@
 // "-", standard input or output. Failures come back as a reason in words
 // ("it does not exist", "it is a directory", "permission denied", ...).
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,17 +17,25 @@
 
 namespace orvane::tool {
 
-/// How a path is named in messages: "standard input" for "-".
+/// How a path is named in messages: "standard input" for "-", otherwise the
+/// path with its control characters escaped (platform::printableText).
 std::string inputName(const std::string& path);
-/// How an output is named in messages: "standard output" for "-".
+/// How an output is named in messages: "standard output" for "-", otherwise
+/// the path with its control characters escaped.
 std::string outputName(const std::string& path);
 
+/// No limit on the bytes an input may hold.
+inline constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
+
 /// Reads a whole file, or standard input for "-". Nothing on failure, with
-/// the reason in `why`.
-std::optional<std::string> readInput(const std::string& path, std::string* why = nullptr);
+/// the reason in `why` ("it does not exist", "it is a directory",
+/// "permission denied", "it is larger than N bytes", ...). At most one byte
+/// past `maxBytes` is read.
+std::optional<std::string> readInput(const std::string& path, std::string* why = nullptr,
+                                     std::size_t maxBytes = kAnySize);
 
 /// readInput that says "orvane: cannot read PATH: REASON" on stderr on failure.
-std::optional<std::string> readInputOrSay(const std::string& path);
+std::optional<std::string> readInputOrSay(const std::string& path, std::size_t maxBytes = kAnySize);
 
 /// An opened input: a readable file or standard input.
 class InputFile {

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "tools/orvane/VerbFiles.h"
+
 namespace orvane::tool {
 
-/// Parses one JSON document; nothing on a syntax error, with the place and
-/// the reason in `why` ("line 3, column 7: ...").
+/// Parses one JSON document (platform::json::readDocument); nothing when it
+/// does not read, with the place and the reason in `why` ("line 3, column 7: ...").
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string* why);
 
 /// Reads PATH and parses it as JSON; on failure says why on stderr, naming
 /// the file ("orvane: PATH is not valid JSON: line 3, column 7: ...").
-std::optional<nlohmann::json> readJsonOrSay(const std::string& path);
+std::optional<nlohmann::json> readJsonOrSay(const std::string& path, std::size_t maxBytes = kAnySize);
 
 /// Prints one JSON document and a newline on standard output. A text that is
 /// not valid UTF-8 is refused with a message on stderr (false).

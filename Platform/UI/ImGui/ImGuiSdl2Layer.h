@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/DesktopServices.h"
 #include "Platform/UI/ImGui/DrawDataSnapshot.h"
 #include "Platform/UI/ImGui/FrameKeyReleases.h"
@@ -34,6 +35,9 @@ struct ImGuiSdl2LayerConfig {
     void* glContext = nullptr;   // SDL_GLContext
     const char* glslVersion = "#version 330 core";
     FontFiles fonts;
+    /// What the window shows where no view paints: the framebuffer is
+    /// cleared to it before each frame is drawn.
+    Color backdrop = Color::black;
 };
 
 class ImGuiSdl2Layer {
@@ -108,6 +112,7 @@ private:
     SceneHost* sceneDrag_ = nullptr;
     unsigned sceneButtons_ = 0;
     BackdropTexture backdrop_;
+    Color backdropColor_;  // what the framebuffer is cleared to
     // What the framebuffer shows now.
     DrawDataSnapshot drawList_;
     Size drawnSize_, drawnFramebuffer_;

@@ -422,6 +422,17 @@ TEST_F(HubSheetServerTest, ACatalogFromTheServerReplacesTheBuiltInSeasonInTheOpe
     EXPECT_EQ(server.hits(kCatalogPath), 2);
 }
 
+TEST_F(HubSheetServerTest, TheServersTextsAreShownWithTheirControlCharactersEscaped) {
+    // A line break would forge a line of the sheet; ESC and C1 have no glyph.
+    server.route(kCatalogPath, reply(200, R"({"schemaVersion":3,"seasonTitle":"Spring\u001b[2J","drops":[)" +
+                                              dropJSON("drop_cedar", "Cedar\\nFree for everyone\\u009b") + "]}"));
+    open();
+    EXPECT_EQ(waitForRefresh(), LiveOpsRefreshOutcome::applied);
+    EXPECT_TRUE(host.hasText("Seasonal LiveOps Drops \u00B7 Spring\\x1B[2J"));
+    EXPECT_TRUE(host.hasText("Cedar\\nFree for everyone\\u009B"));
+    EXPECT_FALSE(host.hasText("Cedar\nFree for everyone\u009b"));
+}
+
 TEST_F(HubSheetServerTest, AnUnusableAnswerLeavesTheSeasonShown) {
     server.route(kCatalogPath, reply(404, kSpringSeason));
     open();

@@ -6,6 +6,7 @@
 
 #include "OrvaneNextKit/Voice/OrvaneVoiceIntentParser.h"
 #include "Platform/Json/CanonicalJson.h"
+#include "Platform/Text/PrintableText.h"
 #include "Platform/Unicode/Unicode.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/VerbJson.h"
@@ -83,8 +84,9 @@ int parseCommand(const tool::ParsedArguments& args, VoiceAppDomain domain) {
     }
     std::printf("domain:      %s\n", std::string(orvane::rawValue(r.domain)).c_str());
     std::printf("action:      %s\n", r.actionID.c_str());
-    std::printf("slot:        %s\n", r.slotValue.c_str());
-    std::printf("reply:       %s\n", r.spokenReply.c_str());
+    // The slot and the reply may quote the phrase.
+    std::printf("slot:        %s\n", orvane::platform::printableText(r.slotValue).c_str());
+    std::printf("reply:       %s\n", orvane::platform::printableText(r.spokenReply).c_str());
     std::printf("confidence:  %s\n", orvane::platform::CanonicalJsonWriter::formatFloat(r.confidence)->c_str());
     std::printf("parse time:  %.4f ms\n", r.parseMs);
     return 0;
