@@ -38,6 +38,5 @@ TEST_P(AppOutput, WritesARegularFileAndRefusesEverythingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, AppOutput,
-                         ::testing::Combine(::testing::ValuesIn(kWriters),
-                                            ::testing::ValuesIn(orvane::testing::kAllOutputTargets)),
+                         ::testing::ValuesIn(orvane::testing::writerRows(kWriters)),
                          orvane::testing::writerRowName);

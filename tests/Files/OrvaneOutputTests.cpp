@@ -75,8 +75,7 @@ TEST_P(OrvaneOutput, WritesARegularFileAndRefusesEverythingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVerb, OrvaneOutput,
-                         ::testing::Combine(::testing::ValuesIn(kWriters),
-                                            ::testing::ValuesIn(orvane::testing::kAllOutputTargets)),
+                         ::testing::ValuesIn(orvane::testing::writerRows(kWriters)),
                          orvane::testing::writerRowName);
 
 TEST(OrvaneOutputFailure, AnExportThatFailsLeavesTheOldFile) {

@@ -39,6 +39,23 @@ inline std::string writerRowName(const ::testing::TestParamInfo<WriterOnTarget>&
     return std::string(std::get<0>(info.param).name) + "_" + outputTargetName(std::get<1>(info.param));
 }
 
+inline bool fillsAFolder(const Writer& writer) {
+    return writer.args.end() != std::find(writer.args.begin(), writer.args.end(), "DIR");
+}
+
+/// Every writer on every target, but for a folder's writer on "-": it has
+/// no such row, the folder being its only output.
+template <std::size_t N>
+std::vector<WriterOnTarget> writerRows(const Writer (&writers)[N]) {
+    std::vector<WriterOnTarget> rows;
+    for (const Writer& writer : writers) {
+        for (const OutputTarget target : kAllOutputTargets) {
+            if (!(fillsAFolder(writer) && target == OutputTarget::dash)) rows.emplace_back(writer, target);
+        }
+    }
+    return rows;
+}
+
 /// Makes the inputs in `in`, once per row, before the writer runs.
 using MakeInputs = void (*)(const std::filesystem::path& in);
 
@@ -48,9 +65,6 @@ inline void runWriterOnTarget(const Writer& writer, OutputTarget target, MakeInp
     const std::filesystem::path out = environment.root() / "out";
     std::filesystem::create_directories(in);
     makeInputs(in);
-    const bool fillsAFolder = writer.args.end() != std::find(writer.args.begin(), writer.args.end(), "DIR");
-    // A folder's writer has no "-": that row is the file case again.
-    if (fillsAFolder && target == OutputTarget::dash) GTEST_SKIP() << writer.name << " writes into a folder";
     OutputTargetSite site(target, out, writer.fileName);
     std::string why;
     if (!site.make(why)) GTEST_SKIP() << why;
