@@ -160,4 +160,18 @@ std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     return Orvane3DBlueprint::fromJSON(*json);
 }
 
+bool holdsInnerWhiteSpace(std::string_view text) {
+    text = platform::trimmedWhitespaceAndNewlines(text);
+    // ASCII white space, and the non-ASCII spaces and breaks a mail program
+    // or a word processor puts in: no-break space, NEL, line and paragraph separators.
+    constexpr std::string_view kOthers[] = {"\xC2\xA0", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    for (char ch : text) {
+        if (ch == ' ' || (ch >= '\t' && ch <= '\r')) return true;
+    }
+    for (std::string_view other : kOthers) {
+        if (text.find(other) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace orvane::OrvaneUGCShareCodec

@@ -45,4 +45,9 @@ BlueprintSharePackage encode(const Orvane3DBlueprint& blueprint);
 /// Sharing limits are not applied here.
 std::optional<Orvane3DBlueprint> decode(std::string_view text);
 
+/// Whether `text`, once trimmed at both ends as decode() trims it, still
+/// holds white space or a line break: decode() refuses such a text (a code
+/// wrapped over two lines by a mail program), and callers say how to mend it.
+bool holdsInnerWhiteSpace(std::string_view text);
+
 }  // namespace orvane::OrvaneUGCShareCodec

@@ -80,10 +80,15 @@ INSTANTIATE_TEST_SUITE_P(EveryVerb, OrvaneOutput,
 
 TEST(OrvaneOutputFailure, AnExportThatFailsLeavesTheOldFile) {
     ExistingOutput existing;
-    // No encoder takes a picture this small; the writer gives up at the start.
-    const auto r = orvane::testing::runOrvane(
-        {"reel", "export", "--frames", "1", "--size", "2x2", "--out", existing.path.string()});
+    // libx265 takes no frame rate this high (a time scale the exporter
+    // allows); the writer gives up at the start. The verb refuses sizes the
+    // encoders would refuse before it starts, so a rate is what fails here.
+    const std::string program = "ORVANE_HEVC_ENCODER=software exec \"$0\" \"$@\"";
+    const auto r = orvane::testing::runProgram(
+        "sh", {"-c", program, orvane::testing::orvaneToolPath(), "reel", "export", "--frames", "1", "--size", "16x16",
+               "--fps", "2147483647", "--out", existing.path.string()});
     EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("Could not initialize hardware video writer."), std::string::npos) << r.err;
     EXPECT_EQ(readWholeFile(existing.path), "keep");
     EXPECT_EQ(existing.entries(), 1u) << "no temporary is left";
 }

@@ -23,9 +23,10 @@ struct ToolResult {
 };
 
 /// Where the child's standard output goes: captured, a file opened for
-/// writing (e.g. "/dev/full"), or a pipe whose reader has gone.
+/// writing (e.g. "/dev/full"), a pipe whose reader has gone, or nowhere
+/// (descriptor 1 closed, as `>&-` leaves it).
 struct StdoutTarget {
-    enum class Kind { capture, file, closedPipe };
+    enum class Kind { capture, file, closedPipe, closed };
     Kind kind = Kind::capture;
     std::string path;
 };
@@ -53,6 +54,8 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     if (stdoutTarget.kind == StdoutTarget::Kind::file) {
         posix_spawn_file_actions_addopen(&actions, 1, stdoutTarget.path.c_str(), O_WRONLY | O_TRUNC, 0);
+    } else if (stdoutTarget.kind == StdoutTarget::Kind::closed) {
+        posix_spawn_file_actions_addclose(&actions, 1);
     } else {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     }

@@ -6,7 +6,8 @@
 
 namespace orvane::tool {
 
-/// Runs `verb` on the words of `argv` after its name (argv[1]). The
+/// Runs `verb` on the words of `argv` after its name (argv[1]), with a
+/// closed standard stream reserved first (reserveStandardStreams). The
 /// settings are read first, so that a file that cannot be used is said by
 /// every verb, whether or not it needs a setting.
 int runVerbCommandLine(const Verb& verb, int argc, char** argv);

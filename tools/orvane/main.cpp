@@ -13,11 +13,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "tools/orvane/RunVerb.h"
+#include "tools/orvane/StandardOutput.h"
 
 namespace {
 
@@ -47,6 +49,10 @@ const VerbEntry* findVerb(const char* name) {
     }
     return nullptr;
 }
+
+/// The end of --help and --version, as of a verb: a closed pipe is exit 1
+/// (not a signal), and a failed write is said with its reason.
+int finishPrinting() { return orvane::tool::finishStandardOutput() ? 0 : 1; }
 
 int unknownVerb(const char* name) {
     std::fprintf(stderr, "orvane: unknown verb '%s'\n", name);
@@ -100,14 +106,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* name = argv[1];
-    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
-        (std::strcmp(name, "help") == 0 && argc == 2)) {
-        printUsage(stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (std::strcmp(name, "--version") == 0) {
-        std::fputs("orvane " ORVANE_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+    const bool help = std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
+                      (std::strcmp(name, "help") == 0 && argc == 2);
+    const bool version = std::strcmp(name, "--version") == 0;
+    if (help || version) {
+        // Only here: an ignored signal stays ignored in a verb program this
+        // process becomes, and those set their own.
+        std::signal(SIGPIPE, SIG_IGN);
+        orvane::tool::reserveStandardStreams();
+        if (help) printUsage(stdout);
+        if (version) std::fputs("orvane " ORVANE_VERSION "\n", stdout);
+        return finishPrinting();
     }
     if (std::strcmp(name, "help") == 0) {
         if (argc > 3) {

@@ -42,7 +42,8 @@ public:
     /// True once the refresh has ended on the main queue (applied or not).
     bool isFinished() const;
     LiveOpsRefreshOutcome outcome() const;
-    /// For an undecodable document, which member made it unreadable; read it
+    /// Why the refresh failed (the transport error, the status, the member
+    /// that made a document unreadable); read it
     /// on the main queue once the task has finished.
     std::string why() const;
 

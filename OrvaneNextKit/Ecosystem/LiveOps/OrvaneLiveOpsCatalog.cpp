@@ -37,8 +37,19 @@ std::string OrvaneLiveOpsCatalog::defaultEndpoint() { return platform::Settings:
 LiveOpsRefreshOutcome OrvaneLiveOpsCatalog::judge(const platform::HttpResult& result,
                                                   std::optional<LiveOpsCatalogPayload>* payload, std::string* why) {
     if (result.error == platform::HttpError::cancelled) return LiveOpsRefreshOutcome::cancelled;
-    if (result.error != platform::HttpError::none || !result.response) return LiveOpsRefreshOutcome::transportError;
-    if (result.response->status != 200) return LiveOpsRefreshOutcome::badStatus;
+    // The reason goes with the outcome, for tools: the library's words, or the status.
+    if (result.error != platform::HttpError::none || !result.response) {
+        if (why) {
+            // "transport error" is the outcome's own name; a narrower kind is worth saying.
+            *why = result.error == platform::HttpError::transport ? "" : platform::describe(result.error);
+            if (!result.detail.empty()) *why += (why->empty() ? "" : ": ") + result.detail;
+        }
+        return LiveOpsRefreshOutcome::transportError;
+    }
+    if (result.response->status != 200) {
+        if (why) *why = "HTTP status " + std::to_string(result.response->status);
+        return LiveOpsRefreshOutcome::badStatus;
+    }
     auto decoded = LiveOpsCatalogPayload::fromJSON(result.response->body, why);
     if (!decoded) return LiveOpsRefreshOutcome::undecodable;
     if (decoded->drops.empty()) return LiveOpsRefreshOutcome::emptyDrops;

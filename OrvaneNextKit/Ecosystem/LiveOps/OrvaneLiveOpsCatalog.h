@@ -64,7 +64,9 @@ public:
 
     /// What a finished request means for the catalog, and the season it
     /// brings when it is to be applied. Pure.
-    /// `why` gets which member made an undecodable document unreadable.
+    /// `why` gets the reason for a failure: the transport error in the HTTP
+    /// library's words, the status other than 200, or which member made an
+    /// undecodable document unreadable.
     static LiveOpsRefreshOutcome judge(const platform::HttpResult& result,
                                        std::optional<LiveOpsCatalogPayload>* payload, std::string* why = nullptr);
 

@@ -426,9 +426,7 @@ TEST_F(OrvaneRobustness, HostileInputsAreRefusedBeforeTheyAreParsed) {
     const Row rows[] = {
         {"share encode", {"share", "encode", brackets.string()}, "it is larger than 1048576 bytes"},
         {"room invite", {"room", "invite", brackets.string()}, "it is larger than 1048576 bytes"},
-        {"bridge send",
-         {"bridge", "send", brackets.string(), "127.0.0.1:9"},
-         "is neither a share code nor a blueprint"},
+        {"bridge send", {"bridge", "send", brackets.string(), "127.0.0.1:9"}, "it is larger than 1048576 bytes"},
         {"share encode, nested", {"share", "encode", deep.string()}, "line 1, column 70: nested deeper than 64 levels"},
         {"physics cargo, nested", {"physics", "cargo", deep.string()}, "nested deeper than 64 levels"},
         {"replay encode, nested", {"replay", "encode", deep.string(), "-"}, "nested deeper than 64 levels"},

@@ -21,7 +21,7 @@ namespace tool = orvane::tool;
 constexpr double kDefaultMaxBlowoutPercent = 1.0;
 
 const char* const kUsage =
-    "usage: orvane audit IMAGE [--app NAME] [--max-blowout P]\n"
+    "usage: orvane audit IMAGE [--app NAME] [--max-blowout P] [--json]\n"
     "  Audits a rendered frame (PNG or JPEG): image statistics and gates, the\n"
     "  text visible in it, a score out of 100 and a verdict. Prints the report\n"
     "  as JSON. Exit status 0 when the frame passed, 1 when it did not or the\n"
@@ -29,7 +29,8 @@ const char* const kUsage =
     "  --app NAME         name reported for the application (default: the file name\n"
     "                     without its extension)\n"
     "  --max-blowout P    largest acceptable share of blown-out pixels, in percent,\n"
-    "                     0 to 100 (default 1)\n";
+    "                     0 to 100 (default 1)\n"
+    "  --json             accepted for scripts; the report is JSON in any case\n";
 
 std::optional<double> parsePercent(const std::string& text) {
     double value = 0;
@@ -40,7 +41,8 @@ std::optional<double> parsePercent(const std::string& text) {
     return value;
 }
 
-const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--max-blowout"}, {}};
+// The report is always JSON; --json is taken as every data verb takes it.
+const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--max-blowout"}, {"--json"}};
 
 int runAudit(const tool::Arguments& args) {
     auto parsed = tool::parseArguments(args, kSyntax);

@@ -1,6 +1,7 @@
 // orvane bake OUTDIR — writes every weathering preset's albedo, normal and
 // roughness maps as PNG files, so a person can look at them.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,9 @@
 
 #include "OrvaneNextKit/Rendering/OrvaneSceneKitRealism.h"
 #include "OrvaneNextKit/Rendering/ProceduralWeatheringBaker.h"
+#include "Platform/Files/FileErrors.h"
 #include "Platform/Image/PngFile.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -62,7 +65,14 @@ int runBake(const orvane::tool::Arguments& args) {
     std::vector<WeatheringMaterialPreset> presets;
     if (auto name = parsed.option("--preset")) {
         auto preset = fromRaw<WeatheringMaterialPreset>(*name);
-        if (!preset) return tool::usageError("unknown preset '" + *name + "'", kUsage);
+        if (!preset) {
+            std::string known;
+            for (auto each : allCases<WeatheringMaterialPreset>()) {
+                known += known.empty() ? "" : ", ";
+                known += rawValue(each);
+            }
+            return tool::usageError("unknown preset '" + *name + "' (one of: " + known + ")", kUsage);
+        }
         presets.push_back(*preset);
     } else {
         const auto all = allCases<WeatheringMaterialPreset>();
@@ -71,9 +81,14 @@ int runBake(const orvane::tool::Arguments& args) {
 
     const std::filesystem::path outDir = parsed.positional.front();
     std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
-    if (ec || !std::filesystem::is_directory(outDir)) {
-        std::fprintf(stderr, "orvane: cannot create folder %s\n", outDir.string().c_str());
+    const bool standsThere = std::filesystem::exists(outDir, ec);
+    if (!ec) std::filesystem::create_directories(outDir, ec);
+    std::error_code notADirectory;
+    if (ec || !std::filesystem::is_directory(outDir, notADirectory)) {
+        const std::string why = standsThere ? "something other than a folder stands there"
+                                            : platform::fileErrorReason(ec ? ec.value() : ENOTDIR);
+        std::fprintf(stderr, "orvane: cannot create folder %s: %s\n", platform::printableText(outDir.string()).c_str(),
+                     why.c_str());
         return 1;
     }
 

@@ -111,24 +111,35 @@ int browse(const ParsedArguments& args) {
     return 0;
 }
 
-std::optional<Orvane3DBlueprint> blueprintFrom(const std::string& argument) {
+/// The blueprint a `send` argument names: a share code or link, or a file
+/// holding one or a blueprint's JSON. Nothing when it is none of these, said
+/// on stderr: a file that cannot be read with its reason, unless the
+/// argument looks like a code (then it is a code that does not verify).
+std::optional<Orvane3DBlueprint> blueprintFromOrSay(const std::string& argument) {
     if (auto decoded = OrvaneUGCShareCodec::decode(argument)) return decoded;
-    const auto text = readInput(argument, nullptr, Orvane3DBlueprint::maxDocumentBytes);
-    if (!text) return std::nullopt;
-    if (auto decoded = OrvaneUGCShareCodec::decode(*text)) return decoded;
-    return Orvane3DBlueprint::fromJSON(*text);
+    std::string why;
+    const auto text = readInput(argument, &why, Orvane3DBlueprint::maxDocumentBytes);
+    if (text) {
+        if (auto decoded = OrvaneUGCShareCodec::decode(*text)) return decoded;
+        if (auto blueprint = Orvane3DBlueprint::fromJSON(*text)) return blueprint;
+    }
+    const bool looksLikeACode = argument.rfind(OrvaneUGCShareCodec::codePrefix, 0) == 0 ||
+                                argument.find("code=") != std::string::npos;
+    if (!text && !looksLikeACode) {
+        std::fprintf(stderr, "orvane: cannot read %s: %s\n", inputName(argument).c_str(), why.c_str());
+    } else {
+        std::fprintf(stderr, "orvane: '%s' is neither a share code nor a blueprint file\n",
+                     platform::printableText(argument).c_str());
+    }
+    return std::nullopt;
 }
 
 int send(const ParsedArguments& args) {
     if (args.positional.size() != 2) return usageError("bridge send takes CODE-OR-BLUEPRINT and HOST:PORT", kUsage);
     const auto endpoint = platform::splitEndpoint(args.positional[1]);
     if (!endpoint) return usageError("'" + args.positional[1] + "' is not HOST:PORT", kUsage);
-    const auto blueprint = blueprintFrom(args.positional[0]);
-    if (!blueprint) {
-        std::fprintf(stderr, "orvane: '%s' is neither a share code nor a blueprint file\n",
-                     platform::printableText(args.positional[0]).c_str());
-        return 1;
-    }
+    const auto blueprint = blueprintFromOrSay(args.positional[0]);
+    if (!blueprint) return 1;
     const auto package = OrvaneUGCShareCodec::encode(*blueprint);
     if (!package.isValid) {
         std::fprintf(stderr, "orvane: this blueprint may not be shared:\n");

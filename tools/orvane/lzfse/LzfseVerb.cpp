@@ -22,6 +22,7 @@
 #include "Platform/Lzfse/Lzfse.h"
 #include "Platform/Memory/HugePageBuffer.h"
 #include "Platform/Text/PrintableText.h"
+#include "tools/orvane/StandardOutput.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/VerbFiles.h"
 #include "tools/orvane/lzfse/BackgroundWriter.h"
@@ -52,10 +53,16 @@ std::shared_ptr<std::uint8_t[]> hugePagePiece(std::size_t bytes) {
     return {buffer, buffer->data()};
 }
 
+// "-" is named in words: "cannot write standard output: ...", as every verb says it.
 int cannot(const char* what, const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "orvane: cannot %s %s: %s\n", what, orvane::platform::printableText(path).c_str(),
-                 reason.c_str());
+    const std::string name =
+        std::strcmp(what, "read") == 0 ? orvane::tool::inputName(path) : orvane::tool::outputName(path);
+    std::fprintf(stderr, "orvane: cannot %s %s: %s\n", what, name.c_str(), reason.c_str());
     return 1;
+}
+
+std::string writeErrorReason(const std::string& outPath, int error) {
+    return outPath == "-" ? orvane::tool::standardOutputErrorReason(error) : std::strerror(error);
 }
 
 int decodeFile(const std::string& inPath, const std::string& outPath, std::size_t maxBytes) {
@@ -104,7 +111,7 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
     // buffers: a piece stays as it is until the sink's next call returns.
     const lzfse::Sink sink = [&](std::span<const std::uint8_t> piece) { return writer.write(piece); };
     const auto cannotWrite = [&] {
-        return cannot("write", outPath, writer.refused() ? cannotOpen : std::strerror(writer.error()));
+        return cannot("write", outPath, writer.refused() ? cannotOpen : writeErrorReason(outPath, writer.error()));
     };
     std::optional<lzfse::BlockDecoder> decoder;
     while (const std::optional<BlockRun> run = runs.next()) {
@@ -147,9 +154,9 @@ int encodeFile(const std::string& inPath, const std::string& outPath) {
         if (n < 0) return cannot("read", inPath, std::strerror(errno));
         if (n == 0) break;
         if (!encoder.add(std::span(buffer).first(static_cast<std::size_t>(n))))
-            return cannot("write", outPath, std::strerror(writeError));
+            return cannot("write", outPath, writeErrorReason(outPath, writeError));
     }
-    if (!encoder.finish()) return cannot("write", outPath, std::strerror(writeError));
+    if (!encoder.finish()) return cannot("write", outPath, writeErrorReason(outPath, writeError));
     if (!output->commit(reason)) return cannot("write", outPath, reason);
     return 0;
 }

@@ -28,9 +28,10 @@ constexpr const char* kUsage =
     "  --accent R,G,B    accent colour, each 0..1 (default 0.08,0.88,0.78)\n"
     "  --out FILE        where to write ('-': standard output, the receipt then on standard\n"
     "                    error; default: a new Orvane_Reel_*.mp4 in the temporary directory)\n"
-    "  --frames N        number of frames (default 90)\n"
+    "  --frames N        number of frames, 1 or more (default 90)\n"
     "  --fps N           frames per second (default 60)\n"
-    "  --size WxH        even width and height in pixels (default 1080x1920)\n"
+    "  --size WxH        even width and height in pixels, each 16 to 16384 and at most\n"
+    "                    16384x16000 in all (default 1080x1920)\n"
     "  --json            prints the receipt and the file as one JSON object\n";
 
 template <typename Number>
@@ -57,12 +58,23 @@ std::optional<std::array<double, 3>> parseAccent(const std::string& text) {
     return rgb;
 }
 
+// The sizes the encoders take, checked before any work so that a size they
+// would refuse is a usage error in words, not the exporter's "could not
+// initialize" after the snapshot was read: libx265 takes no side under 16
+// pixels, the writer none over 16384, and libavcodec no picture whose padded
+// area passes its limit, which every size up to 16384x16000 keeps below.
+constexpr std::int64_t kMinSide = 16;
+constexpr std::int64_t kMaxSide = 16384;
+constexpr std::int64_t kMaxPixels = 16384LL * 16000;
+constexpr const char* kSizeRule = "--size needs even WxH, each side 16 to 16384, at most 16384x16000 pixels";
+
 std::optional<std::pair<std::int64_t, std::int64_t>> parseSize(const std::string& text) {
     const std::size_t x = text.find('x');
     if (x == std::string::npos) return std::nullopt;
     auto w = parseNumber<std::int64_t>(text.substr(0, x));
     auto h = parseNumber<std::int64_t>(text.substr(x + 1));
-    if (!w || !h || *w <= 0 || *h <= 0 || *w % 2 || *h % 2 || *w > 16384 || *h > 16384) return std::nullopt;
+    if (!w || !h || *w % 2 || *h % 2) return std::nullopt;
+    if (*w < kMinSide || *h < kMinSide || *w > kMaxSide || *h > kMaxSide || *w * *h > kMaxPixels) return std::nullopt;
     return std::pair{*w, *h};
 }
 
@@ -118,7 +130,8 @@ int runExport(const Arguments& args) {
     std::int64_t frames = 90;
     if (auto text = parsed.option("--frames")) {
         auto n = parseNumber<std::int64_t>(*text);
-        if (!n || *n < 0) return orvane::tool::usageError("--frames needs a whole number 0 or more", kUsage);
+        // A clip of no frames is no clip.
+        if (!n || *n < 1) return orvane::tool::usageError("--frames needs a whole number 1 or more", kUsage);
         frames = *n;
     }
     std::int64_t fps = 60;
@@ -132,7 +145,7 @@ int runExport(const Arguments& args) {
     std::int64_t width = 1080, height = 1920;
     if (auto text = parsed.option("--size")) {
         auto size = parseSize(*text);
-        if (!size) return orvane::tool::usageError("--size needs even WxH up to 16384, e.g. 1080x1920", kUsage);
+        if (!size) return orvane::tool::usageError(std::string(kSizeRule) + ", e.g. 1080x1920", kUsage);
         std::tie(width, height) = *size;
     }
     std::optional<orvane::platform::CanvasImage> snapshot;
@@ -176,7 +189,8 @@ int runExport(const Arguments& args) {
             std::error_code ignored;
             std::filesystem::remove(receipt.fileURL, ignored);
             if (!copied) {
-                std::fprintf(stderr, "orvane: cannot write standard output: %s\n", reason.c_str());
+                std::fprintf(stderr, "orvane: cannot write %s: %s\n", orvane::tool::outputName("-").c_str(),
+                             reason.c_str());
                 return 1;
             }
             // The clip is the output; the receipt goes beside it.

@@ -17,7 +17,7 @@ using orvane::tool::Arguments;
 
 const char* const kUsage =
     "usage: orvane replay encode PACKAGE.json OUT   write the package's compressed bytes\n"
-    "       orvane replay decode IN                 print the package JSON\n"
+    "       orvane replay decode IN [--json]        print the package JSON\n"
     "PACKAGE.json, IN or OUT may be - for standard input / output.\n";
 
 int encodePackage(const std::string& inPath, const std::string& outPath) {
@@ -69,7 +69,8 @@ int decodePackage(const std::string& inPath) {
     return 0;
 }
 
-const orvane::tool::VerbSyntax kSyntax{{"encode", "decode"}, {}, {}};
+// decode prints JSON already; --json is taken as every data verb takes it.
+const orvane::tool::VerbSyntax kSyntax{{"encode", "decode"}, {}, {"--json"}};
 
 int runReplay(const Arguments& args) {
     const auto parsed = orvane::tool::parseArguments(args, kSyntax);
@@ -79,7 +80,10 @@ int runReplay(const Arguments& args) {
         return 0;
     }
     const auto& p = parsed.positional;
-    if (p.size() == 3 && p[0] == "encode") return encodePackage(p[1], p[2]);
+    if (p.size() == 3 && p[0] == "encode") {
+        if (parsed.has("--json")) return orvane::tool::usageError("replay encode writes bytes; --json is for decode", kUsage);
+        return encodePackage(p[1], p[2]);
+    }
     if (p.size() == 2 && p[0] == "decode") return decodePackage(p[1]);
     return orvane::tool::usageError("expected encode PACKAGE.json OUT or decode IN", kUsage);
 }

@@ -45,6 +45,10 @@ int runSay(const tool::Arguments& arguments) {
         utterance.text += word;
     }
     utterance.rate = 0.51f;
+    // Nothing to say is a mistake on the command line, not missing voice data.
+    if (utterance.text.find_first_not_of(" \t\n\r\v\f") == std::string::npos) {
+        return tool::usageError("say needs a TEXT that is not empty", kUsage);
+    }
     if (auto rate = args.option("--rate")) {
         char* end = nullptr;
         const float value = std::strtof(rate->c_str(), &end);

@@ -17,7 +17,7 @@ namespace tool = orvane::tool;
 
 const char* const kUsage =
     "usage: orvane share encode [FILE|-] [--json|--code]\n"
-    "       orvane share decode [CODE-OR-LINK|-]\n"
+    "       orvane share decode [CODE-OR-LINK|-] [--json]\n"
     "\n"
     "encode  reads a blueprint's JSON (from FILE, or standard input for '-' or\n"
     "        no FILE) and prints its share package: code, deep link, sizes,\n"
@@ -44,6 +44,8 @@ JsonValue packageJson(const orvane::BlueprintSharePackage& p) {
     };
 }
 
+bool isSizeVerifiedNote(const std::string& note) { return note.rfind("Verified ", 0) == 0; }
+
 void printPackage(const orvane::BlueprintSharePackage& p) {
     std::printf("code:       %s\n", p.shareCode.c_str());
     std::printf("deep link:  %s\n", p.deepLinkURL.c_str());
@@ -52,8 +54,17 @@ void printPackage(const orvane::BlueprintSharePackage& p) {
     std::printf("sha-256:    %s\n", p.sha256Prefix.c_str());
     std::printf("valid:      %s\n", p.isValid ? "yes" : "no");
     std::printf("notes:\n");
-    // A note may name a node kind of the blueprint's.
-    for (const auto& note : p.validationNotes) std::printf("  %s\n", orvane::platform::printableText(note).c_str());
+    // A note may name a node kind of the blueprint's. The size note says
+    // "Verified" even when another rule failed: next to "valid: no" it would
+    // read as a pass, so an invalid package shows the size in plain words.
+    for (const auto& note : p.validationNotes) {
+        if (!p.isValid && isSizeVerifiedNote(note)) {
+            std::printf("  Size within the 4 KB share limit: %lld B compressed (%lld B JSON).\n",
+                        static_cast<long long>(p.compressedBytes), static_cast<long long>(p.rawJSONBytes));
+            continue;
+        }
+        std::printf("  %s\n", orvane::platform::printableText(note).c_str());
+    }
 }
 
 int encodeCommand(const tool::ParsedArguments& args) {
@@ -73,11 +84,12 @@ int encodeCommand(const tool::ParsedArguments& args) {
     if (args.has("--json")) {
         std::printf("%s\n", orvane::platform::writeCanonicalJson(packageJson(package))->c_str());
     } else if (args.has("--code")) {
-        // A blueprint that may not be shared has no code; say why instead.
-        if (package.isValid) {
-            std::printf("%s\n", package.shareCode.c_str());
-        } else {
+        // A blueprint that may not be shared still has its code (but for one
+        // that has no JSON form); what failed goes beside it, exit status 1.
+        if (!package.shareCode.empty()) std::printf("%s\n", package.shareCode.c_str());
+        if (!package.isValid) {
             for (const auto& note : package.validationNotes) {
+                if (isSizeVerifiedNote(note)) continue;
                 std::fprintf(stderr, "orvane: %s\n", orvane::platform::printableText(note).c_str());
             }
         }
@@ -88,8 +100,8 @@ int encodeCommand(const tool::ParsedArguments& args) {
 }
 
 int decodeCommand(const tool::ParsedArguments& args) {
-    if (args.has("--json")) return tool::usageError("share decode always prints JSON; drop --json", kUsage);
-    if (auto code = tool::rejectOptionsOutside(args, {}, "share decode", kUsage)) return *code;
+    // The output is JSON already; --json is accepted, as by every data verb.
+    if (auto code = tool::rejectOptionsOutside(args, {"--json"}, "share decode", kUsage)) return *code;
     if (args.positional.size() > 1) return tool::usageError("share decode takes one CODE-OR-LINK", kUsage);
     std::string text = args.positional.empty() ? "-" : args.positional[0];
     if (text == "-") {
@@ -101,6 +113,11 @@ int decodeCommand(const tool::ParsedArguments& args) {
     const auto blueprint = codec::decode(text);
     if (!blueprint) {
         std::fprintf(stderr, "orvane: invalid or incomplete OV3D share code\n");
+        // The codec refuses white space inside a code; a mail program that
+        // wrapped it is the usual cause, so say how to mend it.
+        if (codec::holdsInnerWhiteSpace(text)) {
+            std::fprintf(stderr, "orvane: the code holds white space or a line break; join it into one line\n");
+        }
         return 1;
     }
     // A decoded blueprint always has a JSON form: it was read from one.
