@@ -286,6 +286,22 @@ TEST_F(ShareSheetTest, ARejectedCodeKeepsTheSheetOpenAndAValidOneThenClosesIt) {
         EXPECT_EQ(sheet.fieldText(), row.text) << row.name << ": kept as typed, for correction";
     }
     EXPECT_EQ(host().all(ui::ElementKind::section).size(), 4u) << "the banner has a section of its own";
+    EXPECT_FALSE(host().hasText(OrvaneBlueprintShareSheet::kJoinLinesHint)) << "the last text above held none";
+
+    // A code a mail program wrapped over two lines: the codec's rule stays,
+    // and the sheet says how to mend the text under the banner.
+    for (const std::string& wrapped : {package.shareCode.substr(0, 40) + "\r\n" + package.shareCode.substr(40),
+                                       package.shareCode.substr(0, 40) + " " + package.shareCode.substr(40)}) {
+        sheet.importText(wrapped);
+        EXPECT_TRUE(sheet.isOpen());
+        EXPECT_TRUE(host().hasText(kRejected));
+        const auto hint = host().findText(OrvaneBlueprintShareSheet::kJoinLinesHint);
+        ASSERT_TRUE(hint) << "white space inside the code is named";
+        EXPECT_EQ(hint->resolvedFont, Font::caption());
+    }
+    sheet.importText("hello");
+    EXPECT_FALSE(host().hasText(OrvaneBlueprintShareSheet::kJoinLinesHint)) << "the hint goes with the text it was for";
+    EXPECT_EQ(host().all(ui::ElementKind::section).size(), 4u) << "the hint shares the banner's section";
     EXPECT_TRUE(sheet.imported.empty());
     EXPECT_EQ(recordedShares(), 0) << "a rejected import records nothing";
     EXPECT_EQ(stores.local->read(graph.key), std::nullopt);

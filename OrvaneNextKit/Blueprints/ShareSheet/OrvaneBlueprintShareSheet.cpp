@@ -54,8 +54,11 @@ bool OrvaneBlueprintShareSheet::runImport() {
     if (!blueprint) {
         // The text stays as typed, for correction.
         statusBanner_ = kRejectedBanner;
+        importHint_.reset();
+        if (OrvaneUGCShareCodec::holdsInnerWhiteSpace(importText_)) importHint_ = kJoinLinesHint;
         return false;
     }
+    importHint_.reset();
     recordShare();
     if (onImport_) onImport_(*blueprint);
     // The title is the sender's: shown with its control characters escaped.
@@ -132,8 +135,12 @@ Element OrvaneBlueprintShareSheet::body(ui::BuildContext& ctx, const ui::SheetCo
     sections.push_back(roomSection());
     sections.push_back(importSection(ctx, sheet));
     if (statusBanner_) {
-        sections.push_back(ui::section(
-            "", ui::items(ui::text(*statusBanner_).withFont(Font::caption().semibold()).foregroundColor(Color::cyan))));
+        std::vector<Element> lines;
+        lines.push_back(ui::text(*statusBanner_).withFont(Font::caption().semibold()).foregroundColor(Color::cyan));
+        if (importHint_) {
+            lines.push_back(ui::text(*importHint_).withFont(Font::caption()).foregroundColor(Color::secondary));
+        }
+        sections.push_back(ui::section("", std::move(lines)));
     }
     auto done = ui::button(ui::text("Done").withFont(Font::body().semibold()), [dismiss = sheet.dismiss] {
         if (dismiss) dismiss();

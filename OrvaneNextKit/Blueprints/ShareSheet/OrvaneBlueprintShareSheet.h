@@ -37,12 +37,16 @@ class OrvaneBlueprintShareSheet {
 
     static constexpr const char* kTitle = "3D Blueprint Share";
     static constexpr const char* kRejectedBanner = "Invalid or incomplete OV3D share code.";
+    /// Under the banner when the rejected text holds white space or a line
+    /// break inside (a code wrapped by a mail program): how to mend it.
+    static constexpr const char* kJoinLinesHint = "The code holds white space or a line break: join it into one line.";
 
     const BlueprintSharePackage& package() const { return package_; }
     /// The room of the current blueprint, named after the application's first three characters.
     CloudflareRoomInvite invite() const;
     const std::string& importText() const { return importText_; }
     const std::optional<std::string>& statusBanner() const { return statusBanner_; }
+    const std::optional<std::string>& importHint() const { return importHint_; }
 
     /// Whether the import text holds anything besides white space and line breaks.
     bool canImport() const;
@@ -64,6 +68,7 @@ class OrvaneBlueprintShareSheet {
     BlueprintSharePackage package_;
     std::string importText_;
     std::optional<std::string> statusBanner_;
+    std::optional<std::string> importHint_;
 };
 
 }  // namespace orvane
