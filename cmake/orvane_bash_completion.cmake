@@ -8,6 +8,8 @@ math(EXPR last "${CMAKE_ARGC} - 1")
 set(output "${CMAKE_ARGV3}")
 set(verbs)
 set(cases)
+set(valueCases)
+set(wordCases)
 foreach(i RANGE 4 ${last})
   set(program "${CMAKE_ARGV${i}}")
   execute_process(COMMAND "${program}" --list-verbs
@@ -27,6 +29,7 @@ foreach(i RANGE 4 ${last})
     set(commands "")
     set(options "--help")
     set(valued "")
+    set(commandWordCases "")
     string(REGEX MATCHALL "[^\n]+" rows "${syntax}")
     foreach(row IN LISTS rows)
       if(row MATCHES "^commands\t(.*)$")
@@ -36,6 +39,12 @@ foreach(i RANGE 4 ${last})
         string(APPEND options " ${CMAKE_MATCH_1}")
       elseif(row MATCHES "^bare\t(.*)$")
         string(APPEND options " ${CMAKE_MATCH_1}")
+      elseif(row MATCHES "^values\t([^\t]*)\t(.*)$")
+        string(APPEND valueCases
+               "        \"${verb} ${CMAKE_MATCH_1}\") COMPREPLY=(\$(compgen -W \"${CMAKE_MATCH_2}\" -- \"\$cur\")); return ;;\n")
+      elseif(row MATCHES "^words\t([^\t]*)\t(.*)$")
+        string(APPEND wordCases
+               "        \"${verb} ${CMAKE_MATCH_1}\") COMPREPLY=(\$(compgen -W \"${CMAKE_MATCH_2}\" -- \"\$cur\")); return ;;\n")
       endif()
     endforeach()
     string(REGEX REPLACE " +" " " options "${options}")
@@ -60,10 +69,31 @@ _orvane() {
         help) [[ \$COMP_CWORD -eq 2 ]] && COMPREPLY=(\$(compgen -W \"${verbList}\" -- \"\$cur\")); return ;;
 ${cases}        *) return ;;
     esac
-    # The value of an option that takes one: a file, or whatever the user types.
+    # The value of an option that takes one: a name from the table the verb
+    # reads it with, or else a file or whatever the user types.
     if [[ \$prev == --* && \" \$valued \" == *\" \$prev \"* ]]; then
+        case \"\${COMP_WORDS[1]} \$prev\" in
+${valueCases}        esac
         COMPREPLY=(\$(compgen -f -- \"\$cur\"))
         return
+    fi
+    # The first word after a command, when the command names one from a
+    # table (sound render CUE): options and their values are not counted.
+    if [[ \$cur != -* && \$COMP_CWORD -gt 2 ]]; then
+        local i word positional=0
+        for ((i = 3; i < COMP_CWORD; i++)); do
+            word=\${COMP_WORDS[i]}
+            if [[ \$word == --*=* ]]; then continue; fi
+            if [[ \$word == -* ]]; then
+                [[ \" \$valued \" == *\" \$word \"* ]] && ((i++))
+                continue
+            fi
+            ((positional++))
+        done
+        if [[ \$positional -eq 0 ]]; then
+            case \"\${COMP_WORDS[1]} \${COMP_WORDS[2]}\" in
+${wordCases}            esac
+        fi
     fi
     if [[ \$cur == -* ]]; then
         COMPREPLY=(\$(compgen -W \"\$options\" -- \"\$cur\"))

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "OrvaneNextKit/Ecosystem/AppTable/OrvaneAppID.h"
 
@@ -16,6 +17,13 @@ inline std::optional<OrvaneAppID> appNamed(const std::string& name, std::string_
         if (caseName(app) == name) return app;
     }
     return appIDFromRaw(name, makerPrefix);
+}
+
+/// The case names, as completion offers them for --app.
+inline std::vector<std::string> appCaseNames() {
+    std::vector<std::string> names;
+    for (OrvaneAppID app : allAppIDs()) names.emplace_back(caseName(app));
+    return names;
 }
 
 /// "unknown application 'X' (one of: a, b, ...; or the raw id, e.g. com.orvane.a)".

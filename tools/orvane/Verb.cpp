@@ -55,6 +55,9 @@ int printSyntax(const VerbSyntax& syntax) {
     line("commands", syntax.commands);
     line("valued", syntax.valued);
     line("bare", syntax.bare);
+    // "values<tab>--preset<tab>a b", "words<tab>render<tab>x y": one line per option or command.
+    for (const auto& [option, names] : syntax.values) line(("values\t" + option).c_str(), names);
+    for (const auto& [command, names] : syntax.commandWords) line(("words\t" + command).c_str(), names);
     return finishStandardOutput() ? 0 : 1;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Core/RawEnum.h"
+
 namespace orvane::tool {
 
 using Arguments = std::vector<std::string>;
@@ -18,7 +20,20 @@ struct VerbSyntax {
     std::vector<std::string> commands;  // first words: "encode", "decode"
     std::set<std::string> valued;       // options with a value: "--app"
     std::set<std::string> bare;         // flags: "--json"
+    /// The values of an option that the verb looks up in a table ("--preset"
+    /// → the preset names), built from that same table; completion offers them.
+    std::map<std::string, std::vector<std::string>> values = {};
+    /// The names a command takes as its first word ("render" → the cues).
+    std::map<std::string, std::vector<std::string>> commandWords = {};
 };
+
+/// The raw values of every case of a RawEnum, for VerbSyntax::values.
+template <typename Enum>
+std::vector<std::string> rawNames() {
+    std::vector<std::string> names;
+    for (auto each : allCases<Enum>()) names.emplace_back(rawValue(each));
+    return names;
+}
 
 /// Parsed command line of one verb: positional words, options with a value
 /// and bare flags. Unknown options are an error.

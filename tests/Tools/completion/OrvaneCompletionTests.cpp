@@ -48,3 +48,44 @@ TEST(OrvaneCompletion, OffersVerbsCommandsAndTheFlagsEachVerbParses) {
     };
     for (const Row& row : rows) EXPECT_EQ(complete(row.words), row.offered) << row.name;
 }
+
+// The values come from the tables the verbs parse them with: each offered
+// value is one the verb takes, checked by running it.
+TEST(OrvaneCompletion, OffersTheValuesAVerbLooksUpInItsTables) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> offered;
+    };
+    const Row rows[] = {
+        {"voice --domain", {"orvane", "voice", "parse", "--domain", "trail"}, {"trailwick"}},
+        {"sound --space", {"orvane", "sound", "render", "--space", "studio"}, {"studioIndoor"}},
+        {"sound --variant", {"orvane", "sound", "render", "--variant", ""}, {"0", "1", "2", "3"}},
+        {"bake --preset", {"orvane", "bake", "maps", "--preset", "poured"}, {"pouredConcrete"}},
+        {"contracts --app", {"orvane", "contracts", "--app", "bright"}, {"brightmoor3D"}},
+        {"ledger --app", {"orvane", "ledger", "show", "--app", "bright"}, {"brightmoor3D"}},
+        {"match --mode", {"orvane", "match", "host", "--mode", "golf"}, {"golfMatchPlay1v1"}},
+        {"sound render CUE", {"orvane", "sound", "render", "subBass"}, {"subBassThump"}},
+        {"a CUE after an option and its value",
+         {"orvane", "sound", "render", "--space", "studioIndoor", "subBass"},
+         {"subBassThump"}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(complete(row.words), row.offered) << row.name;
+
+    // Every name offered is one the verb takes (a usage error is exit 2).
+    for (const std::string& cue : complete({"orvane", "sound", "render", ""})) {
+        const auto r = orvane::testing::runOrvane({"sound", "render", cue, "-"});
+        EXPECT_EQ(r.exitCode, 0) << cue << ": " << r.err;
+    }
+    for (const std::string& domain : complete({"orvane", "voice", "parse", "--domain", ""})) {
+        EXPECT_EQ(orvane::testing::runOrvane({"voice", "parse", "--domain", domain, "hello"}).exitCode, 0) << domain;
+    }
+    for (const std::string& mode : complete({"orvane", "match", "host", "--mode", ""})) {
+        // --listen missing: refused after the mode was read, by another rule.
+        const auto r = orvane::testing::runOrvane({"match", "host", "--mode", mode});
+        EXPECT_EQ(r.err.find("unknown --mode"), std::string::npos) << mode << ": " << r.err;
+    }
+    EXPECT_EQ(complete({"orvane", "sound", "render", "--space", ""}).size(), 4u) << "every acoustic space";
+    // Past the cue, the output file.
+    EXPECT_TRUE(complete({"orvane", "sound", "render", "subBassThump", "/nonexistent-folder/x"}).empty());
+}

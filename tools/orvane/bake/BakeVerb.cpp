@@ -38,7 +38,10 @@ std::optional<std::int64_t> parseInteger(const std::string& text, std::int64_t l
     return value;
 }
 
-const orvane::tool::VerbSyntax kSyntax{{}, {"--dimension", "--seed", "--preset"}, {}};
+const orvane::tool::VerbSyntax kSyntax{{},
+                                       {"--dimension", "--seed", "--preset"},
+                                       {},
+                                       {{"--preset", orvane::tool::rawNames<orvane::WeatheringMaterialPreset>()}}};
 
 int runBake(const orvane::tool::Arguments& args) {
     using namespace orvane;

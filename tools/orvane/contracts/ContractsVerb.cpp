@@ -40,7 +40,7 @@ std::optional<std::chrono::sys_days> dayNamed(const std::string& text) {
     return sys_days{day};
 }
 
-const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--date"}, {"--json"}};
+const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--date"}, {"--json"}, {{"--app", tool::appCaseNames()}}};
 
 int runContracts(const tool::Arguments& arguments) {
     const auto args = tool::parseArguments(arguments, kSyntax);

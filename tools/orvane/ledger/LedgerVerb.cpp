@@ -62,7 +62,7 @@ int showCommand(const tool::ParsedArguments& args) {
                                   args.has("--json"), status);
 }
 
-const orvane::tool::VerbSyntax kSyntax{{"show"}, {"--app"}, {"--json"}};
+const orvane::tool::VerbSyntax kSyntax{{"show"}, {"--app"}, {"--json"}, {{"--app", tool::appCaseNames()}}};
 
 int runLedger(const tool::Arguments& arguments) {
     const auto args = tool::parseArguments(arguments, kSyntax);

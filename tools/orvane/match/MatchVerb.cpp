@@ -28,18 +28,26 @@ const char* const kUsage =
 
 constexpr std::uint32_t kInterpolationDelayMs = 100;
 
+// The modes --mode names, for the parser and for completion.
+const std::pair<const char*, ZeroServerMatchMode> kModes[] = {
+    {"dominoesMatch4P", ZeroServerMatchMode::dominoesMatch4P},
+    {"golfMatchPlay1v1", ZeroServerMatchMode::golfMatchPlay1v1},
+    {"stormRescueCoop2P", ZeroServerMatchMode::stormRescueCoop2P},
+    {"keepDefense4P", ZeroServerMatchMode::keepDefense4P},
+    {"workshopReview2P", ZeroServerMatchMode::workshopReview2P},
+};
+
 std::optional<ZeroServerMatchMode> modeNamed(const std::string& name) {
-    static const std::pair<const char*, ZeroServerMatchMode> modes[] = {
-        {"dominoesMatch4P", ZeroServerMatchMode::dominoesMatch4P},
-        {"golfMatchPlay1v1", ZeroServerMatchMode::golfMatchPlay1v1},
-        {"stormRescueCoop2P", ZeroServerMatchMode::stormRescueCoop2P},
-        {"keepDefense4P", ZeroServerMatchMode::keepDefense4P},
-        {"workshopReview2P", ZeroServerMatchMode::workshopReview2P},
-    };
-    for (const auto& [n, m] : modes) {
+    for (const auto& [n, m] : kModes) {
         if (name == n) return m;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> modeNames() {
+    std::vector<std::string> names;
+    for (const auto& mode : kModes) names.emplace_back(mode.first);
+    return names;
 }
 
 std::uint32_t matchClockMs() {
@@ -55,7 +63,10 @@ std::optional<long> wholeNumber(const std::string& text, long lo, long hi) {
     return v;
 }
 
-const orvane::tool::VerbSyntax kSyntax{{"host", "join"}, {"--listen", "--peers", "--slot", "--slots", "--mode", "--seconds"}, {}};
+const orvane::tool::VerbSyntax kSyntax{{"host", "join"},
+                                       {"--listen", "--peers", "--slot", "--slots", "--mode", "--seconds"},
+                                       {},
+                                       {{"--mode", modeNames()}}};
 
 int run(const Arguments& args) {
     auto parsed = parseArguments(args, kSyntax);

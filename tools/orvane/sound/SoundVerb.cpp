@@ -71,7 +71,11 @@ int runRender(const ParsedArguments& parsed) {
     return 0;
 }
 
-const orvane::tool::VerbSyntax kSyntax{{"render"}, {"--variant", "--space"}, {}};
+const VerbSyntax kSyntax{{"render"},
+                         {"--variant", "--space"},
+                         {},
+                         {{"--space", rawNames<SoundFabAcousticSpace>()}, {"--variant", {"0", "1", "2", "3"}}},
+                         {{"render", rawNames<SoundFab3FoleyCue>()}}};
 
 int runSound(const Arguments& args) {
     const ParsedArguments parsed = parseArguments(args, kSyntax);

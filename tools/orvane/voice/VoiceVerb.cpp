@@ -107,7 +107,10 @@ int commandsCommand(const tool::ParsedArguments& args, VoiceAppDomain domain) {
     return 0;
 }
 
-const orvane::tool::VerbSyntax kSyntax{{"parse", "commands", "run", "domains"}, {"--domain"}, {"--json", "--speak"}};
+const orvane::tool::VerbSyntax kSyntax{{"parse", "commands", "run", "domains"},
+                                       {"--domain"},
+                                       {"--json", "--speak"},
+                                       {{"--domain", tool::rawNames<VoiceAppDomain>()}}};
 
 int runVoice(const tool::Arguments& arguments) {
     const auto args = tool::parseArguments(arguments, kSyntax);
