@@ -104,6 +104,7 @@ TEST_F(InstalledPackage, LaysOutTheStandardTree) {
         "share/man/man1/trailwick3d.1.gz",
         "share/man/man1/orvane.1.gz",
         "share/bash-completion/completions/orvane",
+        "share/bash-completion/completions/trailwick3d",
         "share/doc/trailwick3d/copyright",
         "share/doc/trailwick3d/changelog.gz",
     };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,15 +13,17 @@
 namespace {
 
 const std::string kCompletion = std::string(ORVANE_BINARY_DIR) + "/tools/orvane/generated/orvane.bash";
+const std::string kAppCompletion = std::string(ORVANE_BINARY_DIR) + "/generated/trailwick3d.bash";
 
 /// The words bash offers for the command line `words`, the last one being
-/// the word under the cursor.
+/// the word under the cursor; `words[0]` names the program.
 std::vector<std::string> complete(const std::vector<std::string>& words) {
     std::string array;
     for (const auto& word : words) array += " '" + word + "'";
-    const std::string script = "source '" + kCompletion + "'; COMP_WORDS=(" + array +
-                               "); COMP_CWORD=" + std::to_string(words.size() - 1) +
-                               "; _orvane; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const bool app = words.front() == "trailwick3d";
+    const std::string script = "source '" + (app ? kAppCompletion : kCompletion) + "'; COMP_WORDS=(" + array +
+                               "); COMP_CWORD=" + std::to_string(words.size() - 1) + "; " +
+                               (app ? "_trailwick3d" : "_orvane") + "; printf '%s\\n' \"${COMPREPLY[@]}\"";
     const auto r = orvane::testing::runProgram("bash", {"-c", script});
     std::vector<std::string> offered;
     std::istringstream lines(r.out);
@@ -88,4 +91,36 @@ TEST(OrvaneCompletion, OffersTheValuesAVerbLooksUpInItsTables) {
     EXPECT_EQ(complete({"orvane", "sound", "render", "--space", ""}).size(), 4u) << "every acoustic space";
     // Past the cue, the output file.
     EXPECT_TRUE(complete({"orvane", "sound", "render", "subBassThump", "/nonexistent-folder/x"}).empty());
+}
+
+// trailwick3d's completion is written from its --help: every option the help
+// names is offered, and a FILE after its option is a file name.
+TEST(TrailwickCompletion, OffersTheOptionsTheHelpNames) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> offered;
+    };
+    const Row rows[] = {
+        {"a mode", {"trailwick3d", "--head"}, {"--headless"}},
+        {"options sharing a start", {"trailwick3d", "--sc"}, {"--screenshot", "--scale"}},
+        {"a number of the build sheet", {"trailwick3d", "--curb-r"}, {"--curb-rear-kg"}},
+        {"a value the user types", {"trailwick3d", "--size", ""}, {}},
+        {"a file where none is", {"trailwick3d", "--screenshot", "/nonexistent-folder/x"}, {}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(complete(row.words), row.offered) << row.name;
+
+    const auto help = orvane::testing::runProgram(std::string(ORVANE_BINARY_DIR) + "/bin/trailwick3d", {"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const auto options = complete({"trailwick3d", "--"});
+    for (const std::string option : {"--headless", "--screenshot", "--build-sheet", "--plan", "--report", "--help"}) {
+        EXPECT_NE(std::find(options.begin(), options.end(), option), options.end()) << option;
+    }
+    for (const auto& option : options) {
+        if (option == "--help") continue;
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << ": not in --help";
+    }
+    const std::string here = std::string(ORVANE_BINARY_DIR) + "/bin/trailwick";
+    const auto files = complete({"trailwick3d", "--screenshot", here});
+    EXPECT_NE(std::find(files.begin(), files.end(), here + "3d"), files.end()) << "a FILE is a file name";
 }
