@@ -6,7 +6,10 @@
         --version TEXT --output FILE.1.gz [--verbs] [--see-also PAGE ...]
 
 The usage lines become the SYNOPSIS; a paragraph of "TERM  description"
-rows becomes a list of options, anything else is kept as printed. With
+rows becomes a list of options, anything else is kept as printed. The
+paragraphs headed "exit status:", "environment:" and "files:" become the
+sections EXIT STATUS, ENVIRONMENT and FILES, so the page says what the help
+says there. With
 --verbs the command is a verb tool (`NAME VERB ...`): the verbs listed after
 "verbs:" in its help each get a section with the text of `NAME VERB --help`.
 The page is compressed the way Debian expects (gzip -9, no name, no time).
@@ -128,6 +131,32 @@ def body(lines, lists=True):
     return out
 
 
+SECTIONS = {"exit status:": "EXIT STATUS", "environment:": "ENVIRONMENT", "files:": "FILES"}
+
+
+def split_sections(lines):
+    """The help without its sections' paragraphs, and those paragraphs by section name."""
+    kept, sections = [], {}
+    for block in paragraphs(lines):
+        name = SECTIONS.get(block[0].strip())
+        if name:
+            sections[name] = block[1:]
+        else:
+            kept += block + [""]
+    return kept, sections
+
+
+def section_body(block):
+    rows = as_list(block)
+    if not rows:
+        return verbatim(block)
+    out = []
+    for term, text in rows:
+        out += [".TP", term_markup(term) if term.startswith("-") else "\\fB" + escape(term) + "\\fR",
+                line_start(escape(text))]
+    return out
+
+
 def unbroken_groups(arguments):
     """Keeps each [optional group] on one line: its spaces do not break."""
     out, depth = [], 0
@@ -162,6 +191,7 @@ def main():
     options = parser.parse_args()
 
     usage, rest = split_usage(run_help(options.command, []))
+    rest, sections = split_sections(rest)
     page = [
         f'.TH {options.name.upper()} 1 "" "{escape(options.version)}" "{options.manual}"',
         ".nh",  # option names and settings are not to be hyphenated
@@ -188,6 +218,9 @@ def main():
         for verb in verbs:
             verb_usage, verb_rest = split_usage(run_help(options.command, [verb]))
             page += [f".SS {escape(options.name)} {escape(verb)}", *synopsis(verb_usage), *body(verb_rest, lists=False)]
+    for name in SECTIONS.values():
+        if name in sections:
+            page += [f".SH {name}", *section_body(sections[name])]
     if options.see_also:
         page += [".SH SEE ALSO", ", ".join("\\fB" + escape(p.split("(")[0]) + "\\fR(" + p.split("(")[1] for p in options.see_also)]
 

@@ -231,7 +231,9 @@ TEST_F(InstalledPackage, ManualPagesSayWhatTheHelpSays) {
             while (std::getline(lines, line)) {
                 if (line == "verbs:") {
                     verbs = true;
-                } else if (verbs && !line.empty()) {
+                } else if (verbs && line.empty()) {
+                    break;
+                } else if (verbs) {
                     const std::string verb = line.substr(2, line.find(' ', 2) - 2);
                     mentions.push_back("orvane " + verb + "\n");
                     const auto verbHelp = run("orvane", {verb, "--help"});
@@ -239,6 +241,11 @@ TEST_F(InstalledPackage, ManualPagesSayWhatTheHelpSays) {
                 }
             }
             ASSERT_GT(mentions.size(), 10u) << help.out;
+            // The help's closing paragraphs are the page's own sections.
+            for (const char* section : {"\nEXIT STATUS\n", "\nENVIRONMENT\n", "\nFILES\n", "ORVANE_CLOUD_KV",
+                                        "settings.json"}) {
+                mentions.emplace_back(section);
+            }
         }
         for (const auto& mention : mentions) {
             EXPECT_NE(page.out.find(mention), std::string::npos) << program << ": \"" << mention << "\"";

@@ -33,6 +33,8 @@ std::map<std::string, std::string> listedVerbs(const std::string& help) {
     while (std::getline(lines, line)) {
         if (line == "verbs:") {
             listing = true;
+        } else if (listing && line.empty()) {
+            break;  // the paragraphs after the list: exit status, environment, files
         } else if (listing && line.size() > 13) {
             const std::size_t end = line.find(' ', 2);
             verbs[line.substr(2, end - 2)] = line.substr(line.find_first_not_of(' ', end));
