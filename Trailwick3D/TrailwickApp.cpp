@@ -18,6 +18,8 @@
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Settings.h"
+#include "Platform/Files/OutputFile.h"
+#include "Platform/Text/PrintableText.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
@@ -39,6 +41,7 @@ void usage(std::FILE* out) {
         "  (no mode)          open the window with the van scene\n"
         "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
         "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
+        "                     ('-': to standard output)\n"
         "  --sheet NAME       open the control pill's sheet NAME at start: voice, reel, share, hub or pass\n"
         "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
         "  --scale S          interface scale in pixels per point, 0.5 to 4 (default: the uiScale setting,\n"
@@ -95,11 +98,13 @@ bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link
             store.applyBlueprint(*blueprint);
             return true;
         }
+        // The link came from a browser or a message: shown, never obeyed by the terminal.
         std::fprintf(stderr, "trailwick3d: cannot import '%s': the share code does not verify; opening without it\n",
-                     link.c_str());
+                     orvane::platform::printableText(link).c_str());
         return false;
     }
-    std::fprintf(stderr, "trailwick3d: '%s' is not a share link; opening without it\n", link.c_str());
+    std::fprintf(stderr, "trailwick3d: '%s' is not a share link; opening without it\n",
+                 orvane::platform::printableText(link).c_str());
     return false;
 }
 
@@ -356,17 +361,23 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         // The scene's frame callback posts the simulation step; it runs here,
         // on the main thread, before the views read the store.
         queue.drain();
-        const bool drawn = layer.frame(
-            windowSize,
-            {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())},
-            !capturing && !contentLost);
+        // Both sizes are read here, together, after the events: the window's
+        // from before them and the framebuffer's from after would disagree
+        // across a resize, and that frame would run at a scale of their ratio
+        // (its font atlas and scene targets built for it, then again for the
+        // real one at the next frame).
+        const ui::Size frameSize{static_cast<float>(window->width()), static_cast<float>(window->height())};
+        const ui::Size framebufferSize{static_cast<float>(window->framebufferWidth()),
+                                       static_cast<float>(window->framebufferHeight())};
+        const bool drawn = layer.frame(frameSize, framebufferSize, !capturing && !contentLost);
         if (frame == 0 && options.sheet && !pressPillButton(layer.host(), *options.sheet)) {
             std::fprintf(stderr, "trailwick3d: the control pill is not in the window\n");
             return 1;
         }
         trace.note();
         if (capturing && frame + 1 >= options.frames) {
-            if (!platform::writePng(window->capture(), options.screenshotPath, error)) {
+            if (!platform::writePng(window->capture(), options.screenshotPath, error,
+                                    platform::Dash::isStandardOutput)) {
                 std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
                 return 1;
             }
@@ -410,8 +421,8 @@ int main(int argc, char** argv) {
             const std::string name = argv[++i];
             sheet = orvane::fromRaw<orvane::OrvaneNextControlPill::Sheet>(name);
             if (!sheet) {
-                std::fprintf(stderr, "trailwick3d: unknown sheet '%s'; the sheets are %s\n", name.c_str(),
-                             sheetNames().c_str());
+                std::fprintf(stderr, "trailwick3d: unknown sheet '%s'; the sheets are %s\n",
+                             orvane::platform::printableText(name).c_str(), sheetNames().c_str());
                 return 2;
             }
         } else if (arg == "--size" && i + 1 < argc) {
@@ -442,7 +453,7 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         } else {
-            std::fprintf(stderr, "trailwick3d: unknown argument '%s'\n", arg.c_str());
+            std::fprintf(stderr, "trailwick3d: unknown argument '%s'\n", orvane::platform::printableText(arg).c_str());
             usage(stderr);
             return 2;
         }
@@ -477,6 +488,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < frames; ++i) store.step(kFrameStep);
         printFigures(store);
         return 0;
+    }
+    // A path that cannot take the picture is refused before the window opens.
+    if (!screenshotPath.empty()) {
+        if (auto why = orvane::platform::whyNotWritable(screenshotPath, orvane::platform::Dash::isStandardOutput)) {
+            std::fprintf(stderr, "trailwick3d: cannot write %s: %s\n", screenshotPath.c_str(), why->c_str());
+            return 1;
+        }
     }
     WindowOptions options;
     options.screenshotPath = screenshotPath;

@@ -1,5 +1,6 @@
-// PNG reading and writing through libpng's full API: reading keeps the
-// samples as stored, writing lets the caller trade file size for time.
+// PNG reading and writing through libpng: the full API both ways, which
+// lets the reader keep the stored values and the writer trade file size for
+// time.
 
 #include <png.h>
 
@@ -8,9 +9,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
+#include "Platform/Files/OutputFile.h"
 #include "Platform/Image/PngFile.h"
 
 namespace orvane::platform {
@@ -46,13 +50,21 @@ struct WriteFailure {
     std::longjmp(failure->jump, 1);
 }
 
-void onWriteWarning(png_structp, png_const_charp) {}
+void onWarning(png_structp, png_const_charp) {}
+
+// A failed write keeps its errno for the message.
+void writeBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+    if (!file->write(std::span<const std::uint8_t>(data, length))) png_error(png, std::strerror(errno));
+}
+
+void flushNothing(png_structp) {}
 
 // False when libpng gave up. Nothing with a destructor may live in this
 // function: libpng leaves it by longjmp on an error.
-bool writeRows(std::FILE* file, const std::uint8_t* rgba, png_uint_32 width, png_uint_32 height, PngSpeed speed,
+bool writeRows(OutputFile& file, const std::uint8_t* rgba, png_uint_32 width, png_uint_32 height, PngSpeed speed,
                WriteFailure& failure) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onWriteError, onWriteWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onWriteError, onWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -63,7 +75,7 @@ bool writeRows(std::FILE* file, const std::uint8_t* rgba, png_uint_32 width, png
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, writeBytes, flushNothing);
     if (speed == PngSpeed::fast) {
         png_set_compression_level(png, 3);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
@@ -78,10 +90,87 @@ bool writeRows(std::FILE* file, const std::uint8_t* rgba, png_uint_32 width, png
     return true;
 }
 
+struct ReadState {
+    std::span<const std::uint8_t> bytes;
+    std::size_t offset = 0;
+    std::jmp_buf jump;
+    char message[160] = "";
+};
+
+void readChunk(png_structp png, png_bytep out, png_size_t length) {
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (state->bytes.size() - state->offset < length) png_error(png, "the file ends early");
+    std::memcpy(out, state->bytes.data() + state->offset, length);
+    state->offset += length;
+}
+
+[[noreturn]] void onReadError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    std::longjmp(state->jump, 1);
+}
+
+// Decodes into `rgba` (sized here, once the header has been checked). The
+// stored values are taken as they are: a gAMA or cHRM chunk (ffmpeg writes
+// them for video frames) changes nothing, so every reader sees the bytes the
+// writer meant. Nothing with a destructor may live in this function: libpng
+// leaves it by longjmp on an error.
+bool decodeRows(ReadState& state, std::int64_t maxSide, std::vector<std::uint8_t>* rgba, std::vector<png_bytep>* rows,
+                png_uint_32* width, png_uint_32* height) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onReadError, onWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(state.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &state, readChunk);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > maxSide || h > maxSide) png_error(png, "the picture is too large");
+    const int colorType = png_get_color_type(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "unexpected row layout");
+    rgba->resize(static_cast<std::size_t>(w) * h * 4);
+    rows->resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = rgba->data() + static_cast<std::size_t>(y) * w * 4;
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    *width = w;
+    *height = h;
+    return true;
+}
+
+std::optional<RgbaImage> decode(std::span<const std::uint8_t> bytes, std::int64_t maxSide, std::string& error) {
+    ReadState state;
+    state.bytes = bytes;
+    std::vector<std::uint8_t> rgba;
+    std::vector<png_bytep> rows;
+    png_uint_32 width = 0, height = 0;
+    if (!decodeRows(state, maxSide, &rgba, &rows, &width, &height)) {
+        error = state.message[0] ? state.message : "not a PNG file";
+        return std::nullopt;
+    }
+    return RgbaImage::make(width, height, std::move(rgba));
+}
+
 }  // namespace
 
 bool writePng(std::span<const std::uint8_t> straightRgba, std::int64_t width, std::int64_t height,
-              const std::filesystem::path& path, PngSpeed speed, std::string* error) {
+              const std::filesystem::path& path, PngSpeed speed, std::string* error, Dash dash) {
     const auto count = rgbaByteCount(width, height);
     if (!count || static_cast<std::uint64_t>(*count) != straightRgba.size()) {
         setError(error, "image bytes do not match its size");
@@ -92,117 +181,26 @@ bool writePng(std::span<const std::uint8_t> straightRgba, std::int64_t width, st
         setError(error, "a PNG needs a width and height between 1 and 2^30");
         return false;
     }
-    std::error_code status;
-    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
-        setError(error, "cannot write " + path.string() + ": not a regular file");
-        return false;
-    }
-
-    // Write beside the target and rename, so a failed write never leaves a
-    // truncated file under the real name.
-    std::filesystem::path temporary = path;
-    temporary += ".partial";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    // Through an OutputFile: a failed write never leaves a truncated file
+    // under the real name, and never replaces what was there.
+    std::string reason;
+    auto file = OutputFile::open(path, reason, dash);
     if (!file) {
-        setError(error, "cannot write " + path.string() + ": " + std::strerror(errno));
+        setError(error, "cannot write " + path.string() + ": " + reason);
         return false;
     }
     WriteFailure failure;
-    const bool written = writeRows(file, straightRgba.data(), static_cast<png_uint_32>(width),
-                                   static_cast<png_uint_32>(height), speed, failure);
-    const bool closed = std::fclose(file) == 0;
-    std::error_code renameError;
-    if (written && closed) std::filesystem::rename(temporary, path, renameError);
-    if (!written || !closed || renameError) {
-        const std::string reason = !written  ? (failure.message[0] ? failure.message : "libpng gave up")
-                                   : !closed ? std::strerror(errno)
-                                             : renameError.message();
+    if (!writeRows(*file, straightRgba.data(), static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), speed,
+                   failure)) {
+        setError(error, "cannot write " + path.string() + ": " + (failure.message[0] ? failure.message : "libpng gave up"));
+        return false;
+    }
+    if (!file->commit(reason)) {
         setError(error, "cannot write " + path.string() + ": " + reason);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         return false;
     }
     return true;
 }
-
-namespace {
-
-struct ReadFailure {
-    std::jmp_buf jump;
-    char message[160] = "";
-};
-
-[[noreturn]] void onReadError(png_structp png, png_const_charp message) {
-    auto* failure = static_cast<ReadFailure*>(png_get_error_ptr(png));
-    std::snprintf(failure->message, sizeof failure->message, "%s", message);
-    std::longjmp(failure->jump, 1);
-}
-
-void onReadWarning(png_structp, png_const_charp) {}
-
-struct ByteSource {
-    std::span<const std::uint8_t> bytes;
-    std::size_t offset = 0;
-};
-
-void readFromBytes(png_structp png, png_bytep out, png_size_t length) {
-    auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
-    if (source->bytes.size() - source->offset < length) png_error(png, "the file ends early");
-    std::memcpy(out, source->bytes.data() + source->offset, length);
-    source->offset += length;
-}
-
-// The samples as stored, eight bits each, as RGBA with straight alpha:
-// sixteen-bit files lose their low byte and are not taken for linear light
-// (which libpng's simplified reader assumes of them when no gamma is given).
-// False when libpng gave up; `rgba` is sized here. Nothing with a destructor
-// may live in this function: libpng leaves it by longjmp on an error.
-bool decodeRows(ByteSource& source, png_uint_32 maxSide, png_uint_32& width, png_uint_32& height,
-                std::vector<std::uint8_t>& rgba, ReadFailure& failure) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onReadError, onReadWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    if (setjmp(failure.jump)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &source, readFromBytes);
-    png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > maxSide || height > maxSide) png_error(png, "the image is too large");
-    const png_byte colour = png_get_color_type(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    if (!(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    }
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4) png_error(png, "unexpected pixel layout");
-    rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rgba.data() + static_cast<std::size_t>(y) * width * 4, nullptr);
-    }
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-std::optional<RgbaImage> decodeBytes(std::span<const std::uint8_t> bytes, png_uint_32 maxSide, ReadFailure& failure) {
-    ByteSource source{bytes};
-    png_uint_32 width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    if (!decodeRows(source, maxSide, width, height, rgba, failure)) return std::nullopt;
-    return RgbaImage::make(width, height, std::move(rgba));
-}
-
-}  // namespace
 
 bool writePng(const RgbaImage& image, const std::filesystem::path& path, std::string* error, PngSpeed speed) {
     if (!image.premultipliedAlpha) return writePng(image.rgba, image.width, image.height, path, speed, error);
@@ -210,30 +208,25 @@ bool writePng(const RgbaImage& image, const std::filesystem::path& path, std::st
 }
 
 std::optional<RgbaImage> readPng(const std::filesystem::path& path, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        setError(error, "cannot read " + path.string() + ": " + std::generic_category().message(errno));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        setError(error, "cannot read " + path.string() + ": " + std::strerror(errno));
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        setError(error, "cannot read " + path.string());
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        setError(error, "cannot read " + path.string() + ": " + std::strerror(errno));
         return std::nullopt;
     }
-    ReadFailure failure;
-    auto image = decodeBytes(bytes, std::numeric_limits<png_uint_32>::max(), failure);
-    if (!image) setError(error, "cannot decode " + path.string() + ": " + failure.message);
+    std::string reason;
+    auto image = decode(bytes, std::numeric_limits<std::int64_t>::max(), reason);
+    if (!image) setError(error, "cannot decode " + path.string() + ": " + reason);
     return image;
 }
 
 std::optional<RgbaImage> decodePng(std::span<const std::uint8_t> bytes, std::int64_t maxSide) {
-    ReadFailure failure;
-    const auto limit = static_cast<png_uint_32>(std::clamp<std::int64_t>(maxSide, 0, std::numeric_limits<png_uint_32>::max()));
-    return decodeBytes(bytes, limit, failure);
+    std::string ignored;
+    return decode(bytes, maxSide, ignored);
 }
 
 }  // namespace orvane::platform

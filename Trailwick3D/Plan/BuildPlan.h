@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Trailwick3D/Plan/PartSpec.h"
+#include "Trailwick3D/Plan/PlanWiringSettings.h"
 #include "Trailwick3D/Plan/VanProfile.h"
 
 namespace trailwick::plan {
@@ -56,6 +57,7 @@ struct BuildPlan {
     /// Parts the catalog lacks, carried so the plan opens anywhere.
     std::vector<PartSpec> ownParts;
     std::vector<PlacedPart> parts;
+    WiringSettings wiring;
 
     bool operator==(const BuildPlan&) const = default;
 };

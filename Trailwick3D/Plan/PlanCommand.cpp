@@ -93,7 +93,14 @@ int PlanCommand::run(const BuildSheetInputs& inputs, const PlanResources& resour
 int PlanCommand::report(const BuildSheetInputs& inputs, const PlanResources& resources) const {
     const auto plan = openPlan(planFile_, inputs, resources);
     if (!plan) return 1;
+    std::string tablesError;
+    const auto tables = resources.loadWireTables(tablesError);
+    if (!tables) {
+        say("cannot size the plan's circuits: " + tablesError);
+        return 1;
+    }
     PlanFigurePass pass;
+    pass.setWireTables(&*tables);
     const PlanFigures& figures = pass.compute(*plan);
     std::string out;
     if (json_) {

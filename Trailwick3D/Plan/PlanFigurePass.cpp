@@ -80,6 +80,14 @@ const PlanFigures& PlanFigurePass::compute(const BuildPlan& plan) {
     auto& warnings = figures_.warnings;
     warnings.clear();
     if (warnings.capacity() < 4 * plan.parts.size() + 32) warnings.reserve(4 * plan.parts.size() + 32);
+    // The circuits first: their copper is a mass like any part's.
+    if (wireTables_ != nullptr) {
+        figures_.wiring = wiring_.compute(plan, plan.wiring, *wireTables_);
+    } else {
+        figures_.wiring.circuits.clear();
+        figures_.wiring.warnings.clear();
+        figures_.wiring.copperKg = 0;
+    }
     loads(plan);
     scenarios(plan);
     energy(plan);
@@ -134,9 +142,22 @@ void PlanFigurePass::loads(const BuildPlan& plan) {
         momentY += m * at.y;
         momentZ += m * (van.floorHeightM + at.z);
     }
+    // The copper, on its own line, where its runs lie.
+    const double copper = figures_.wiring.copperKg;
+    if (copper > 0) {
+        const Vec3 at = figures_.wiring.copperCentreM;
+        const double onRear = copper * at.x / wb;
+        rear += onRear;
+        frontRight += (copper - onRear) * (0.5 + at.y / van.frontTrackM);
+        rearRight += onRear * (0.5 + at.y / van.rearTrackM);
+        momentX += copper * at.x;
+        momentY += copper * at.y;
+        momentZ += copper * (van.floorHeightM + at.z);
+    }
     PlanFigures& f = figures_;
     f.partsKg = parts;
-    f.addedKg = fixed;
+    f.wiringKg = copper;
+    f.addedKg = fixed + copper;
     f.fixingsKg = fixed - parts;
     f.curbKg = van.curbKg();
     const double total = f.curbKg + f.addedKg;
@@ -192,6 +213,9 @@ void PlanFigurePass::scenarios(const BuildPlan& plan) {
             added += m;
             rear += m * p.positionM.x / van.wheelbaseM;
         }
+        const double copper = figures_.wiring.copperKg;
+        added += copper;
+        rear += copper * figures_.wiring.copperCentreM.x / van.wheelbaseM;
         TripScenario& sc = figures_.scenarios[i];
         sc.stage = stages[i];
         sc.totalKg = van.curbKg() + added;

@@ -19,6 +19,9 @@ class PlanFigurePass {
     /// Recomputes every figure of `plan`; the result stays valid until the next call.
     const PlanFigures& compute(const BuildPlan& plan);
     const PlanFigures& figures() const { return figures_; }
+    /// The tables the circuits are sized from; without them the plan has
+    /// no circuits and no copper.
+    void setWireTables(const wiring::WireTables* tables) { wireTables_ = tables; }
 
  private:
     void loads(const BuildPlan& plan);
@@ -28,6 +31,8 @@ class PlanFigurePass {
     void placementChecks(const BuildPlan& plan);
 
     PlanFigures figures_;
+    const wiring::WireTables* wireTables_ = nullptr;
+    PlanWiring wiring_;
     std::vector<Box3> boxes_;
     std::vector<PlanWarning> zoneWarnings_, doorWarnings_, overlapWarnings_;
     std::vector<orvane::LayoutRect> topDown_;

@@ -9,6 +9,7 @@
 
 #include "Platform/Core/RawEnum.h"
 #include "Trailwick3D/Plan/PlanGeometry.h"
+#include "Trailwick3D/Plan/PlanWiring.h"
 
 namespace trailwick::plan {
 
@@ -107,7 +108,8 @@ struct PlanWarning {
 struct PlanFigures {
     double partsKg = 0;    // the placed parts as listed
     double fixingsKg = 0;  // the allowance for fixings, wiring and sealant
-    double addedKg = 0;    // parts + fixings
+    double wiringKg = 0;   // the circuits' copper, placed along their runs
+    double addedKg = 0;    // parts + fixings + wiring
     double curbKg = 0;
     RatedLoad gross;           // curb + added against the gross rating
     double payloadLeftKg = 0;  // gross rating − curb − added
@@ -122,8 +124,9 @@ struct PlanFigures {
     double freshWaterL = 0;
     double freshWaterDays = 0;
     std::vector<PlanWarning> warnings;
+    WiringFigures wiring;  // empty without the wiring tables
 
-    bool allChecksPass() const { return warnings.empty(); }
+    bool allChecksPass() const { return warnings.empty() && wiring.warnings.empty(); }
     bool operator==(const PlanFigures&) const = default;
 };
 

@@ -99,8 +99,28 @@ std::optional<std::string> write(const BuildPlan& plan, const PartsCatalog& cata
                                              {"quarterTurns", JsonValue::i64(p.quarterTurns)},
                                              {"edits", std::move(edits)}});
     }
+    JsonValue::Array choices;
+    for (const CircuitChoice& c : plan.wiring.choices) {
+        JsonValue::Object o{{"part", JsonValue::i64(c.part)}};
+        if (c.to) o.emplace("to", JsonValue::i64(*c.to));
+        if (c.critical) o.emplace("critical", *c.critical);
+        if (c.lengthM) o.emplace("lengthM", JsonValue::f64(*c.lengthM));
+        if (!c.size.empty()) o.emplace("size", c.size);
+        if (c.fuseA > 0) o.emplace("fuseA", JsonValue::f64(c.fuseA));
+        choices.emplace_back(std::move(o));
+    }
+    const WiringSettings& w = plan.wiring;
+    JsonValue::Object wiring{{"series", w.series == wiring::WireSeries::awg ? "awg" : "metric"},
+                             {"insulationRatingC", JsonValue::i64(w.conditions.insulationRatingC)},
+                             {"engineSpace", w.conditions.engineSpace},
+                             {"bundledConductors", JsonValue::i64(w.conditions.bundledConductors)},
+                             {"endAllowanceM", JsonValue::f64(w.endAllowanceM)},
+                             {"lfpLowestV", JsonValue::f64(w.lfpLowestV)},
+                             {"agmLowestV", JsonValue::f64(w.agmLowestV)},
+                             {"circuits", std::move(choices)}};
     return orvane::platform::writeCanonicalJson(JsonValue::Object{
         {"format", std::string(kFormat)},
+        {"wiring", std::move(wiring)},
         {"version", JsonValue::i64(kVersion)},
         {"profile", vanProfileJson(plan.profile)},
         {"settings", std::move(settings)},
@@ -108,6 +128,47 @@ std::optional<std::string> write(const BuildPlan& plan, const PartsCatalog& cata
         {"parts", std::move(parts)},
     });
 }
+
+namespace {
+
+void readWiring(JsonRecordReader& reader, const nlohmann::json& root, BuildPlan& plan) {
+    const nlohmann::json* w = reader.object(root, "", "wiring");
+    if (!w) return;
+    WiringSettings& out = plan.wiring;
+    const std::string series = reader.string(*w, "wiring", "series");
+    if (!reader.failed() && series != "awg" && series != "metric") {
+        reader.fail("wiring.series", "must be \"awg\" or \"metric\"");
+    }
+    out.series = series == "metric" ? wiring::WireSeries::metric : wiring::WireSeries::awg;
+    const long long rating = reader.integer(*w, "wiring", "insulationRatingC", 60, 200);
+    if (!reader.failed() && !wiring::insulationColumn(static_cast<int>(rating))) {
+        reader.fail("wiring.insulationRatingC", "must be one of 60, 75, 80, 90, 105, 125 and 200");
+    }
+    out.conditions.insulationRatingC = static_cast<int>(rating);
+    out.conditions.engineSpace = reader.boolean(*w, "wiring", "engineSpace");
+    out.conditions.bundledConductors = static_cast<int>(reader.integer(*w, "wiring", "bundledConductors", 1, 1000));
+    out.endAllowanceM = reader.number(*w, "wiring", "endAllowanceM", 0, 10);
+    out.lfpLowestV = reader.number(*w, "wiring", "lfpLowestV", 1, 1000);
+    out.agmLowestV = reader.number(*w, "wiring", "agmLowestV", 1, 1000);
+    const nlohmann::json* circuits = reader.array(*w, "wiring", "circuits");
+    if (!circuits) return;
+    const long long lastPart = static_cast<long long>(plan.parts.size()) - 1;
+    for (std::size_t i = 0; i < circuits->size() && !reader.failed(); ++i) {
+        const std::string at = JsonRecordReader::element("wiring.circuits", i);
+        const nlohmann::json& entry = (*circuits)[i];
+        CircuitChoice c;
+        c.part = static_cast<int>(reader.integer(entry, at, "part", 0, std::max(lastPart, 0LL)));
+        if (!reader.failed() && lastPart < 0) reader.fail(JsonRecordReader::member(at, "part"), "the plan has no parts");
+        if (reader.has(entry, "to")) c.to = static_cast<int>(reader.integer(entry, at, "to", 0, std::max(lastPart, 0LL)));
+        if (reader.has(entry, "critical")) c.critical = reader.boolean(entry, at, "critical");
+        if (reader.has(entry, "lengthM")) c.lengthM = reader.number(entry, at, "lengthM", 0, 1000);
+        if (reader.has(entry, "size")) c.size = reader.string(entry, at, "size");
+        if (reader.has(entry, "fuseA")) c.fuseA = reader.number(entry, at, "fuseA", 0, 10000);
+        out.choices.push_back(std::move(c));
+    }
+}
+
+}  // namespace
 
 std::optional<BuildPlan> read(std::string_view text, const PartsCatalog& catalog, const std::string& file,
                               JsonProblem& problem) {
@@ -182,6 +243,8 @@ std::optional<BuildPlan> read(std::string_view text, const PartsCatalog& catalog
             plan.parts.push_back(std::move(placed));
         }
     }
+    // Plans written before circuits could be chosen have no "wiring": the defaults.
+    if (!reader.failed() && reader.has(root, "wiring")) readWiring(reader, root, plan);
     if (reader.failed()) {
         problem = *reader.problem();
         return std::nullopt;

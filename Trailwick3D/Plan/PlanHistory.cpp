@@ -56,6 +56,7 @@ bool PlanHistory::removePart(std::size_t index) {
     if (index >= plan_.parts.size()) return false;
     BuildPlan next = plan_;
     next.parts.erase(next.parts.begin() + static_cast<std::ptrdiff_t>(index));
+    forgetPartInWiring(next.wiring, static_cast<int>(index));
     commit(std::move(next));
     return true;
 }

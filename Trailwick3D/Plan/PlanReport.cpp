@@ -94,7 +94,39 @@ JsonValue wheelJson(const WheelFigures& w) {
                              {"againstTyre", ratedJson(w.againstTyre)}};
 }
 
+std::string sizeName(const wiring::ConductorSize* size) { return size ? size->name : "none"; }
+
+// The larger of what the current and what the drop ask for.
+const wiring::ConductorSize* neededSize(const CircuitFigures& c) {
+    if (!c.byAmpacitySize || !c.byDropSize) return nullptr;
+    return c.byAmpacitySize->areaMm2 >= c.byDropSize->areaMm2 ? c.byAmpacitySize : c.byDropSize;
+}
+
+std::string circuitName(const BuildPlan& plan, const CircuitFigures& c) {
+    return fmt::format("{} to {}", partName(plan, c.part), partName(plan, c.to));
+}
+
 }  // namespace
+
+std::string wiringWarningText(const BuildPlan& plan, const WiringFigures& wiring, const WiringWarning& w) {
+    const CircuitFigures& c = wiring.circuits[w.circuit];
+    const std::string name = circuitName(plan, c);
+    switch (w.kind) {
+        case WiringWarningKind::noSizeCarriesIt:
+            return fmt::format("{}: no single wire of the series carries {:.0f} A", name, c.currentA);
+        case WiringWarningKind::sizeBelowNeeded:
+            return fmt::format("{}: {} is below the {} it needs", name, sizeName(c.fittedSize), sizeName(neededSize(c)));
+        case WiringWarningKind::fuseAboveWire:
+            return fmt::format("{}: a {:g} A fuse is above what {} carries", name, c.fuseA, sizeName(c.fittedSize));
+        case WiringWarningKind::dropOverLimit:
+            return fmt::format("{}: {:.1f} % drop, over its {:.0f} % limit", name, c.fittedDropPercent,
+                               c.critical ? wiring::kCriticalDropLimit * 100 : wiring::kOtherDropLimit * 100);
+        case WiringWarningKind::unknownSize:
+            return fmt::format("{}: the size chosen is not in the {} series", name,
+                               wiring.series == wiring::WireSeries::awg ? "AWG" : "metric");
+    }
+    return "";
+}
 
 std::string warningText(const BuildPlan& plan, const PlanWarning& w) {
     const double marginKg = w.limitKg - w.valueKg;
@@ -143,6 +175,8 @@ std::string reportTable(const BuildPlan& plan, const PlanFigures& fig) {
     line(fmt::format("{:<28}{:>12}",
                      fmt::format("Fixings allowance ({:.0f} %)", plan.settings.fixingsAllowance01 * 100),
                      fmt::format("{:.1f} kg", fig.fixingsKg)));
+    line(fmt::format("{:<28}{:>12}", "Wiring copper (" + std::to_string(fig.wiring.circuits.size()) + " runs)",
+                     fmt::format("{:.1f} kg", fig.wiringKg)));
     line(fmt::format("{:<28}{:>12}", "Added mass", fmt::format("{:.1f} kg", fig.addedKg)));
     line(fmt::format("{:<28}{:>12}", "Curb weight", fmt::format("{:.1f} kg", fig.curbKg)));
     line(fmt::format("{:<28}{:>12}", "Payload left", fmt::format("{:.1f} kg", fig.payloadLeftKg)));
@@ -197,11 +231,25 @@ std::string reportTable(const BuildPlan& plan, const PlanFigures& fig) {
     line(fmt::format("Fresh water: {:.1f} L, {:.1f} days at {:.1f} gal a day", fig.freshWaterL, fig.freshWaterDays,
                      plan.settings.waterUseGallonsPerDay));
     line("");
-    if (fig.warnings.empty()) {
+    const WiringFigures& wiring = fig.wiring;
+    if (!wiring.circuits.empty()) {
+        line(fmt::format("Circuits (copper at 30 °C; drop limits 3 % critical, 10 % others; fuse 1.25 x the current):"));
+        line(fmt::format("  {:>8}{:>9}{:>10}{:>10}{:>10}{:>8}{:>8}{:>9}  {}", "one-way", "current", "ampacity", "drop",
+                         "fitted", "drop %", "fuse", "", "from - to"));
+        for (const CircuitFigures& c : wiring.circuits) {
+            line(fmt::format("  {:>7.2f}m{:>8.1f}A{:>10}{:>10}{:>10}{:>8.2f}{:>7g}A{:>9}  {}", c.lengthM, c.currentA,
+                             sizeName(c.byAmpacitySize), sizeName(c.byDropSize), sizeName(c.fittedSize),
+                             c.fittedDropPercent, c.fuseA, c.critical ? "critical" : "", circuitName(plan, c)));
+        }
+        line(fmt::format("  Main fuse at the bank: {:g} A", wiring.mainFuseA));
+        line("");
+    }
+    if (fig.allChecksPass()) {
         line("Every check passes.");
     } else {
-        line(fmt::format("Warnings, worst first ({}):", fig.warnings.size()));
+        line(fmt::format("Warnings, worst first ({}):", fig.warnings.size() + wiring.warnings.size()));
         for (const PlanWarning& w : fig.warnings) line("  WARNING: " + warningText(plan, w));
+        for (const WiringWarning& w : wiring.warnings) line("  WARNING: " + wiringWarningText(plan, wiring, w));
     }
     return out;
 }
@@ -231,6 +279,32 @@ JsonValue reportJson(const BuildPlan& plan, const PlanFigures& fig) {
         if (w.kind == WarningKind::scenarioOverRating) o.emplace("stage", raw(w.stage));
         warnings.emplace_back(std::move(o));
     }
+    JsonValue::Array circuits;
+    for (const CircuitFigures& c : fig.wiring.circuits) {
+        circuits.emplace_back(JsonValue::Object{{"kind", raw(c.kind)},
+                                                {"from", JsonValue::i64(c.part)},
+                                                {"to", JsonValue::i64(c.to)},
+                                                {"text", circuitName(plan, c)},
+                                                {"routedM", f(c.routedM)},
+                                                {"lengthM", f(c.lengthM)},
+                                                {"loopM", f(c.loopM)},
+                                                {"currentA", f(c.currentA)},
+                                                {"systemV", f(c.systemV)},
+                                                {"critical", c.critical},
+                                                {"sizeByAmpacity", sizeName(c.byAmpacitySize)},
+                                                {"sizeByDrop", sizeName(c.byDropSize)},
+                                                {"size", sizeName(c.fittedSize)},
+                                                {"otherSeriesEquivalent", sizeName(c.equivalentSize)},
+                                                {"dropPercent", f(c.fittedDropPercent)},
+                                                {"fuseA", f(c.fuseA)},
+                                                {"copperKg", f(c.copperKg)}});
+    }
+    JsonValue::Array wiringWarnings;
+    for (const WiringWarning& w : fig.wiring.warnings) {
+        wiringWarnings.emplace_back(JsonValue::Object{{"kind", raw(w.kind)},
+                                                      {"circuit", JsonValue::i64(static_cast<std::int64_t>(w.circuit))},
+                                                      {"text", wiringWarningText(plan, fig.wiring, w)}});
+    }
     const EnergyFigures& e = fig.energy;
     return JsonValue::Object{
         {"profile",
@@ -240,6 +314,7 @@ JsonValue reportJson(const BuildPlan& plan, const PlanFigures& fig) {
         {"mass", JsonValue::Object{{"partsKg", f(fig.partsKg)},
                                    {"fixingsKg", f(fig.fixingsKg)},
                                    {"fixingsAllowance01", f(plan.settings.fixingsAllowance01)},
+                                   {"wiringKg", f(fig.wiringKg)},
                                    {"addedKg", f(fig.addedKg)},
                                    {"curbKg", f(fig.curbKg)},
                                    {"payloadLeftKg", f(fig.payloadLeftKg)}}},
@@ -273,7 +348,12 @@ JsonValue reportJson(const BuildPlan& plan, const PlanFigures& fig) {
         {"water", JsonValue::Object{{"freshL", f(fig.freshWaterL)},
                                     {"days", f(fig.freshWaterDays)},
                                     {"useGallonsPerDay", f(plan.settings.waterUseGallonsPerDay)}}},
-        {"checksPass", fig.warnings.empty()},
+        {"wiring", JsonValue::Object{{"series", fig.wiring.series == wiring::WireSeries::awg ? "awg" : "metric"},
+                                     {"mainFuseA", f(fig.wiring.mainFuseA)},
+                                     {"copperKg", f(fig.wiring.copperKg)},
+                                     {"circuits", std::move(circuits)},
+                                     {"warnings", std::move(wiringWarnings)}}},
+        {"checksPass", fig.allChecksPass()},
         {"warnings", std::move(warnings)},
     };
 }

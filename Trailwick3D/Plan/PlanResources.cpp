@@ -38,6 +38,7 @@ PlanResources PlanResources::standard() {
                                            : std::filesystem::path(TRAILWICK_PLAN_SOURCE_DATA);
     r.partsDirectory = base / "parts";
     r.profilesDirectory = base / "profiles";
+    r.wiringDirectory = base / "wiring";
     r.ownPartsFile = orvane::platform::Settings::current().dataDir / "trailwick3d" / "own-parts.json";
     return r;
 }
@@ -92,6 +93,23 @@ std::optional<VanProfile> PlanResources::loadProfile(std::string_view id, std::s
         return std::nullopt;
     }
     return profile;
+}
+
+std::optional<wiring::WireTables> PlanResources::loadWireTables(std::string& error) const {
+    std::string why;
+    const auto ampacity = readWholeFile(wiringDirectory / "ampacity.json", why);
+    if (!ampacity) {
+        error = (wiringDirectory / "ampacity.json").string() + ": " + why;
+        return std::nullopt;
+    }
+    const auto fuses = readWholeFile(wiringDirectory / "fuses.json", why);
+    if (!fuses) {
+        error = (wiringDirectory / "fuses.json").string() + ": " + why;
+        return std::nullopt;
+    }
+    auto tables = wiring::WireTables::read(*ampacity, *fuses, why);
+    if (!tables) error = wiringDirectory.string() + "/" + why;
+    return tables;
 }
 
 std::vector<std::string> PlanResources::profileIds() const {

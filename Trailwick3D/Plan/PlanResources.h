@@ -12,6 +12,7 @@
 
 #include "Trailwick3D/Plan/PartsCatalog.h"
 #include "Trailwick3D/Plan/VanProfile.h"
+#include "Trailwick3D/Plan/WireTables.h"
 
 namespace trailwick::plan {
 
@@ -21,6 +22,7 @@ inline constexpr std::string_view kDefaultProfileId = "sprinter-170-high-roof";
 struct PlanResources {
     std::filesystem::path partsDirectory;     // *.json, each a parts file
     std::filesystem::path profilesDirectory;  // <id>.json, each a profile
+    std::filesystem::path wiringDirectory;    // ampacity.json and fuses.json
     std::filesystem::path ownPartsFile;       // may be absent
 
     /// The installed data when present, else the source tree's; the own
@@ -32,6 +34,8 @@ struct PlanResources {
     PartsCatalog loadCatalog(std::vector<std::string>& problems) const;
     /// The profile named `id` (letters, digits and '-' only).
     std::optional<VanProfile> loadProfile(std::string_view id, std::string& error) const;
+    /// The ampacity and fuse tables circuits are sized from.
+    std::optional<wiring::WireTables> loadWireTables(std::string& error) const;
     /// The ids of the shipped profiles, sorted.
     std::vector<std::string> profileIds() const;
 };

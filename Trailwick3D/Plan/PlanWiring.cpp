@@ -56,6 +56,17 @@ std::optional<std::size_t> sizeNamed(const wiring::WireTables& tables, wiring::W
 
 }  // namespace
 
+void forgetPartInWiring(WiringSettings& wiring, int index) {
+    auto& choices = wiring.choices;
+    choices.erase(std::remove_if(choices.begin(), choices.end(), [&](const CircuitChoice& c) { return c.part == index; }),
+                  choices.end());
+    for (CircuitChoice& c : choices) {
+        if (c.part > index) --c.part;
+        if (c.to && *c.to == index) c.to.reset();
+        else if (c.to && *c.to > index) --*c.to;
+    }
+}
+
 Vec3 terminalPosition(const PlacedPart& part) {
     const Vec3& t = part.spec.terminalM;
     if (t == Vec3{}) return {part.positionM.x, part.positionM.y, part.positionM.z - part.placedSizeM().z / 2};
@@ -104,6 +115,7 @@ const WiringFigures& PlanWiring::compute(const BuildPlan& plan, const WiringSett
     WiringFigures& w = figures_;
     w.circuits.clear();
     w.warnings.clear();
+    w.series = settings.series;
     w.bank = w.fuseBox = -1;
     w.mainFuseA = w.copperKg = 0;
     w.copperCentreM = {};
@@ -149,6 +161,12 @@ const WiringFigures& PlanWiring::compute(const BuildPlan& plan, const WiringSett
         }
         c.fuseA = choice && choice->fuseA > 0 ? choice->fuseA : c.sizing.fuseA;
         const auto& sizes = tables.series(settings.series);
+        const auto& others =
+            tables.series(settings.series == wiring::WireSeries::awg ? wiring::WireSeries::metric : wiring::WireSeries::awg);
+        if (c.sizing.byAmpacity) c.byAmpacitySize = &sizes[*c.sizing.byAmpacity];
+        if (c.sizing.byDrop) c.byDropSize = &sizes[*c.sizing.byDrop];
+        if (c.fitted) c.fittedSize = &sizes[*c.fitted];
+        if (c.sizing.equivalent) c.equivalentSize = &others[*c.sizing.equivalent];
         if (c.fitted) {
             const ConductorSize& size = sizes[*c.fitted];
             c.fittedDropPercent = wiring::dropPercent(size, c.currentA, c.loopM, c.systemV);

@@ -14,34 +14,9 @@
 #include "Platform/Core/RawEnum.h"
 #include "Trailwick3D/Plan/BuildPlan.h"
 #include "Trailwick3D/Plan/CircuitSizing.h"
+#include "Trailwick3D/Plan/PlanWiringSettings.h"
 
 namespace trailwick::plan {
-
-/// What a builder chose for one part's circuit; every member left unset
-/// keeps what the plan works out.
-struct CircuitChoice {
-    int part = -1;  // placed-part index of the part it feeds
-    /// The other end: a placed-part index, or nothing for the default node.
-    std::optional<int> to;
-    std::optional<bool> critical;
-    std::optional<double> lengthM;  // one way, instead of the routed length
-    std::string size;               // a size of the plan's series instead of the chosen one
-    double fuseA = 0;               // a fuse instead of the computed one; 0: computed
-    bool operator==(const CircuitChoice&) const = default;
-};
-
-struct WiringSettings {
-    wiring::WireSeries series = wiring::WireSeries::awg;
-    wiring::RunConditions conditions;
-    /// Slack at each terminal: up to the stud, round a bend, a loop for service.
-    double endAllowanceM = 0.15;
-    /// The bank's lowest working voltage, which an inverter's input current
-    /// is worked at (it draws more as the bank empties).
-    double lfpLowestV = 12.0;
-    double agmLowestV = 11.5;
-    std::vector<CircuitChoice> choices;
-    bool operator==(const WiringSettings&) const = default;
-};
 
 enum class CircuitKind { load, inverter, charger, solarString, solarController, mainFeeder };
 
@@ -61,6 +36,11 @@ struct CircuitFigures {
     double fuseA = 0;                  // the builder's fuse, else the computed one
     double copperKg = 0;               // both conductors of the fitted size
     Vec3 copperCentreM;                // the route's middle by length
+    // The sizes named, in the tables the figures were worked from (nullptr: none).
+    const wiring::ConductorSize* byAmpacitySize = nullptr;
+    const wiring::ConductorSize* byDropSize = nullptr;
+    const wiring::ConductorSize* fittedSize = nullptr;
+    const wiring::ConductorSize* equivalentSize = nullptr;  // in the other series
     bool operator==(const CircuitFigures&) const = default;
 };
 
@@ -73,6 +53,7 @@ struct WiringWarning {
 };
 
 struct WiringFigures {
+    wiring::WireSeries series = wiring::WireSeries::awg;
     std::vector<CircuitFigures> circuits;
     int bank = -1;     // the placed part the bank is (the first battery)
     int fuseBox = -1;  // the first distribution part, if any

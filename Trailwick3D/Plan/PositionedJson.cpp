@@ -318,10 +318,12 @@ long long JsonRecordReader::integer(const nlohmann::json& parent, const std::str
         fail(member(path, key), "must be a whole number");
         return 0;
     }
-    // Unsigned values above the signed range are refused by the range check below.
-    const long long n = v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(maximum)
-                            ? maximum + 1
-                            : v->get<long long>();
+    // Unsigned values may lie above the signed range: refused as they were written.
+    if (v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(maximum)) {
+        fail(member(path, key), fmt::format("{} is outside {} to {}", v->get<std::uint64_t>(), minimum, maximum));
+        return 0;
+    }
+    const long long n = v->get<long long>();
     if (n < minimum || n > maximum) {
         fail(member(path, key), fmt::format("{} is outside {} to {}", n, minimum, maximum));
         return 0;

@@ -1,7 +1,7 @@
 // The plan's one figure pass after one move: every figure and check of a
-// plan of 200 parts. Target: under 100 µs, and no heap allocation once the
-// pass has seen the plan. Baseline: the same pass over the 15-part default
-// plan, for the ratio.
+// plan of 200 parts, with and without its circuits sized. Target: under
+// 100 µs, and no heap allocation once the pass has seen the plan. Baseline:
+// the same pass over the 15-part default plan, for the ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,7 @@ PlanResources resources() {
     PlanResources r;
     r.partsDirectory = std::string(PLAN_DATA_DIR) + "/parts";
     r.profilesDirectory = std::string(PLAN_DATA_DIR) + "/profiles";
+    r.wiringDirectory = std::string(PLAN_DATA_DIR) + "/wiring";
     return r;
 }
 
@@ -48,9 +49,12 @@ BuildPlan planOf(std::size_t count) {
     return plan;
 }
 
-void recomputeAfterMove(benchmark::State& state, std::size_t parts) {
+void recomputeAfterMove(benchmark::State& state, std::size_t parts, bool wired) {
     BuildPlan plan = planOf(parts);
+    std::string error;
+    const auto tables = resources().loadWireTables(error);
     PlanFigurePass pass;
+    if (wired) pass.setWireTables(&*tables);
     pass.compute(plan);  // the first computation sizes the buffers
     const auto before = orvane::bench::allocationCount();
     double nudge = 0.01;
@@ -65,13 +69,18 @@ void recomputeAfterMove(benchmark::State& state, std::size_t parts) {
     state.counters["allocs/pass"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["warnings"] = static_cast<double>(pass.figures().warnings.size());
+    state.counters["circuits"] = static_cast<double>(pass.figures().wiring.circuits.size());
 }
 
-void BM_PlanPass200PartsAfterOneMove(benchmark::State& state) { recomputeAfterMove(state, 200); }
-void BM_PlanPassDefaultPlanAfterOneMove(benchmark::State& state) { recomputeAfterMove(state, 15); }
+void BM_PlanPass200PartsAfterOneMove(benchmark::State& state) { recomputeAfterMove(state, 200, false); }
+void BM_PlanPass200PartsWiredAfterOneMove(benchmark::State& state) { recomputeAfterMove(state, 200, true); }
+void BM_PlanPassDefaultPlanAfterOneMove(benchmark::State& state) { recomputeAfterMove(state, 15, false); }
+void BM_PlanPassDefaultPlanWiredAfterOneMove(benchmark::State& state) { recomputeAfterMove(state, 15, true); }
 
 }  // namespace
 
 BENCHMARK(BM_PlanPass200PartsAfterOneMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanPass200PartsWiredAfterOneMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlanPassDefaultPlanAfterOneMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanPassDefaultPlanWiredAfterOneMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

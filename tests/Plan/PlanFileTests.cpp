@@ -45,6 +45,9 @@ BuildPlan richPlan() {
     plan.parts[0].spec.dryMassKg = 101.7;
     plan.settings.fixingsAllowance01 = 0.05;
     plan.settings.safetyBuffer01 = 1.0 / 3.0 / 10.0;
+    plan.wiring.series = trailwick::wiring::WireSeries::metric;
+    plan.wiring.conditions = {90, true, 4};
+    plan.wiring.choices = {{2, 0, true, 1.0 / 3.0, "10 mm²", 0}, {1, std::nullopt, std::nullopt, std::nullopt, "", 25}};
     return plan;
 }
 
@@ -130,6 +133,12 @@ TEST(PlanFile, BadFilesAreRefusedWithWhereAndWhyAndLeaveTheFileUnchanged) {
          "no part \"fan\\x1B[2J\""},
         {"a number below a double's range", replaced(good, "\"x\":3.54", "\"x\":-1e400"),
          "not JSON: number overflow parsing '-1e400'"},
+        {"a wire series of another kind", replaced(good, "\"series\":\"awg\"", "\"series\":\"swg\""),
+         "wiring.series: must be \"awg\" or \"metric\""},
+        {"an insulation rating the tables lack", replaced(good, "\"insulationRatingC\":105", "\"insulationRatingC\":100"),
+         "wiring.insulationRatingC: must be one of"},
+        {"a circuit choice for a part the plan lacks",
+         replaced(good, "\"circuits\":[]", "\"circuits\":[{\"part\":99}]"), "wiring.circuits[0].part: 99 is outside"},
         {"nesting past the reader's limit",
          replaced(good, "\"ownParts\":[]", "\"ownParts\":" + std::string(100000, '[')),
          "not JSON: nested deeper than 64 levels"},

@@ -20,6 +20,7 @@ inline PlanResources sourceResources() {
     PlanResources r;
     r.partsDirectory = std::filesystem::path(ORVANE_SOURCE_DIR) / "Trailwick3D/Plan/parts";
     r.profilesDirectory = std::filesystem::path(ORVANE_SOURCE_DIR) / "Trailwick3D/Plan/profiles";
+    r.wiringDirectory = std::filesystem::path(ORVANE_SOURCE_DIR) / "Trailwick3D/Plan/wiring";
     return r;
 }
 

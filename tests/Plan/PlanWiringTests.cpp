@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "PlanTestSupport.h"
+#include "Trailwick3D/Plan/PlanFigurePass.h"
+#include "Trailwick3D/Plan/PlanReport.h"
 #include "Trailwick3D/Plan/PlanWiring.h"
 #include "tests/Plan/WiringTestTables.h"
 
@@ -176,4 +178,53 @@ TEST(PlanWiring, APlanWithNoBankHasNoCircuits) {
     plan.parts.erase(plan.parts.begin());
     PlanWiring wiring;
     EXPECT_TRUE(wiring.compute(plan, {}, shippedTables()).circuits.empty());
+}
+
+// The copper is a mass like any part's: on its own line in the added mass,
+// and where its runs lie in the axle loads.
+TEST(PlanWiring, TheCopperReachesTheAxleLoads) {
+    BuildPlan plan = wiredVan();
+    plan.settings.fixingsAllowance01 = 0;
+    PlanFigurePass withWiring, without;
+    withWiring.setWireTables(&shippedTables());
+    const auto copperOnRear = [&] {
+        const PlanFigures& a = withWiring.compute(plan);
+        const PlanFigures& b = without.compute(plan);
+        EXPECT_NEAR(a.wiringKg, a.wiring.copperKg, 1e-12);
+        EXPECT_NEAR(a.addedKg, b.addedKg + a.wiringKg, 1e-9);
+        EXPECT_NEAR(a.front.addedKg + a.rear.addedKg, a.addedKg, 1e-9);
+        return std::pair{a.rear.addedKg - b.rear.addedKg, a.wiringKg};
+    };
+    const auto [before, kgBefore] = copperOnRear();
+    // The inverter's 1/0 run, 1.7 kg of copper, now runs 4.5 m to the back.
+    plan.parts[2].positionM.x = 5.5;
+    const auto [after, kgAfter] = copperOnRear();
+    EXPECT_GT(kgAfter, kgBefore);
+    EXPECT_GT(after, before + 1.0) << "the longer run moved rearward puts more on the rear axle";
+}
+
+TEST(PlanWiring, TheDefaultPlanReportsItsCircuitsAndAChoiceBelowTheNeedNamesThePart) {
+    BuildPlan plan = defaultPlan();
+    PlanFigurePass pass;
+    pass.setWireTables(&shippedTables());
+    const PlanFigures& clean = pass.compute(plan);
+    EXPECT_GE(clean.wiring.circuits.size(), 5u);
+    EXPECT_TRUE(clean.wiring.warnings.empty());
+    EXPECT_TRUE(clean.allChecksPass());
+    EXPECT_NEAR(clean.partsKg, 502.06, 1e-9) << "the parts still weigh what the store says";
+    EXPECT_GT(clean.wiringKg, 0);
+
+    int fridge = -1;
+    for (std::size_t i = 0; i < plan.parts.size(); ++i) {
+        if (plan.parts[i].spec.category == PartCategory::fridge) fridge = static_cast<int>(i);
+    }
+    ASSERT_GE(fridge, 0);
+    plan.wiring.choices = {{fridge, std::nullopt, std::nullopt, 30.0, "18 AWG", 0}};
+    const PlanFigures& warned = pass.compute(plan);
+    ASSERT_EQ(warned.wiring.warnings.size(), 1u);
+    EXPECT_EQ(warned.wiring.warnings[0].kind, WiringWarningKind::sizeBelowNeeded);
+    EXPECT_FALSE(warned.allChecksPass());
+    const std::string text = wiringWarningText(plan, warned.wiring, warned.wiring.warnings[0]);
+    EXPECT_NE(text.find(plan.parts[static_cast<std::size_t>(fridge)].spec.name), std::string::npos) << text;
+    EXPECT_NE(text.find("18 AWG is below the"), std::string::npos) << text;
 }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,7 @@ TEST_F(ImageFiles, APathThatIsNotARegularFileIsRefused) {
     std::string error;
     std::filesystem::create_directories(dir / "folder.png");
     EXPECT_FALSE(writePng(*RgbaImage::make(1, 1, {1, 2, 3, 4}), dir / "folder.png", &error));
-    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.png"));
 }
 
@@ -181,4 +182,32 @@ TEST(PngFile, SixteenBitSamplesReadAsStored) {
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width, 2);
     EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{0x12, 0x80, 0xFF, 0xFF, 0x00, 0x40, 0xC0, 0xFF}));
+}
+
+// A declared gamma (ffmpeg writes one with every video frame) changes no
+// stored value: the pixels read are the ones written.
+TEST_F(ImageFiles, DeclaredGammaLeavesTheStoredValuesAsTheyAre) {
+    const auto image = *RgbaImage::make(2, 1, {10, 100, 200, 255, 50, 60, 70, 128});
+    ASSERT_TRUE(writePng(image, dir / "plain.png"));
+    std::ifstream in(dir / "plain.png", std::ios::binary);
+    const std::vector<std::uint8_t> plain{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    struct Row {
+        const char* name;
+        std::uint32_t gamma;  // × 100000
+    };
+    for (const Row& row : {Row{"BT.709 as ffmpeg writes it", 50994}, Row{"linear", 100000}}) {
+        SCOPED_TRACE(row.name);
+        const std::uint8_t chunk[] = {0, 0, 0, 4, 'g', 'A', 'M', 'A', static_cast<std::uint8_t>(row.gamma >> 24),
+                                      static_cast<std::uint8_t>(row.gamma >> 16),
+                                      static_cast<std::uint8_t>(row.gamma >> 8), static_cast<std::uint8_t>(row.gamma)};
+        const auto crc = static_cast<std::uint32_t>(crc32(0, chunk + 4, 8));
+        std::vector<std::uint8_t> bytes(plain.begin(), plain.begin() + 33);  // signature and IHDR
+        bytes.insert(bytes.end(), std::begin(chunk), std::end(chunk));
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                                   static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)});
+        bytes.insert(bytes.end(), plain.begin() + 33, plain.end());
+        const auto decoded = decodeImage(bytes, 16);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(*decoded, image);
+    }
 }

@@ -32,7 +32,7 @@ constexpr int kHeight = 340;
 constexpr int kTile = 32;
 // In 8-bit levels, averaged over R, G and B.
 constexpr double kMostMeanDifference = 1.0;
-constexpr double kMostTileDifference = 4.0;
+constexpr double kMostTileDifference = 3.0;
 
 struct LookRow {
     const char* name;
