@@ -18,6 +18,7 @@
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Settings.h"
+#include "Platform/Files/OutputFile.h"
 #include "Platform/Text/PrintableText.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
@@ -40,6 +41,7 @@ void usage(std::FILE* out) {
         "  (no mode)          open the window with the van scene\n"
         "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
         "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
+        "                     ('-': to standard output)\n"
         "  --sheet NAME       open the control pill's sheet NAME at start: voice, reel, share, hub or pass\n"
         "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
         "  --scale S          interface scale in pixels per point, 0.5 to 4 (default: the uiScale setting,\n"
@@ -375,7 +377,8 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
         }
         trace.note();
         if (capturing && frame + 1 >= options.frames) {
-            if (!platform::writePng(window->capture(), options.screenshotPath, error)) {
+            if (!platform::writePng(window->capture(), options.screenshotPath, error,
+                                    platform::Dash::isStandardOutput)) {
                 std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
                 return 1;
             }
@@ -486,6 +489,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < frames; ++i) store.step(kFrameStep);
         printFigures(store);
         return 0;
+    }
+    // A path that cannot take the picture is refused before the window opens.
+    if (!screenshotPath.empty()) {
+        if (auto why = orvane::platform::whyNotWritable(screenshotPath, orvane::platform::Dash::isStandardOutput)) {
+            std::fprintf(stderr, "trailwick3d: cannot write %s: %s\n", screenshotPath.c_str(), why->c_str());
+            return 1;
+        }
     }
     WindowOptions options;
     options.screenshotPath = screenshotPath;

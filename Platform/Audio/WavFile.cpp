@@ -1,11 +1,12 @@
 #include "Platform/Audio/WavFile.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "Platform/Files/OutputFile.h"
 
 namespace orvane::platform {
 
@@ -75,9 +76,9 @@ std::optional<std::string> wavFileBytes(const PcmBuffer& buffer, std::string* er
 bool writeWavFile(const std::string& path, const PcmBuffer& buffer, std::string* error) {
     const auto out = wavFileBytes(buffer, error);
     if (!out) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(out->data(), static_cast<std::streamsize>(out->size())) || !file.flush()) {
-        if (error) *error = std::string("cannot write ") + path + ": " + std::strerror(errno);
+    std::string reason;
+    if (!writeWholeFile(path, *out, reason)) {
+        if (error) *error = "cannot write " + path + ": " + reason;
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <system_error>
 
+#include "Platform/Files/OutputFile.h"
 #include "Platform/Image/PngFile.h"
 
 namespace orvane::platform {
@@ -51,9 +52,17 @@ struct WriteFailure {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// A failed write keeps its errno for the message.
+void writeBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+    if (!file->write(std::span<const std::uint8_t>(data, length))) png_error(png, std::strerror(errno));
+}
+
+void flushNothing(png_structp) {}
+
 // False when libpng gave up. Nothing with a destructor may live in this
 // function: libpng leaves it by longjmp on an error.
-bool writeRows(std::FILE* file, const std::uint8_t* rgba, png_uint_32 width, png_uint_32 height, PngSpeed speed,
+bool writeRows(OutputFile& file, const std::uint8_t* rgba, png_uint_32 width, png_uint_32 height, PngSpeed speed,
                WriteFailure& failure) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onWriteError, onWarning);
     if (!png) return false;
@@ -66,7 +75,7 @@ bool writeRows(std::FILE* file, const std::uint8_t* rgba, png_uint_32 width, png
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, writeBytes, flushNothing);
     if (speed == PngSpeed::fast) {
         png_set_compression_level(png, 3);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
@@ -161,7 +170,7 @@ std::optional<RgbaImage> decode(std::span<const std::uint8_t> bytes, std::int64_
 }  // namespace
 
 bool writePng(std::span<const std::uint8_t> straightRgba, std::int64_t width, std::int64_t height,
-              const std::filesystem::path& path, PngSpeed speed, std::string* error) {
+              const std::filesystem::path& path, PngSpeed speed, std::string* error, Dash dash) {
     const auto count = rgbaByteCount(width, height);
     if (!count || static_cast<std::uint64_t>(*count) != straightRgba.size()) {
         setError(error, "image bytes do not match its size");
@@ -172,34 +181,22 @@ bool writePng(std::span<const std::uint8_t> straightRgba, std::int64_t width, st
         setError(error, "a PNG needs a width and height between 1 and 2^30");
         return false;
     }
-    std::error_code status;
-    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
-        setError(error, "cannot write " + path.string() + ": not a regular file");
-        return false;
-    }
-
-    // Write beside the target and rename, so a failed write never leaves a
-    // truncated file under the real name.
-    std::filesystem::path temporary = path;
-    temporary += ".partial";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    // Through an OutputFile: a failed write never leaves a truncated file
+    // under the real name, and never replaces what was there.
+    std::string reason;
+    auto file = OutputFile::open(path, reason, dash);
     if (!file) {
-        setError(error, "cannot write " + path.string() + ": " + std::strerror(errno));
+        setError(error, "cannot write " + path.string() + ": " + reason);
         return false;
     }
     WriteFailure failure;
-    const bool written = writeRows(file, straightRgba.data(), static_cast<png_uint_32>(width),
-                                   static_cast<png_uint_32>(height), speed, failure);
-    const bool closed = std::fclose(file) == 0;
-    std::error_code renameError;
-    if (written && closed) std::filesystem::rename(temporary, path, renameError);
-    if (!written || !closed || renameError) {
-        const std::string reason = !written  ? (failure.message[0] ? failure.message : "libpng gave up")
-                                   : !closed ? std::strerror(errno)
-                                             : renameError.message();
+    if (!writeRows(*file, straightRgba.data(), static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), speed,
+                   failure)) {
+        setError(error, "cannot write " + path.string() + ": " + (failure.message[0] ? failure.message : "libpng gave up"));
+        return false;
+    }
+    if (!file->commit(reason)) {
         setError(error, "cannot write " + path.string() + ": " + reason);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "Platform/Files/OutputFile.h"
 #include "Platform/Image/RgbaImage.h"
 
 namespace orvane::platform {
@@ -22,15 +23,19 @@ enum class PngSpeed {
     fast,
 };
 
-/// Writes `image` to `path` (replacing it). On failure returns false, sets
-/// `error` to a readable reason when given, and leaves no partial file.
+/// Writes `image` to `path` through an OutputFile: a complete PNG replaces
+/// the file there, a path that is not a regular file is refused. On failure
+/// returns false, sets `error` to a readable reason when given, and leaves
+/// the old file as it was.
 bool writePng(const RgbaImage& image, const std::filesystem::path& path, std::string* error = nullptr,
               PngSpeed speed = PngSpeed::small);
 
 /// The same for rows of straight-alpha RGBA held elsewhere (width × 4 bytes
 /// a row, top row first), so a caller need not copy them into an RgbaImage.
+/// `dash` says whether "-" is standard output.
 bool writePng(std::span<const std::uint8_t> straightRgba, std::int64_t width, std::int64_t height,
-              const std::filesystem::path& path, PngSpeed speed, std::string* error = nullptr);
+              const std::filesystem::path& path, PngSpeed speed, std::string* error = nullptr,
+              Dash dash = Dash::isAFileName);
 
 /// Reads any PNG as 8-bit RGBA with straight alpha (palette, grey and 16-bit
 /// files are converted; the stored values are kept as they are, whatever

@@ -6,11 +6,16 @@
 // [SECTION] Caller side (append, finish)
 // [SECTION] Encoding thread
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 extern "C" {
@@ -18,6 +23,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "Platform/Files/OutputFile.h"
 #include "Platform/Video/FfmpegFramePool.h"
 #include "Platform/Video/FfmpegHevcEncoder.h"
 #include "Platform/Video/VideoWriter.h"
@@ -33,13 +39,39 @@ using namespace ffmpeg;
 constexpr std::size_t kMaxQueuedFrames = 2;
 constexpr int kMaxSide = 16384;
 
+// The file is ours (an OutputFile), written through a context of our own, so
+// FFmpeg never opens a path: the muxer's bytes land in the temporary file
+// beside the target, which is renamed over it once the file is complete.
 struct FormatContextFree {
     void operator()(AVFormatContext* f) const {
-        if (f->pb != nullptr) avio_closep(&f->pb);
+        if (f->pb != nullptr) {
+            av_freep(&f->pb->buffer);
+            avio_context_free(&f->pb);
+        }
         avformat_free_context(f);
     }
 };
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
+
+constexpr int kIoBufferBytes = 1 << 16;
+
+int writeToFile(void* opaque, std::uint8_t* bytes, int size) {
+    auto* file = static_cast<OutputFile*>(opaque);
+    if (file->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)))) return size;
+    return AVERROR(errno != 0 ? errno : EIO);
+}
+
+// The MP4 muxer goes back to fill in sizes once it knows them.
+std::int64_t seekInFile(void* opaque, std::int64_t offset, int whence) {
+    const int fd = static_cast<OutputFile*>(opaque)->descriptor();
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
 
 void quietLibraries(bool verbose) {
     // FFmpeg and x265 write to stderr by default; the system writes no log
@@ -86,6 +118,7 @@ private:
     void encode(const Job& job);
     void drainPackets();
 
+    std::optional<OutputFile> file_;  // outlives format_, which writes to it
     FormatContextPtr format_;
     AVStream* stream_ = nullptr;
     OpenedEncoder encoder_;
@@ -135,14 +168,23 @@ std::unique_ptr<VideoWriter> FfmpegVideoWriter::create(const std::filesystem::pa
     w->stream_->time_base = codec.time_base;
     w->stream_->avg_frame_rate = codec.framerate;
 
-    // "file:" keeps FFmpeg from reading a protocol ("http:", "pipe:") into a
-    // path, and the whitelist refuses any other protocol outright.
-    const std::string url = "file:" + std::filesystem::absolute(path).string();
-    AVDictionary* ioOptions = nullptr;
-    av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-    const int opened = avio_open2(&format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
-    av_dict_free(&ioOptions);
-    if (opened < 0) return nullptr;
+    // Our own file context: FFmpeg never reads a protocol ("http:", "pipe:")
+    // into the path, and the old file stays until the new one is complete.
+    std::string refused;
+    auto file = OutputFile::open(path, refused);
+    if (!file) {
+        if (verbose) std::fprintf(stderr, "orvane: video writer: cannot write %s: %s\n", path.c_str(), refused.c_str());
+        return nullptr;
+    }
+    w->file_.emplace(std::move(*file));
+    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    if (ioBuffer == nullptr) return nullptr;
+    format->pb = avio_alloc_context(ioBuffer, kIoBufferBytes, 1, &*w->file_, nullptr, writeToFile, seekInFile);
+    if (format->pb == nullptr) {
+        av_free(ioBuffer);
+        return nullptr;
+    }
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (avformat_write_header(format, nullptr) < 0) return nullptr;
 
     w->converter_.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_BGRA, s.width, s.height,
@@ -177,7 +219,7 @@ FfmpegVideoWriter::~FfmpegVideoWriter() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    // Unfinished: the file keeps what was written so far; format_ closes it.
+    // Unfinished: file_ removes what was written so far; the old file stays.
 }
 
 // ---------------------------------------------------------------------------
@@ -217,8 +259,14 @@ void FfmpegVideoWriter::finish() {
     if (!failed()) {
         if (int rc = av_write_trailer(format_.get()); rc < 0) fail(describe("Completing the file failed", rc));
     }
-    // Closing flushes buffered bytes; a failure here (a full disk) is a failed file.
-    if (int rc = avio_closep(&format_->pb); rc < 0 && !failed()) fail(describe("Closing the file failed", rc));
+    // Flushing writes the buffered bytes; a failure here (a full disk) is a
+    // failed file. Only a complete file replaces the old one.
+    if (!failed()) {
+        avio_flush(format_->pb);
+        if (format_->pb->error < 0) fail(describe("Writing to the file failed", format_->pb->error));
+    }
+    std::string reason;
+    if (!failed() && !file_->commit(reason)) fail("Completing the file failed: " + reason);
     if (!failed()) status_.store(VideoWriterStatus::completed);
 }
 

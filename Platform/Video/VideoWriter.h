@@ -61,10 +61,11 @@ class VideoWriter {
 public:
     virtual ~VideoWriter() = default;
 
-    /// Creates (or truncates) the file at `path` and opens an HEVC encoder.
-    /// Null when the settings are unusable, the file cannot be created or no
-    /// encoder opens. Destroying a writer that was not finished leaves the
-    /// partial file behind.
+    /// Opens an HEVC encoder and starts the file at `path` beside it
+    /// (Platform/Files/OutputFile.h): the file there is replaced only when
+    /// finish() completes the new one. Null when the settings are unusable,
+    /// the path cannot take a file or no encoder opens. Destroying a writer
+    /// that was not finished, or a failed one, leaves the old file as it was.
     static std::unique_ptr<VideoWriter> createHevcMp4(const std::filesystem::path& path,
                                                       const VideoWriterSettings& settings);
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Files/OutputFile.h"
+
 namespace orvane::platform {
 
 struct WindowConfig {
@@ -111,7 +113,9 @@ public:
     virtual bool openURL(const std::string& url) = 0;
 };
 
-/// Writes `capture` as a PNG file; false with a reason on failure.
-bool writePng(const WindowCapture& capture, const std::string& path, std::string& error);
+/// Writes `capture` as a PNG file, whole or not at all (an OutputFile: `dash`
+/// says whether "-" is standard output); false with a reason on failure.
+bool writePng(const WindowCapture& capture, const std::string& path, std::string& error,
+              Dash dash = Dash::isAFileName);
 
 }  // namespace orvane::platform

@@ -6,13 +6,13 @@
 
 namespace orvane::platform {
 
-bool writePng(const WindowCapture& capture, const std::string& path, std::string& error) {
+bool writePng(const WindowCapture& capture, const std::string& path, std::string& error, Dash dash) {
     if (capture.width <= 0 || capture.height <= 0 ||
         capture.rgba.size() != static_cast<std::size_t>(capture.width) * capture.height * 4) {
         error = "nothing was captured";
         return false;
     }
-    return writePng(capture.rgba, capture.width, capture.height, path, PngSpeed::fast, &error);
+    return writePng(capture.rgba, capture.width, capture.height, path, PngSpeed::fast, &error, dash);
 }
 
 }  // namespace orvane::platform

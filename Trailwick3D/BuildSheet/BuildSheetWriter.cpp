@@ -2,82 +2,34 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/Files/OutputFile.h"
+
 namespace trailwick {
 
 namespace {
 
-// The temporary file beside the destination: created exclusively (with the
-// permissions the umask gives a new file), removed unless committed.
-class TemporaryFile {
- public:
-    explicit TemporaryFile(const std::filesystem::path& destination) : destination_(destination) {
-        static std::atomic<unsigned> counter{0};
-        const std::filesystem::path folder =
-            destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
-        path_ = folder / fmt::format(".{}.{}-{}.part", destination.filename().string(), ::getpid(), counter++);
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0) errno_ = errno;
-        created_ = fd_ >= 0;
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !committed_) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+using orvane::platform::OutputFile;
 
-    bool isOpen() const { return fd_ >= 0; }
-    int error() const { return errno_; }
+// Cairo's stream writer: every byte, or the reason it stopped (errno, kept
+// for the message: a full disk also stops Cairo's writer).
+struct SheetFile {
+    OutputFile& file;
+    int error = 0;
 
-    // Cairo's stream writer: every byte, or the reason it stopped.
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-        auto* self = static_cast<TemporaryFile*>(closure);
-        while (length > 0) {
-            const ssize_t n = ::write(self->fd_, data, length);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                self->errno_ = errno;
-                return CAIRO_STATUS_WRITE_ERROR;
-            }
-            data += n;
-            length -= static_cast<unsigned int>(n);
-        }
-        return CAIRO_STATUS_SUCCESS;
+        auto* self = static_cast<SheetFile*>(closure);
+        if (self->file.write(std::span<const std::uint8_t>(data, length))) return CAIRO_STATUS_SUCCESS;
+        self->error = errno;
+        return CAIRO_STATUS_WRITE_ERROR;
     }
-
-    /// Flushes to disk, closes and renames over the destination.
-    bool commit() {
-        if (errno_ != 0) return false;
-        if (::fsync(fd_) != 0) errno_ = errno;
-        if (::close(fd_) != 0 && errno_ == 0) errno_ = errno;
-        fd_ = -1;
-        if (errno_ != 0) return false;
-        if (::rename(path_.c_str(), destination_.c_str()) != 0) {
-            errno_ = errno;
-            return false;
-        }
-        committed_ = true;
-        return true;
-    }
-
- private:
-    std::filesystem::path destination_;
-    std::filesystem::path path_;
-    int fd_ = -1;
-    int errno_ = 0;
-    bool created_ = false;
-    bool committed_ = false;
 };
 
 bool drawPages(cairo_t* cr, const BuildSheetContent& content, bool showPages, std::string& error) {
@@ -94,9 +46,9 @@ bool drawPages(cairo_t* cr, const BuildSheetContent& content, bool showPages, st
     return true;
 }
 
-bool writePdf(TemporaryFile& file, const BuildSheetContent& content, std::string& error) {
+bool writePdf(SheetFile& file, const BuildSheetContent& content, std::string& error) {
     cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(&TemporaryFile::write, &file, kSheetPageWidth, kSheetPageHeight);
+        cairo_pdf_surface_create_for_stream(&SheetFile::write, &file, kSheetPageWidth, kSheetPageHeight);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Trailwick 3D build sheet");
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "trailwick3d --build-sheet");
     cairo_t* cr = cairo_create(surface);
@@ -109,7 +61,7 @@ bool writePdf(TemporaryFile& file, const BuildSheetContent& content, std::string
     return drawn && status == CAIRO_STATUS_SUCCESS;
 }
 
-bool writePng(TemporaryFile& file, const BuildSheetContent& content, std::string& error) {
+bool writePng(SheetFile& file, const BuildSheetContent& content, std::string& error) {
     constexpr double gutter = 16;
     const double widthPt = kSheetPageCount * kSheetPageWidth + (kSheetPageCount + 1) * gutter;
     const double heightPt = kSheetPageHeight + 2 * gutter;
@@ -125,7 +77,7 @@ bool writePng(TemporaryFile& file, const BuildSheetContent& content, std::string
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_status(surface);
     if (drawn && status == CAIRO_STATUS_SUCCESS) {
-        status = cairo_surface_write_to_png_stream(surface, &TemporaryFile::write, &file);
+        status = cairo_surface_write_to_png_stream(surface, &SheetFile::write, &file);
     }
     cairo_surface_destroy(surface);
     if (drawn && status != CAIRO_STATUS_SUCCESS && error.empty()) error = cairo_status_to_string(status);
@@ -155,22 +107,12 @@ bool checkFormat(const std::filesystem::path& path, std::string& error) {
     return false;
 }
 
-bool checkOpen(const TemporaryFile& file, const std::filesystem::path& path, std::string& error) {
-    if (file.isOpen()) return true;
-    error = fmt::format("cannot write '{}': {}", path.string(), std::strerror(file.error()));
-    return false;
-}
-
 }  // namespace
 
 bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error) {
     if (!checkFormat(path, error)) return false;
-    const TemporaryFile probe(path);  // removed again as it goes
-    if (!checkOpen(probe, path, error)) return false;
-    // The one thing the rename itself would find out later.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        error = fmt::format("cannot write '{}': {}", path.string(), std::strerror(EISDIR));
+    if (auto why = orvane::platform::whyNotWritable(path)) {
+        error = fmt::format("cannot write '{}': {}", path.string(), *why);
         return false;
     }
     return true;
@@ -178,16 +120,24 @@ bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error) {
 
 bool writeBuildSheet(const std::filesystem::path& path, const BuildSheetContent& content, std::string& error) {
     if (!checkFormat(path, error)) return false;
-    TemporaryFile file(path);
-    if (!checkOpen(file, path, error)) return false;
-    const auto format = sheetFormatFor(path);
     std::string reason;
+    auto output = OutputFile::open(path, reason);
+    if (!output) {
+        error = fmt::format("cannot write '{}': {}", path.string(), reason);
+        return false;
+    }
+    SheetFile file{*output};
+    const auto format = sheetFormatFor(path);
     const bool written =
         *format == SheetFormat::pdf ? writePdf(file, content, reason) : writePng(file, content, reason);
-    if (!written || !file.commit()) {
+    if (!written) {
         // The system's reason first: a full disk also stops Cairo's writer.
-        if (file.error() != 0) reason = std::strerror(file.error());
+        if (file.error != 0) reason = std::strerror(file.error);
         if (reason.empty()) reason = "the sheet could not be drawn";
+        error = fmt::format("cannot write '{}': {}", path.string(), reason);
+        return false;  // the temporary goes with `output`; an older sheet stays
+    }
+    if (!output->commit(reason)) {
         error = fmt::format("cannot write '{}': {}", path.string(), reason);
         return false;
     }

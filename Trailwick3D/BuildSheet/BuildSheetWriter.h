@@ -1,9 +1,10 @@
 #pragma once
 // Writes the build sheet as a PDF (A4 pages, text kept as text) or a PNG (the
-// pages side by side). The file appears whole or not at all: everything goes
-// to a temporary file in the same folder, renamed over the destination only
-// once complete, so a failure leaves nothing behind and an older sheet of the
-// same name untouched.
+// pages side by side). The file appears whole or not at all: it is an
+// OutputFile (Platform/Files/OutputFile.h), written beside the destination
+// and renamed over it only once complete, so a failure leaves nothing behind
+// and an older sheet of the same name untouched, and a path that is not a
+// regular file is refused.
 
 #include <filesystem>
 #include <optional>
@@ -21,8 +22,8 @@ std::optional<SheetFormat> sheetFormatFor(const std::filesystem::path& path);
 /// Pixels per point of the PNG form.
 inline constexpr double kSheetPngScale = 2.0;
 
-/// Whether a sheet could be written to `path` now (its format is known and a
-/// file can be made in its folder), so that a sheet is not rendered in vain.
+/// Whether a sheet could be written to `path` now (its format is known and
+/// the path can take a file), so that a sheet is not rendered in vain.
 /// Leaves nothing behind; the reason, naming the file, in `error`.
 bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error);
 

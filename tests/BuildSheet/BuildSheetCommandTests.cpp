@@ -133,7 +133,7 @@ TEST_F(BuildSheetCommand, BadInputIsRefusedClearlyAndNothingIsWritten) {
         const char* settingsFile;
         std::string arguments;
         int exitCode;
-        const char* says;
+        std::string says;
     };
     const Row rows[] = {
         {"a rating of zero", "{}", "--build-sheet " + sheet("kept.pdf") + " --front-axle-rating-kg 0", 1,
@@ -154,9 +154,9 @@ TEST_F(BuildSheetCommand, BadInputIsRefusedClearlyAndNothingIsWritten) {
          "--curb-rear-kg is a figure of the build sheet"},
         {"neither PDF nor PNG", "{}", "--build-sheet " + sheet("van.svg"), 2, "ending in .pdf or .png"},
         {"a folder that does not exist", "{}", "--build-sheet '" + (dir_ / "out" / "no" / "van.pdf").string() + "'", 1,
-         "No such file or directory"},
+         "the folder " + (dir_ / "out" / "no").string() + " does not exist"},
         {"a folder that is a file", "{}", "--build-sheet '" + (dir_ / "out" / "kept.pdf" / "van.pdf").string() + "'", 1,
-         "Not a directory"},
+         "a part of the path is not a directory"},
     };
     for (const Row& row : rows) {
         settings(row.settingsFile);

@@ -179,9 +179,9 @@ TEST_F(BuildSheetWriter, PathsThatCannotBeWrittenFailAndLeaveNothingBehind) {
         const char* reason;
     };
     const Row rows[] = {
-        {"folder that does not exist", dir_ / "missing" / "sheet.pdf", "No such file or directory"},
-        {"folder that is a file", dir_ / "a-file" / "sheet.pdf", "Not a directory"},
-        {"name of a folder", dir_ / "taken.pdf", "Is a directory"},
+        {"folder that does not exist", dir_ / "missing" / "sheet.pdf", "does not exist"},
+        {"folder that is a file", dir_ / "a-file" / "sheet.pdf", "not a directory"},
+        {"name of a folder", dir_ / "taken.pdf", "it is a directory"},
         {"not a sheet format", dir_ / "sheet.svg", ".pdf or a .png"},
     };
     const auto before = listing(dir_);

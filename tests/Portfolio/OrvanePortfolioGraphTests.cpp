@@ -12,6 +12,7 @@
 #include "Platform/Stores/SqliteLocalDefaultsStore.h"
 #include "tests/Stores/Support/ChildProcess.h"
 #include "tests/Stores/Support/RedisServerProcess.h"
+#include "tests/Stores/Support/GatedBackend.h"
 #include "tests/Stores/Support/TempFolder.h"
 #include "tests/Stores/Support/TestCertificates.h"
 
@@ -277,15 +278,18 @@ TEST(PortfolioGraphInTheWindow, OpensOnTheLocalCopyAndTakesInTheCloudsWhenKnown)
     OrvaneStudioProfile cloud = OrvaneStudioProfile::fresh(9);
     cloud.milestones = {"cloud"};
     auto localStore = std::make_shared<orvane::platform::SqliteLocalDefaultsStore>(folder.path() / "defaults.sqlite3");
-    auto embedded = std::make_shared<orvane::platform::SqliteEmbeddedCloudStore>(folder.path() / "cloud.sqlite3", "ann");
     ASSERT_TRUE(localStore->write(kKey, *local.toJSON()));
-    ASSERT_TRUE(embedded->write(kKey, *cloud.toJSON()));
+    // The cloud answers only when the test opens its gate, so the graph is
+    // seen before it can know anything of it.
+    auto cloudStore = std::make_shared<orvane::testing::GatedBackend>();
+    cloudStore->hold(kKey, *cloud.toJSON());
     // The window's worker: no wait limit.
-    auto worker = std::make_shared<orvane::platform::CloudStoreWorker>(embedded,
+    auto worker = std::make_shared<orvane::platform::CloudStoreWorker>(cloudStore,
                                                                        orvane::platform::CloudStoreWorker::Options{});
 
     OrvanePortfolioGraph graph(std::nullopt, {localStore, worker}, "com.orvane.");
     EXPECT_EQ(graph.currentProfile(), local) << "nothing of the cloud is known when the graph opens";
+    cloudStore->open();
     ASSERT_TRUE(eventually([&] { return graph.currentProfile().milestones.count("cloud") == 1; }));
     EXPECT_EQ(graph.currentProfile().milestones, (orvane::SortedStringSet{"cloud", "local"}));
     // Folded in and saved: the local store holds the merge too.

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <optional>
 #include <future>
+#include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "OrvaneNextKit/Media/Reel/OrvaneViralClipExporter.h"
 #include "OrvaneNextKit/Media/Reel/ReelFrameDrawing.h"
@@ -148,7 +150,9 @@ TEST_F(ReelExportTest, NoFramesStillGivesAReceipt) {
     EXPECT_TRUE(fs::exists(receipt.fileURL));
 }
 
-TEST_F(ReelExportTest, CancellingLeavesNoReceiptAndThePartialFile) {
+// The clip goes to a temporary file beside the target, renamed over it only
+// when complete: a cancelled export leaves the file that was there.
+TEST_F(ReelExportTest, CancellingLeavesNoReceiptAndTheOldFile) {
     std::promise<void> reachedThirdFrame;
     std::promise<void> cancelled;
     auto cancelledSeen = cancelled.get_future().share();
@@ -160,6 +164,7 @@ TEST_F(ReelExportTest, CancellingLeavesNoReceiptAndThePartialFile) {
         }
     };
     const fs::path out = dir_ / "cancelled.mp4";
+    { std::ofstream(out) << "an older clip"; }
     auto task = smallExport(out, 60, std::move(options));
     reachedThirdFrame.get_future().wait();
     task.cancel();
@@ -172,7 +177,10 @@ TEST_F(ReelExportTest, CancellingLeavesNoReceiptAndThePartialFile) {
     EXPECT_FALSE(result->receipt);
     EXPECT_THROW(result->value(), ViralClipExportCancelled);
     EXPECT_THROW(task.get(), ViralClipExportCancelled);
-    EXPECT_TRUE(fs::exists(out)) << "the unfinished file stays where it is";
+    std::stringstream kept;
+    kept << std::ifstream(out).rdbuf();
+    EXPECT_EQ(kept.str(), "an older clip");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary is left";
 }
 
 // Quitting mid-export: the window's queue and the export's task go in either

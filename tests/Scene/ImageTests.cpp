@@ -108,7 +108,7 @@ TEST_F(ImageFiles, APathThatIsNotARegularFileIsRefused) {
     std::string error;
     std::filesystem::create_directories(dir / "folder.png");
     EXPECT_FALSE(writePng(*RgbaImage::make(1, 1, {1, 2, 3, 4}), dir / "folder.png", &error));
-    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.png"));
 }
 

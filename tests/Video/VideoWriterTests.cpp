@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Platform/Canvas/Canvas.h"
 #include "Platform/Video/VideoWriter.h"
@@ -162,15 +164,20 @@ TEST_F(VideoWriterTest, PoolBuffersFitTheFrameAndOnlyOwnBuffersAreAccepted) {
     other->finish();
 }
 
-TEST_F(VideoWriterTest, AnUnfinishedWriterLeavesItsPartialFile) {
+// The clip is written beside its file and renamed over it by finish():
+// a writer given up part way leaves the old file and nothing else.
+TEST_F(VideoWriterTest, AnUnfinishedWriterLeavesTheOldFile) {
     const auto file = dir_ / "partial.mp4";
+    std::ofstream(file) << "an older clip";
     {
         auto writer = VideoWriter::createHevcMp4(file, settings(64, 64, 10));
         ASSERT_TRUE(writer);
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(appendSolid(*writer, i, {0, 1, 0, 1}));
     }
-    ASSERT_TRUE(fs::exists(file));
-    EXPECT_GT(fs::file_size(file), 0u);
+    std::ifstream in(file);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "an older clip");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary is left";
 }
 
 TEST_F(VideoWriterTest, CreationFailsForUnusableLocationsAndSettings) {

@@ -13,6 +13,7 @@
 #include "Platform/Stores/CloudStoreWorker.h"
 #include "Platform/Stores/Stores.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace orvane::tool {
 

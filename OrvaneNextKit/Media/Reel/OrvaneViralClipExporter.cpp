@@ -59,9 +59,9 @@ void drawInto(platform::VideoFrameBuffer& buffer, const ReelFrameLook& look, std
 
 ViralClipExportReceipt run(Request& r, const std::stop_token& stop) {
     const auto start = std::chrono::steady_clock::now();
+    // A file already there is not deleted first: the writer replaces it only
+    // with a complete clip, so a failed export leaves it as it was.
     const std::filesystem::path file = r.outputURL ? *r.outputURL : temporaryReelLocation();
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
 
     if (!fitsWriter(r)) throw OrvaneViralClipError::writerCreationFailed();
     VideoWriterSettings settings;

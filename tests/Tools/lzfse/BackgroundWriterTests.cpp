@@ -2,12 +2,13 @@
 // written before the caller may reuse its memory, and the output is opened
 // on that thread, after whatever the opener waits for.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <latch>
 #include <optional>
@@ -15,60 +16,74 @@
 #include <thread>
 #include <vector>
 
-#include "tools/orvane/lzfse/ByteFiles.h"
+#include "Platform/Files/OutputFile.h"
+#include "tools/orvane/lzfse/BackgroundWriter.h"
 
 namespace fs = std::filesystem;
+using orvane::platform::Dash;
+using orvane::platform::OutputFile;
 using orvane::tool::BackgroundWriter;
-using orvane::tool::OutputFile;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
     // Into a pipe that is drained only once the first piece, larger than the
     // pipe holds, is handed over: the writing thread is stuck in it when the
-    // caller goes on to the second.
-    const std::string path =
-        (fs::temp_directory_path() / ("orvane-background-writer-" + std::to_string(::getpid()))).string();
-    fs::remove(path);
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    std::string reason;
-    auto output = OutputFile::open(path, nullptr, reason);
-    ASSERT_TRUE(output) << reason;
-    ::fcntl(reader, F_SETFL, 0);
+    // caller goes on to the second. An output never opens a pipe by name, so
+    // the pipe stands in for standard output ("-") while the writer runs.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    ASSERT_GE(savedStdout, 0);
+    std::fflush(stdout);
+    ASSERT_EQ(::dup2(pipeEnds[1], STDOUT_FILENO), STDOUT_FILENO);
+    ::close(pipeEnds[1]);
     Bytes written;
     std::latch firstHanded(1);
     std::thread drain([&] {
         firstHanded.wait();
         std::uint8_t chunk[65536];
-        for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) written.insert(written.end(), chunk, chunk + n);
+        for (ssize_t n; (n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+            written.insert(written.end(), chunk, chunk + n);
     });
 
-    // No early return from here on: the drain ends when the pipe is closed.
-    // Like a decoder, the caller alternates two buffers and refills one only
-    // once the write after it has returned.
+    // No early return and no assertion from here until standard output is
+    // back: the drain ends when the pipe is closed. Like a decoder, the
+    // caller alternates two buffers and refills one only once the write
+    // after it has returned.
     Bytes expected;
+    std::string reason;
+    bool opened = false, allHanded = true, finished = false, committed = false;
     {
-        BackgroundWriter writer([&] { return &*output; });
-        Bytes buffers[2] = {Bytes(2500001), Bytes(2500001)};
-        int turn = 0;
-        // Pieces of several sizes, short ones and ones past a huge page,
-        // starting inside a cache line.
-        for (const std::size_t size : {300000u, 5u, 2500000u, 70000u, 3u}) {
-            Bytes& buffer = buffers[turn];
-            turn = 1 - turn;
-            std::fill_n(buffer.begin(), size + 1, static_cast<std::uint8_t>('a' + size % 26));
-            const std::span<const std::uint8_t> bytes = std::span(buffer).subspan(1, size);
-            EXPECT_TRUE(writer.write(bytes));
-            expected.insert(expected.end(), bytes.begin(), bytes.end());
-            if (expected.size() == bytes.size()) firstHanded.count_down();
+        auto output = OutputFile::open("-", reason, Dash::isStandardOutput);
+        opened = output.has_value();
+        if (opened) {
+            BackgroundWriter writer([&] { return &*output; });
+            Bytes buffers[2] = {Bytes(2500001), Bytes(2500001)};
+            int turn = 0;
+            // Pieces of several sizes, short ones and ones past a huge page,
+            // starting inside a cache line.
+            for (const std::size_t size : {300000u, 5u, 2500000u, 70000u, 3u}) {
+                Bytes& buffer = buffers[turn];
+                turn = 1 - turn;
+                std::fill_n(buffer.begin(), size + 1, static_cast<std::uint8_t>('a' + size % 26));
+                const std::span<const std::uint8_t> bytes = std::span(buffer).subspan(1, size);
+                allHanded = writer.write(bytes) && allHanded;
+                expected.insert(expected.end(), bytes.begin(), bytes.end());
+                if (expected.size() == bytes.size()) firstHanded.count_down();
+            }
+            finished = writer.finish();
         }
-        EXPECT_TRUE(writer.finish());
+        if (!opened) firstHanded.count_down();
+        committed = output && output->commit(reason);
     }
-    EXPECT_TRUE(output->finish());  // closes the pipe's writing end
+    ::dup2(savedStdout, STDOUT_FILENO);  // closes the pipe's writing end
+    ::close(savedStdout);
     drain.join();
-    ::close(reader);
-    fs::remove(path);
+    ::close(pipeEnds[0]);
+    ASSERT_TRUE(opened) << reason;
+    EXPECT_TRUE(allHanded);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(committed) << reason;
     EXPECT_TRUE(written == expected);
 }
 
@@ -87,7 +102,7 @@ TEST(BackgroundWriter, PiecesWaitForTheOpenerAndARefusalWritesNothing) {
                 firstHanded.wait();
                 if (refuse) return nullptr;
                 std::string reason;
-                auto opened = OutputFile::open(path.string(), nullptr, reason);
+                auto opened = OutputFile::open(path, reason);
                 return opened ? &output.emplace(std::move(*opened)) : nullptr;
             });
             // The first piece is taken while the opener is held; the second
@@ -103,7 +118,8 @@ TEST(BackgroundWriter, PiecesWaitForTheOpenerAndARefusalWritesNothing) {
         if (refuse) {
             EXPECT_FALSE(fs::exists(path));
         } else {
-            ASSERT_TRUE(output && output->finish());
+            std::string reason;
+            ASSERT_TRUE(output && output->commit(reason)) << reason;
             EXPECT_EQ(fs::file_size(path), 3u);
         }
     }

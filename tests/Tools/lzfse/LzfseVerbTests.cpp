@@ -192,8 +192,8 @@ TEST_F(LzfseVerb, ExpandingStreamIsRefusedByItsDeclaredSizes) {
     EXPECT_EQ(runOrvane({"lzfse", "decode", "--max-bytes", "3145727", path("three.lzfse"), path("three")}).exitCode, 1);
 }
 
-// An output that is the input would be destroyed before it is read; a
-// directory or a missing file is reported, not a crash.
+// An output that is the input is refused (a verb run on its own output by
+// mistake); a directory, a missing file or a device is reported, not a crash.
 TEST_F(LzfseVerb, RefusesInputsAndOutputsItCannotUse) {
     const Bytes stream = lzfse::encode(text(50000, 5));
     write("in.lzfse", stream);
@@ -207,9 +207,9 @@ TEST_F(LzfseVerb, RefusesInputsAndOutputsItCannotUse) {
     const Row rows[] = {
         {"decode onto itself", {"decode", path("in.lzfse"), path("in.lzfse")}, 1, "it is the input file"},
         {"encode onto itself", {"encode", path("in.lzfse"), path("in.lzfse")}, 1, "it is the input file"},
-        {"a directory", {"encode", path("folder"), path("x")}, 1, "cannot read " + path("folder") + ": Is a directory"},
-        {"a missing file", {"decode", path("nothing"), path("x")}, 1, "No such file or directory"},
-        {"a full disk", {"decode", path("in.lzfse"), "/dev/full"}, 1, "cannot write /dev/full: No space left"},
+        {"a directory", {"encode", path("folder"), path("x")}, 1, "cannot read " + path("folder") + ": it is a directory"},
+        {"a missing file", {"decode", path("nothing"), path("x")}, 1, "cannot read " + path("nothing") + ": it does not exist"},
+        {"a device", {"decode", path("in.lzfse"), "/dev/full"}, 1, "cannot write /dev/full: it is a character device"},
         {"--max-bytes on encode", {"encode", "--max-bytes", "5", path("in.lzfse"), path("x")}, 2, "decode"},
     };
     for (const auto& row : rows) {

@@ -11,6 +11,7 @@
 #include "OrvaneNextKit/Audit/OrvaneRealismAndOCRGate.h"
 #include "Platform/Canvas/Canvas.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const char* const kUsage =
     "  Audits a rendered frame (PNG or JPEG): image statistics and gates, the\n"
     "  text visible in it, a score out of 100 and a verdict. Prints the report\n"
     "  as JSON. Exit status 0 when the frame passed, 1 when it did not or the\n"
-    "  image cannot be read, 2 on bad usage.\n"
+    "  image cannot be read, 2 on bad usage. IMAGE may be - for standard input.\n"
     "  --app NAME         name reported for the application (default: the file name\n"
     "                     without its extension)\n"
     "  --max-blowout P    largest acceptable share of blown-out pixels, in percent,\n"
@@ -60,11 +61,10 @@ int runAudit(const tool::Arguments& args) {
     }
     std::string appName = parsed.option("--app").value_or(std::filesystem::path(path).stem().string());
 
-    if (auto why = tool::whyUnreadable(path)) {
-        std::fprintf(stderr, "orvane: cannot read %s: %s\n", tool::inputName(path).c_str(), why->c_str());
-        return 1;
-    }
-    auto image = orvane::platform::CanvasImage::readFile(path);
+    const auto bytes = tool::readInputOrSay(path);
+    if (!bytes) return 1;
+    auto image = orvane::platform::CanvasImage::decode(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     if (!image) {
         std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n", tool::inputName(path).c_str());
         return 1;

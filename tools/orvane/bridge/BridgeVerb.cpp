@@ -17,6 +17,7 @@
 #include "Platform/Tcp/Tcp.h"
 #include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace orvane::tool {
 

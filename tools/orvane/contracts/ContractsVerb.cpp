@@ -8,6 +8,7 @@
 #include "Platform/Core/Settings.h"
 #include "tools/orvane/AppNames.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 

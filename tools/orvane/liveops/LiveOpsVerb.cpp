@@ -7,6 +7,7 @@
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneLiveOpsCatalog.h"
 #include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 

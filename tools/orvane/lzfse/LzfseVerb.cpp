@@ -6,7 +6,8 @@
 // the output as it is decoded, keeping only the history matches reach, but
 // nothing before the walk has passed every stream. Encode reads and
 // compresses a segment at a time. Neither holds a whole output or a whole
-// uncompressed input.
+// uncompressed input. Both write beside OUT and rename over it at the end,
+// so a failure part way leaves OUT as it was.
 
 #include <algorithm>
 #include <cerrno>
@@ -22,16 +23,17 @@
 #include "Platform/Memory/HugePageBuffer.h"
 #include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
-#include "tools/orvane/lzfse/ByteFiles.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/lzfse/BackgroundWriter.h"
 #include "tools/orvane/lzfse/StreamWalk.h"
 
 namespace {
 
 namespace lzfse = orvane::platform::lzfse;
+using orvane::platform::OutputFile;
 using orvane::tool::Arguments;
 using orvane::tool::BlockRun;
 using orvane::tool::InputFile;
-using orvane::tool::OutputFile;
 using orvane::tool::PositionalInput;
 using orvane::tool::RunQueue;
 using orvane::tool::walkStreams;
@@ -82,7 +84,7 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
     orvane::tool::BackgroundWriter writer([&]() -> OutputFile* {
         runs.finish(walkStreams(walked, inPath, maxBytes, [&](const BlockRun& run) { runs.push(run); }));
         if (!runs.verdict().empty() || runs.abandoned()) return nullptr;
-        auto opened = OutputFile::open(outPath, &*file, cannotOpen);
+        auto opened = orvane::tool::openOutput(outPath, &*file, cannotOpen);
         if (!opened) return nullptr;
         return &output.emplace(std::move(*opened));
     });
@@ -122,7 +124,8 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
     }
     if (refused()) return 1;
     if (!writer.finish()) return cannotWrite();
-    if (!output->finish()) return cannot("write", outPath, std::strerror(errno));
+    // Only now, with every stream decoded and written, does it replace the old file.
+    if (!output->commit(reason)) return cannot("write", outPath, reason);
     return 0;
 }
 
@@ -130,7 +133,7 @@ int encodeFile(const std::string& inPath, const std::string& outPath) {
     std::string reason;
     auto input = InputFile::open(inPath, reason);
     if (!input) return cannot("read", inPath, reason);
-    auto output = OutputFile::open(outPath, &*input, reason);
+    auto output = orvane::tool::openOutput(outPath, &*input, reason);
     if (!output) return cannot("write", outPath, reason);
     int writeError = 0;
     lzfse::StreamEncoder encoder([&](std::span<const std::uint8_t> piece) {
@@ -147,7 +150,7 @@ int encodeFile(const std::string& inPath, const std::string& outPath) {
             return cannot("write", outPath, std::strerror(writeError));
     }
     if (!encoder.finish()) return cannot("write", outPath, std::strerror(writeError));
-    if (!output->finish()) return cannot("write", outPath, std::strerror(errno));
+    if (!output->commit(reason)) return cannot("write", outPath, reason);
     return 0;
 }
 

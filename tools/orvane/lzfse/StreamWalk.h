@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/orvane/lzfse/ByteFiles.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace orvane::tool {
 

@@ -12,7 +12,10 @@
 #include "OrvaneNextKit/Physics/SubmarineFloodingSim.h"
 #include "OrvaneNextKit/Physics/VerletCableSolver.h"
 #include "Platform/Text/PrintableText.h"
+#include "tools/orvane/StandardOutput.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/VerbJson.h"
 #include "tools/orvane/physics/PhysicsScenario.h"
 
 namespace orvane::tool::physics {

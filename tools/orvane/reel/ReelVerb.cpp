@@ -3,16 +3,17 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "OrvaneNextKit/Media/Reel/OrvaneViralClipExporter.h"
+#include "Platform/Files/OutputFile.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 
@@ -22,9 +23,11 @@ constexpr const char* kUsage =
     "usage: orvane reel export [--snapshot IMAGE] [--accent R,G,B] [--out FILE]\n"
     "                          [--frames N] [--fps N] [--size WxH] [--json]\n"
     "  Renders the 9:16 showcase reel (HEVC in MP4) and prints its receipt and file.\n"
-    "  --snapshot IMAGE  PNG or JPEG shown with a slow push-in (default: the accent glow)\n"
+    "  --snapshot IMAGE  PNG or JPEG shown with a slow push-in ('-': standard input;\n"
+    "                    default: the accent glow)\n"
     "  --accent R,G,B    accent colour, each 0..1 (default 0.08,0.88,0.78)\n"
-    "  --out FILE        where to write (default: a new Orvane_Reel_*.mp4 in the temporary directory)\n"
+    "  --out FILE        where to write ('-': standard output, the receipt then on standard\n"
+    "                    error; default: a new Orvane_Reel_*.mp4 in the temporary directory)\n"
     "  --frames N        number of frames (default 90)\n"
     "  --fps N           frames per second (default 60)\n"
     "  --size WxH        even width and height in pixels (default 1080x1920)\n"
@@ -87,15 +90,11 @@ private:
     std::mutex mutex_;
 };
 
-// Why a file could not be created at `path`, when the file system says so.
-std::optional<std::string> whyNotWritable(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return "is a folder";
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    if (!std::filesystem::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
-    if (!std::filesystem::is_directory(folder, ec)) return folder.string() + " is not a folder";
-    if (::access(folder.c_str(), W_OK) != 0) return "cannot write in " + folder.string() + ": " + std::strerror(errno);
-    return std::nullopt;
+// Copies the finished clip to standard output: an MP4 file is completed by
+// going back to its start, which a pipe cannot do, so it is made in a file first.
+bool copyToStandardOutput(const std::filesystem::path& file, std::string& reason) {
+    const auto bytes = orvane::tool::readInput(file.string(), &reason);
+    return bytes && orvane::tool::writeFileOrStdout("-", *bytes, &reason);
 }
 
 const orvane::tool::VerbSyntax kSyntax{{"export"}, {"--snapshot", "--accent", "--out", "--frames", "--fps", "--size"}, {"--json"}};
@@ -138,19 +137,30 @@ int runExport(const Arguments& args) {
     }
     std::optional<orvane::platform::CanvasImage> snapshot;
     if (auto path = parsed.option("--snapshot")) {
-        if (auto why = orvane::tool::whyUnreadable(*path)) {
-            std::fprintf(stderr, "orvane: cannot read %s: %s\n", orvane::tool::inputName(*path).c_str(), why->c_str());
-            return 1;
-        }
-        snapshot = orvane::platform::CanvasImage::readFile(*path);
+        const auto bytes = orvane::tool::readInputOrSay(*path);
+        if (!bytes) return 1;
+        snapshot = orvane::platform::CanvasImage::decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
         if (!snapshot) {
             std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n",
                          orvane::tool::inputName(*path).c_str());
             return 1;
         }
     }
+    // A path that cannot take the clip is refused before it is rendered.
     std::optional<std::filesystem::path> out;
-    if (auto path = parsed.option("--out")) out = std::filesystem::path(*path);
+    const bool toStandardOutput = parsed.option("--out") == "-";
+    if (toStandardOutput && parsed.has("--json")) {
+        return orvane::tool::usageError("--json does not go with --out -: the clip itself is on standard output", kUsage);
+    }
+    if (auto path = parsed.option("--out"); path && !toStandardOutput) {
+        if (auto why = orvane::platform::whyNotWritable(*path)) {
+            std::fprintf(stderr, "orvane: cannot write %s: %s\n", path->c_str(), why->c_str());
+            return 1;
+        }
+        out = std::filesystem::path(*path);
+    }
+    if (toStandardOutput) out = orvane::OrvaneViralClipExporter::temporaryReelLocation();
 
     ProgressBar bar;
     orvane::ViralClipExportOptions options;
@@ -160,6 +170,19 @@ int runExport(const Arguments& args) {
     try {
         const auto receipt = task.get();
         bar.end();
+        if (toStandardOutput) {
+            std::string reason;
+            const bool copied = copyToStandardOutput(receipt.fileURL, reason);
+            std::error_code ignored;
+            std::filesystem::remove(receipt.fileURL, ignored);
+            if (!copied) {
+                std::fprintf(stderr, "orvane: cannot write standard output: %s\n", reason.c_str());
+                return 1;
+            }
+            // The clip is the output; the receipt goes beside it.
+            std::fprintf(stderr, "%s\n", orvane::receiptSummaryLine(receipt).c_str());
+            return 0;
+        }
         if (parsed.has("--json")) {
             const nlohmann::json document = {
                 {"file", receipt.fileURL.string()},     {"width", receipt.width},
@@ -175,8 +198,10 @@ int runExport(const Arguments& args) {
         bar.end();
         std::fprintf(stderr, "orvane: %s\n", error.what());
         // The exporter's own texts are fixed; say where and why underneath.
-        if (out) {
-            if (auto reason = whyNotWritable(*out)) std::fprintf(stderr, "orvane: %s: %s\n", out->c_str(), reason->c_str());
+        if (out && !toStandardOutput) {
+            if (auto reason = orvane::platform::whyNotWritable(*out)) {
+                std::fprintf(stderr, "orvane: cannot write %s: %s\n", out->c_str(), reason->c_str());
+            }
         }
         return 1;
     }

@@ -7,6 +7,8 @@
 #include "OrvaneNextKit/Media/Replay/OrvaneDailyChallengeSeed.h"
 #include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 
@@ -41,8 +43,7 @@ int encodePackage(const std::string& inPath, const std::string& outPath) {
     }
     const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!orvane::tool::writeFileOrStdout(outPath, view, &why)) {
-        std::fprintf(stderr, "orvane: cannot write %s: %s\n", outPath == "-" ? "standard output" : outPath.c_str(),
-                     why.c_str());
+        std::fprintf(stderr, "orvane: cannot write %s: %s\n", orvane::tool::outputName(outPath).c_str(), why.c_str());
         return 1;
     }
     return 0;

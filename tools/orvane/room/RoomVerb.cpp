@@ -8,6 +8,8 @@
 #include "Platform/Text/PrintableText.h"
 #include "Platform/Unicode/Unicode.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "Platform/Audio/WavFile.h"
 #include "Platform/Speech/SpeechSynthesizer.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ int runSay(const tool::Arguments& arguments) {
         std::string error;
         const auto bytes = platform::wavFileBytes(*buffer, &error);
         if (!bytes || !tool::writeFileOrStdout(*wav, *bytes, &error)) {
-            std::fprintf(stderr, "orvane: cannot write %s: %s\n", *wav == "-" ? "standard output" : wav->c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "orvane: cannot write %s: %s\n", tool::outputName(*wav).c_str(), error.c_str());
             return 1;
         }
         // With the speech itself on standard output, the note goes beside it.

@@ -6,6 +6,8 @@
 #include "Platform/Json/CanonicalJson.h"
 #include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "OrvaneNextKit/Media/Foley/SoundFabPlaybackChain.h"
 #include "Platform/Audio/WavFile.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
 
 namespace orvane::tool {
 
@@ -64,8 +65,7 @@ int runRender(const ParsedArguments& parsed) {
     std::string error;
     const auto bytes = platform::wavFileBytes(*wet, &error);
     if (!bytes || !writeFileOrStdout(out, *bytes, &error)) {
-        std::fprintf(stderr, "orvane: cannot write %s: %s\n", out == "-" ? "standard output" : out.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "orvane: cannot write %s: %s\n", orvane::tool::outputName(out).c_str(), error.c_str());
         return 1;
     }
     return 0;

@@ -12,6 +12,8 @@
 #include "Platform/Usd/Usdz.h"
 #include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbFiles.h"
+#include "tools/orvane/VerbJson.h"
 
 namespace orvane::tool::usdz {
 
@@ -21,6 +23,7 @@ using namespace orvane::platform;
 
 const char* const kUsage =
     "usage: orvane usdz info FILE.usdz [--json]\n"
+    "FILE.usdz may be - for standard input.\n"
     "Loads the package and prints its prims, meshes, materials and bounds (metres, Y up).\n"
     "--json prints the same as one JSON object. Exits 1 when the package cannot be loaded.\n";
 
@@ -32,13 +35,12 @@ std::string describe(const MaterialProperty& slot) {
 }
 
 int runInfo(const std::string& file, bool json) {
-    if (auto why = whyUnreadable(file)) {
-        fmt::print(stderr, "orvane: cannot read {}: {}\n", inputName(file), *why);
-        return 1;
-    }
+    const auto bytes = readInputOrSay(file);
+    if (!bytes) return 1;
     std::string error;
     UsdzLoadReport report;
-    auto scene = loadUsdzScene(std::filesystem::path(file), &error, &report);
+    auto scene = loadUsdzScene(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), &error,
+                               &report);
     if (!scene) {
         fmt::print(stderr, "orvane: cannot load {}: {}\n", inputName(file), platform::printableText(error));
         return 1;

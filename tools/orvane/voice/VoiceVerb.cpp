@@ -9,6 +9,7 @@
 #include "Platform/Text/PrintableText.h"
 #include "Platform/Unicode/Unicode.h"
 #include "tools/orvane/Verb.h"
+#include "tools/orvane/VerbJson.h"
 #include "tools/orvane/director/VoiceRunCommand.h"
 
 namespace {
