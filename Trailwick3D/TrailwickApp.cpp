@@ -47,7 +47,8 @@ void usage(std::FILE* out) {
         "  --scale S          interface scale in pixels per point, 0.5 to 4 (default: the uiScale setting,\n"
         "                     else the desktop's GDK_SCALE, Xft.dpi or display density)\n"
         "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
-        "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
+        "  LINK               a share link to import at start (orvane-3d://blueprint?code=...), or a plan\n"
+        "                     link to open (trailwick3d://plan?code=...)\n",
         out);
     std::fputs(trailwick::BuildSheetCommand::usage().c_str(), out);
     std::fputs(trailwick::plan::PlanCommand::usage().c_str(), out);
