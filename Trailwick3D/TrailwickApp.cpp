@@ -18,6 +18,7 @@
 
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Settings.h"
+#include "Platform/Math/SimdTypes.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
@@ -142,6 +143,10 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 // moving. A session driven from outside (the window tests, the benchmarks)
 // follows the app by it.
 class ChangeTrace {
+    static orvane::Float3 eye(const orvane::platform::OrbitCameraControl& c) {
+        return orvane::Float3((*c.cameraTransform())[3]);
+    }
+
 public:
     ChangeTrace(const trailwick::TrailwickStore& store, const VanSceneHost& van)
         : store_(store), van_(van), enabled_(orvane::platform::Settings::current().verbose) {}
@@ -161,8 +166,9 @@ public:
         if (build != build_) orvane::platform::diagnostic(build_ = build);
         const auto& c = van_.camera();
         const std::string camera =
-            c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m",
-                                       c.pitchDeg(), c.yawDeg(), c.distance())
+            c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m, "
+                                       "eye {:.3f} {:.3f} {:.3f}",
+                                       c.pitchDeg(), c.yawDeg(), c.distance(), eye(c).x, eye(c).y, eye(c).z)
                          : std::string("trailwick3d: camera scene");
         if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
         if (van_.sceneAtRest() != atRest_) {

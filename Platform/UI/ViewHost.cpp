@@ -66,6 +66,7 @@ void ViewHost::evaluate() {
     ++evaluations_;
     context_.beginEvaluation();
     std::optional<SheetDeclaration> presented;
+    bool newPresentation = false;
     Element sheetContent;
     Element built = withObservationTracking(
         observation_,
@@ -79,6 +80,7 @@ void ViewHost::evaluate() {
             });
             if (presented) {
                 if (presented->key != sheetKey_) {
+                    newPresentation = true;
                     sheetKey_ = presented->key;
                     const auto& d = presented->detents;
                     sheetDetent_ = std::find(d.begin(), d.end(), SheetDetent::medium) != d.end() ? SheetDetent::medium
@@ -96,6 +98,9 @@ void ViewHost::evaluate() {
     prefersDark_ = root_.prefersDarkScheme;
     layout_.layout(root_, {0, 0, size_.width, size_.height});
 
+    // Where a sheet was scrolled belongs to that one presentation: the next
+    // sheet, or the same one opened again, starts at its top.
+    if (newPresentation || (!presented && !sheetKey_.empty())) forgetSheetScrolling();
     sheetPresented_ = presented.has_value();
     if (presented) {
         sheetDetents_ = presented->detents;
@@ -113,6 +118,17 @@ void ViewHost::evaluate() {
     if (shareMenu_) buildShareMenu();
     trackTransitions();
     context_.endEvaluation();
+}
+
+void ViewHost::forgetSheetScrolling() {
+    // Lists are known by their place in their layer, so one sheet's list may
+    // carry the id of another's: keep only the root layer's offsets.
+    std::unordered_map<std::uint64_t, float> kept;
+    forEachElement(root_, [&](const Element& e) {
+        if (e.kind != ElementKind::list) return;
+        if (const auto it = scrollOffsets_.find(e.id); it != scrollOffsets_.end()) kept.insert(*it);
+    });
+    scrollOffsets_ = std::move(kept);
 }
 
 void ViewHost::layoutSheet() { layout_.layout(sheet_, sheetFrame(size_, sheetDetent_)); }

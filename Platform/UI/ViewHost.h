@@ -91,6 +91,7 @@ public:
 private:
     void evaluate();
     void layoutSheet();
+    void forgetSheetScrolling();
     void trackTransitions();
     void buildShareMenu();
 
