@@ -254,6 +254,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
                     if (e.control && e.keyName == "q") return 0;  // Ctrl+Q quits, as on every desktop
                     [[fallthrough]];
                 case Kind::keyUp:
+                    layer.key(e.kind == Kind::keyDown);
                     if (!layer.wantsTextInput()) layer.host().key(keyPressOf(e));
                     break;
                 case Kind::pointerDown:

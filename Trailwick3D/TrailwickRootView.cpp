@@ -61,7 +61,9 @@ Element TrailwickRootView::body(BuildContext& ctx) {
 
     Element overlay = ui::vstack(10, HorizontalAlignment::center,
                                  items(topBar(),
-                                       ui::hstack(8, VerticalAlignment::center,
+                                       // Top-aligned: a toast under the pill makes its column
+                                       // taller, and must not move the telemetry beside it.
+                                       ui::hstack(8, VerticalAlignment::top,
                                                   items(telemetryPill(), ui::spacer(), std::move(trailing))),
                                        ui::spacer(), bottomDock(ctx)))
                           .paddingEdges(ui::EdgeInsets::symmetric(14, 10));

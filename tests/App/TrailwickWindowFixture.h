@@ -66,15 +66,17 @@ inline std::optional<BuildLine> parseBuild(const std::string& line) {
 struct CameraLine {
     bool scene = true;
     double pitchDeg = 0, yawDeg = 0, distance = 0;
+    double eye[3] = {0, 0, 0};  // world metres
 };
 
 inline std::optional<CameraLine> parseCamera(const std::string& line) {
     if (line.find("trailwick3d: camera scene") != std::string::npos) return CameraLine{};
     static const std::regex pattern(
-        R"(trailwick3d: camera pitch (-?[0-9.]+) deg, yaw (-?[0-9.]+) deg, distance ([0-9.]+) m)");
+        R"(trailwick3d: camera pitch (-?[0-9.]+) deg, yaw (-?[0-9.]+) deg, distance ([0-9.]+) m, eye (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+))");
     std::smatch m;
     if (!std::regex_search(line, m, pattern)) return std::nullopt;
-    return CameraLine{false, std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+    return CameraLine{
+        false, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), {std::stod(m[4]), std::stod(m[5]), std::stod(m[6])}};
 }
 
 inline auto isBuild = [](const std::string& line) { return parseBuild(line).has_value(); };
@@ -97,7 +99,8 @@ inline std::string bannerFor(double gallons) {
 // draws with, so these frames are the window's own.
 class WindowLayout {
  public:
-    WindowLayout() {
+    /// `startNotice`: what the root view says from the start (a link refused).
+    explicit WindowLayout(const std::string& startNotice = {}) {
         if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
         ui::ImGuiFontCache fonts;
         ui::ImGuiTextMetrics metrics(fonts);
@@ -105,6 +108,7 @@ class WindowLayout {
         orvane::platform::MainQueue queue;
         trailwick::TrailwickStore store;
         trailwick::TrailwickRootView root(store);
+        root.startNotice = startNotice;
         ui::ViewHost host([&root](ui::BuildContext& ctx) { return root.body(ctx); }, metrics, queue, [] { return 0.0; },
                           desktop);
         host.setSize({kWindowWidth, kWindowHeight});
@@ -214,11 +218,12 @@ class TrailwickWindow : public ::testing::TestWithParam<double> {
         ASSERT_NO_FATAL_FAILURE(startApp());
     }
 
-    void startApp() {
-        app_ = std::make_unique<AppUnderTest>(
-            *display_,
-            std::vector<std::string>{"--size", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight),
-                                     "--scale", std::to_string(scale())});
+    /// The app at the test's size and scale, with `more` arguments.
+    void startApp(const std::vector<std::string>& more = {}) {
+        std::vector<std::string> arguments{"--size", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight),
+                                           "--scale", std::to_string(scale())};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        app_ = std::make_unique<AppUnderTest>(*display_, arguments);
         ASSERT_TRUE(app_->started());
         ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: window ready"), kPatience)) << trace();
         std::istringstream found(display_->xdotoolOutput("search --sync --name '^Trailwick 3D$'"));

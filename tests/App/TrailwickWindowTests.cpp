@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "Platform/Render/FrameGather.h"
+#include "Trailwick3D/TrailwickSceneView.h"
 #include "tests/App/TrailwickWindowFixture.h"
 
 namespace {
@@ -401,9 +405,97 @@ TEST_P(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
     EXPECT_GT(scenePixels, 2000) << "the scene vanished";
 }
 
+// The van's drawn objects as boxes in the world: each child of the scene's
+// root with everything under it (the van's shell, its bed and gauge are one).
+std::vector<std::pair<orvane::Float3, orvane::Float3>> drawnObjects() {
+    trailwick::TrailwickStore store;
+    orvane::platform::MainQueue queue;
+    trailwick::TrailwickSceneView sceneView(store);
+    trailwick::TrailwickSceneView::Context context{
+        sceneView.makeCoordinator(trailwick::SceneResources::standard(), queue)};
+    const auto view = sceneView.makeSCNView(context);
+    const auto gather = orvane::platform::gatherScene(*view->scene);
+    std::map<std::size_t, std::pair<orvane::Float3, orvane::Float3>> boxes;
+    for (const auto& item : gather.items) {
+        for (const orvane::Float3& p : item.geometry->makeMesh().positions) {
+            const orvane::Float3 world(item.worldTransform * orvane::Float4(p, 1));
+            auto [box, added] = boxes.try_emplace(item.object, world, world);
+            box->second.first = glm::min(box->second.first, world);
+            box->second.second = glm::max(box->second.second, world);
+        }
+    }
+    std::vector<std::pair<orvane::Float3, orvane::Float3>> out;
+    for (const auto& [object, box] : boxes) out.push_back(box);
+    return out;
+}
+
+TEST_P(TrailwickWindow, ZoomedInAndOrbitedTheEyeStaysOutsideTheVan) {
+    const auto objects = drawnObjects();
+    ASSERT_GE(objects.size(), 2u) << "the ground and the van at least";
+    const ui::Point centre{kWindowWidth * 0.5f, kWindowHeight * 0.45f};
+    // Back to the scene's camera, forty notches in, then 160 points to the right.
+    std::string gesture = pointAt(centre) + " click --repeat 2 --delay 30 1 sleep 0.3 click --repeat 40 --delay 30 4";
+    gesture += " mousedown 1";
+    for (int i = 0; i < 16; ++i) gesture += " sleep 0.03 " + moveBy(10, 0);
+    gesture += " mouseup 1";
+    const std::size_t from = app_->lineCount();
+    xdo(gesture);
+    xdo("key 2");  // marks the end of the gesture's events
+    ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+        << trace();
+    const auto lines = cameraLines(from);
+    ASSERT_GT(lines.size(), 10u) << trace();
+    for (const auto& c : lines) {
+        if (c.scene) continue;
+        const orvane::Float3 eye(c.eye[0], c.eye[1], c.eye[2]);
+        for (const auto& [lower, upper] : objects) {
+            const bool inside = glm::all(glm::greaterThan(eye, lower)) && glm::all(glm::lessThan(eye, upper));
+            EXPECT_FALSE(inside) << "eye " << eye.x << " " << eye.y << " " << eye.z << " inside the object from "
+                                 << lower.x << " " << lower.y << " " << lower.z << " to " << upper.x << " " << upper.y
+                                 << " " << upper.z << " at pitch " << c.pitchDeg << ", yaw " << c.yawDeg
+                                 << ", distance " << c.distance;
+        }
+    }
+}
+
 // -----------------------------------------------------------------------------
 // Desktop habits
 // -----------------------------------------------------------------------------
+
+TEST_P(TrailwickWindow, AJunkLinkAtStartIsSaidInTheWindow) {
+    const std::string link = "orvane-3d://blueprint?code=OV3D-00000000-AAAA";
+    app_.reset();
+    ASSERT_NO_FATAL_FAILURE(startApp({link}));
+    const WindowLayout withNotice("cannot import '" + link + "': the share code does not verify; opened without it");
+    const ui::Rect notice =
+        withNotice.button("cannot import '" + link + "': the share code does not verify; opened without it");
+    const std::string read = this->read(settledScreen(), notice);
+    EXPECT_NE(read.find("cannot import"), std::string::npos) << "the notice read as \"" << read << "\"";
+}
+
+TEST_P(TrailwickWindow, AHoverHighlightGoesWhenThePointerLeavesTheWindow) {
+    const ui::Rect bed = layout().button("Murphy Bed");
+    const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
+    auto brightness = [&](const ScreenImage& s) {
+        const ui::Point o = windowOrigin();
+        const auto p = s.at(static_cast<int>(o.x + probe.x * scale()), static_cast<int>(o.y + probe.y * scale()));
+        return p.r + p.g + p.b;
+    };
+    auto waitFor = [&](const std::function<bool(int)>& seen) {
+        int now = brightness(display_->capture());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+        while (!seen(now) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = brightness(display_->capture());
+        }
+        return now;
+    };
+    const int idle = brightness(settledScreen());
+    xdo(pointAt({bed.midX(), bed.midY()}));
+    ASSERT_GT(waitFor([&](int b) { return b > idle + 20; }), idle + 20) << "no hover highlight";
+    xdo("mousemove 2 2");  // off the window, in one move
+    EXPECT_LT(waitFor([&](int b) { return b < idle + 5; }), idle + 5) << "the highlight stayed";
+}
 
 TEST_P(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
     const ui::Rect bed = layout().button("Murphy Bed");
