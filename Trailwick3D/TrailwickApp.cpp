@@ -24,6 +24,7 @@
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
+#include "Trailwick3D/Plan/PlanCommand.h"
 #include "Trailwick3D/TrailwickCommandLine.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
@@ -33,6 +34,14 @@
 namespace {
 
 constexpr float kFrameStep = 1.0f / 60.0f;
+
+// The build sheet's inputs from the settings file, for the plan's ratings,
+// seasons and water use; problems with them are the sheet's to report.
+trailwick::BuildSheetInputs sheetInputsFromSettings() {
+    trailwick::BuildSheetInputs inputs;
+    inputs.applySettings(orvane::platform::Settings::current());
+    return inputs;
+}
 
 void printFigures(const trailwick::TrailwickStore& store) {
     fmt::print("{}\n", store.statusBanner());
@@ -157,13 +166,10 @@ public:
     }
 
     /// Writes what changed since the last call.
+    /// The build comes last: a driver that ends its input with a build
+    /// change (a key) has every camera line of that input once it sees it.
     void note() {
         if (!enabled_) return;
-        const std::string build =
-            fmt::format("trailwick3d: build bed {}, water {} gal, battery {} Ah, {}, banner \"{}\"",
-                        store_.murphyBedDown() ? "down" : "up", store_.waterTankGallons(), store_.batteryAh(),
-                        store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
-        if (build != build_) orvane::platform::diagnostic(build_ = build);
         const auto& c = van_.camera();
         const std::string camera =
             c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m, "
@@ -175,6 +181,11 @@ public:
             atRest_ = !atRest_;
             orvane::platform::diagnostic(atRest_ ? "trailwick3d: scene at rest" : "trailwick3d: scene moving");
         }
+        const std::string build =
+            fmt::format("trailwick3d: build bed {}, water {} gal, battery {} Ah, {}, banner \"{}\"",
+                        store_.murphyBedDown() ? "down" : "up", store_.waterTankGallons(), store_.batteryAh(),
+                        store_.solarCloudCover() ? "cloud deck" : "clear sky", store_.statusBanner());
+        if (build != build_) orvane::platform::diagnostic(build_ = build);
     }
 
 private:
@@ -226,6 +237,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
     ui::ImGuiSdl2LayerConfig layerConfig;
     layerConfig.sdlWindow = window->nativeWindow();
     layerConfig.glContext = window->nativeContext();
+    layerConfig.backdrop = trailwick::TrailwickRootView::kSceneBackdrop;
     if (!layer.start(layerConfig, error)) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         return 1;
@@ -285,10 +297,15 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         // The scene's frame callback posts the simulation step; it runs here,
         // on the main thread, before the views read the store.
         queue.drain();
-        const bool drawn = layer.frame(
-            windowSize,
-            {static_cast<float>(window->framebufferWidth()), static_cast<float>(window->framebufferHeight())},
-            !capturing && !contentLost);
+        // Both sizes are read here, together, after the events: the window's
+        // from before them and the framebuffer's from after would disagree
+        // across a resize, and that frame would run at a scale of their ratio
+        // (its font atlas and scene targets built for it, then again for the
+        // real one at the next frame).
+        const ui::Size frameSize{static_cast<float>(window->width()), static_cast<float>(window->height())};
+        const ui::Size framebufferSize{static_cast<float>(window->framebufferWidth()),
+                                       static_cast<float>(window->framebufferHeight())};
+        const bool drawn = layer.frame(frameSize, framebufferSize, !capturing && !contentLost);
         if (frame == 0 && options.sheet && !pressPillButton(layer.host(), *options.sheet)) {
             std::fprintf(stderr, "trailwick3d: the control pill is not in the window\n");
             return 1;
@@ -323,8 +340,9 @@ int finishOutput() {
 int main(int argc, char** argv) {
     using Mode = trailwick::TrailwickCommandLine::Mode;
     trailwick::BuildSheetCommand buildSheet;
+    trailwick::plan::PlanCommand planCommand;
     std::string error;
-    const auto line = trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, error);
+    const auto line = trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error);
     if (!line) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         std::fputs("trailwick3d: see trailwick3d --help\n", stderr);
@@ -338,6 +356,9 @@ int main(int argc, char** argv) {
         std::fputs("trailwick3d " TRAILWICK_VERSION "\n", stdout);
         return finishOutput();
     }
+    if (planCommand.runsAlone()) {
+        return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
+    }
     if (line->mode == Mode::window && !hasDisplay()) {
         std::fputs("trailwick3d: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                    "--headless prints the build's figures, --screenshot FILE.png renders the window offscreen\n",
@@ -350,6 +371,11 @@ int main(int argc, char** argv) {
     trailwick::StartLinkResult link{true, {}};
     if (!line->link.empty()) link = trailwick::applyStartLink(store, line->link);
     if (!link.notice.empty()) std::fprintf(stderr, "trailwick3d: %s\n", link.notice.c_str());
+    // A plan opened at start sets the water and bank as a person's edit would.
+    if (planCommand.opensPlan() &&
+        planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard()) != 0) {
+        return 1;
+    }
     // Figures or a sheet of the default build in place of the shared one would mislead.
     const bool linkRefused = !line->link.empty() && !link.applied && !link.notice.empty();
     if (line->mode == Mode::buildSheet) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Core/Settings.h"
+#include "Platform/Text/PrintableText.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickStartLink.h"
 
@@ -98,7 +99,7 @@ Arguments split(int argc, char** argv) {
 }  // namespace
 
 std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char** argv, BuildSheetCommand& buildSheet,
-                                                                std::string& error) {
+                                                                plan::PlanCommand& plan, std::string& error) {
     Arguments args = split(argc, argv);
     std::vector<char*> pointers = {argv[0]};
     for (auto& text : args.texts) pointers.push_back(text.data());
@@ -117,6 +118,10 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
         if (buildSheet.takeArgument(count, pointers.data(), i, error)) {
             if (!error.empty()) return std::nullopt;
             if (arg == "--build-sheet") modes.push_back(Mode::buildSheet);
+            continue;
+        }
+        if (plan.takeArgument(count, pointers.data(), i, error)) {
+            if (!error.empty()) return std::nullopt;
             continue;
         }
         // The value of an option: the next argument, or what followed "=".
@@ -139,7 +144,8 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             const auto path = value("a file name ending in .png");
             if (!path) return std::nullopt;
             if (!endsWithPng(*path)) {
-                error = fmt::format("--screenshot writes a PNG: give a file name ending in .png, not '{}'", *path);
+                error = fmt::format("--screenshot writes a PNG: give a file name ending in .png, not '{}'",
+                                    orvane::platform::printableText(*path));
                 return std::nullopt;
             }
             line.screenshotPath = *path;
@@ -149,14 +155,15 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             if (!name) return std::nullopt;
             line.sheet = orvane::fromRaw<orvane::OrvaneNextControlPill::Sheet>(*name);
             if (!line.sheet) {
-                error = fmt::format("unknown sheet '{}'; the sheets are {}", *name, sheetNames());
+                error = fmt::format("unknown sheet '{}'; the sheets are {}", orvane::platform::printableText(*name),
+                                    sheetNames());
                 return std::nullopt;
             }
         } else if (arg == "--size") {
             const auto size = value(("WxH " + sizeRange()).c_str());
             if (!size) return std::nullopt;
             if (!parseSize(*size, line.width, line.height)) {
-                error = fmt::format("--size needs WxH {}, not '{}'", sizeRange(), *size);
+                error = fmt::format("--size needs WxH {}, not '{}'", sizeRange(), orvane::platform::printableText(*size));
                 return std::nullopt;
             }
             sizeGiven = true;
@@ -168,7 +175,7 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             if (text->empty() || *end != '\0' ||
                 !(line.scale >= orvane::platform::Settings::kMinimumUiScale &&
                   line.scale <= orvane::platform::Settings::kMaximumUiScale)) {
-                error = fmt::format("--scale needs a number from 0.5 to 4, not '{}'", *text);
+                error = fmt::format("--scale needs a number from 0.5 to 4, not '{}'", orvane::platform::printableText(*text));
                 return std::nullopt;
             }
             scaleGiven = true;
@@ -178,7 +185,8 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             char* end = nullptr;
             const long n = std::strtol(text->c_str(), &end, 10);
             if (text->empty() || *end != '\0' || n < 0 || n > kMaximumFrames) {
-                error = fmt::format("--frames needs a whole number from 0 to 10000000, not '{}'", *text);
+                error = fmt::format("--frames needs a whole number from 0 to 10000000, not '{}'",
+                                    orvane::platform::printableText(*text));
                 return std::nullopt;
             }
             line.frames = static_cast<int>(n);
@@ -189,10 +197,11 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             }
             line.link = arg;
         } else if (arg.rfind("-", 0) == 0) {
-            error = fmt::format("unknown option '{}'", arg);
+            error = fmt::format("unknown option '{}'", orvane::platform::printableText(arg));
             return std::nullopt;
         } else {
-            error = fmt::format("unknown argument '{}' (a link starts with trailwick3d: or orvane-3d:)", arg);
+            error = fmt::format("unknown argument '{}' (a link starts with trailwick3d: or orvane-3d:)",
+                                orvane::platform::printableText(arg));
             return std::nullopt;
         }
     }
@@ -205,7 +214,8 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
         line.mode = Mode::version;
         return line;
     }
-    if (const std::string problem = buildSheet.commandLineProblem(); !problem.empty()) {
+    for (const std::string& problem : {buildSheet.commandLineProblem(), plan.commandLineProblem()}) {
+        if (problem.empty()) continue;
         error = problem;
         return std::nullopt;
     }
@@ -254,7 +264,7 @@ std::string TrailwickCommandLine::usage() {
                "                     also applies the shared build\n"
                "  Options take their value after a space or after '=' (--frames=5).\n",
                sheetNames(), sizeRange()) +
-           BuildSheetCommand::usage();
+           BuildSheetCommand::usage() + plan::PlanCommand::usage();
 }
 
 }  // namespace trailwick

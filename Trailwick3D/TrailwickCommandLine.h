@@ -10,6 +10,7 @@
 
 #include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
+#include "Trailwick3D/Plan/PlanCommand.h"
 
 namespace trailwick {
 
@@ -23,11 +24,12 @@ struct TrailwickCommandLine {
     std::optional<int> frames;
     std::string link;  // a share or app link to open at start
 
-    /// Reads `argv`; the build sheet's own flags go to `buildSheet`. Nothing,
-    /// with the reason in `error`, on a usage error.
+    /// Reads `argv`; the build sheet's and the plan's own flags go to
+    /// `buildSheet` and `plan`. Nothing, with the reason in `error`, on a
+    /// usage error.
     static std::optional<TrailwickCommandLine> parse(int argc, char** argv, BuildSheetCommand& buildSheet,
-                                                     std::string& error);
-    /// The usage text (--help), the build sheet's lines included.
+                                                     plan::PlanCommand& plan, std::string& error);
+    /// The usage text (--help), the build sheet's and the plan's lines included.
     static std::string usage();
 };
 

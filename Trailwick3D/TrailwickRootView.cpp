@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+
+#include "Trailwick3D/FigureTexts.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -22,8 +24,6 @@ namespace {
 
 constexpr float kPanelStrokeOpacity = 0.16f;
 constexpr float kPanelStrokeWidth = 0.8f;
-// The scene's clear colour, shown while no scene is hosted.
-constexpr Color kSceneBackdrop{0.14f, 0.24f, 0.36f, 1.0f};
 
 std::string truncatedInteger(double v) { return std::to_string(static_cast<long long>(std::trunc(v))); }
 
@@ -34,14 +34,6 @@ Element telemetryCaption(std::string title) {
 }
 
 }  // namespace
-
-std::string offGridBadgeText(double days) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1fd Off-Grid", days);
-    return buffer;
-}
-
-std::string waterText(double gallons) { return "Water " + truncatedInteger(gallons) + "g"; }
 
 TrailwickRootView::TrailwickRootView(TrailwickStore& store, ui::SceneHost* scene)
     : wallClock([] {
@@ -56,7 +48,7 @@ Element TrailwickRootView::body(BuildContext& ctx) {
     });
 
     Element sceneLayer = scene_ ? ui::hosted3D(*scene_)
-                                : ui::spacer().backgroundFill(Fill::of(kSceneBackdrop));
+                                : ui::spacer().backgroundFill(Fill::of(TrailwickRootView::kSceneBackdrop));
     Element trailing = trailingControls ? trailingControls(ctx) : ui::empty();
 
     Element overlay = ui::vstack(10, HorizontalAlignment::center,
@@ -171,13 +163,18 @@ Element TrailwickRootView::bottomDock(BuildContext& ctx) {
         10, VerticalAlignment::center,
         // The labels keep the width of their widest value, so a slider's
         // track stays put under the pointer while its label changes.
-        items(ui::text(waterText(gallons)).withFont(figure).foregroundColor(Color::cyan).reservingWidthOf(waterText(45)),
-              ui::slider(std::move(water), 0, 45, 1).withTint(Color::cyan),
+        items(ui::text(waterText(gallons))
+                  .withFont(figure)
+                  .foregroundColor(Color::cyan)
+                  .reservingWidthOf(waterText(van::kWaterTankMaxGallons)),
+              ui::slider(std::move(water), van::kWaterTankMinGallons, van::kWaterTankMaxGallons, 1)
+                  .withTint(Color::cyan),
               ui::text(truncatedInteger(batteryAh) + "Ah")
                   .withFont(figure)
                   .foregroundColor(Color::orange)
-                  .reservingWidthOf("1000Ah"),
-              ui::slider(std::move(battery), 200, 1000, 100).withTint(Color::orange)));
+                  .reservingWidthOf(truncatedInteger(van::kBatteryMaxAh) + "Ah"),
+              ui::slider(std::move(battery), van::kBatteryMinAh, van::kBatteryMaxAh, van::kBatteryStepAh)
+                  .withTint(Color::orange)));
 
     const Shape panel = Shape::roundedRectangle(20);
     return ui::vstack(8, HorizontalAlignment::center, items(std::move(buttons), std::move(sliders)))

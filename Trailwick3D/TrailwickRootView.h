@@ -22,6 +22,10 @@ public:
     using Element = orvane::platform::ui::Element;
     using BuildContext = orvane::platform::ui::BuildContext;
 
+    /// The colour behind the van: the scene's clear colour, what stands in
+    /// while no scene is hosted, and the window's backdrop.
+    static constexpr orvane::platform::ui::Color kSceneBackdrop{0.14f, 0.24f, 0.36f, 1.0f};
+
     /// `scene` is the hosted van scene; without one a plain backdrop stands in.
     explicit TrailwickRootView(TrailwickStore& store, orvane::platform::ui::SceneHost* scene = nullptr);
 
@@ -60,10 +64,5 @@ private:
     TrailwickStore& store_;
     orvane::platform::ui::SceneHost* scene_;
 };
-
-/// "12.8d Off-Grid": the days with one decimal.
-std::string offGridBadgeText(double days);
-/// "Water 36g": the gallons truncated toward zero.
-std::string waterText(double gallons);
 
 }  // namespace trailwick

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
+#include "Platform/Text/PrintableText.h"
 
 namespace trailwick {
 
@@ -32,18 +33,8 @@ bool isBlueprintLink(std::string_view rest) {
     return startsWithIgnoringCase(rest, "blueprint?") || startsWithIgnoringCase(rest, "blueprint/?");
 }
 
-// Links are shown whole but never as raw control characters.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            out += fmt::format("\\x{:02x}", c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+// Links come from a browser or a message: shown whole, never obeyed by the terminal.
+std::string printable(std::string_view text) { return orvane::platform::printableText(text); }
 
 // A value the store brought into its range, said as "water 99 gal -> 45".
 void noteClamp(std::vector<std::string>& notes, const orvane::Orvane3DBlueprint& blueprint, const char* key,

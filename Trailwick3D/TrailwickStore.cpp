@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -31,41 +32,48 @@ TrailwickStore::TrailwickStore() {
 
 // --- derived values ----------------------------------------------------------
 
-double TrailwickStore::waterMassKg() const { return waterTankGallons() * 3.785; }
+double TrailwickStore::waterMassKg() const { return waterTankGallons() * van::kWaterKgPerGallon; }
 
-double TrailwickStore::batteryMassKg() const { return batteryAh() / 100.0 * 11.8; }
+double TrailwickStore::batteryMassKg() const { return batteryAh() / 100.0 * van::kBatteryKgPer100Ah; }
 
 double TrailwickStore::totalBuildMassKg() const { return waterMassKg() + galleyAndBedKg() + batteryMassKg(); }
 
 int TrailwickStore::rearAxlePercent() const {
-    const double x = 48.0 + waterMassKg() * 0.032 + batteryMassKg() * 0.028;
+    const double x = van::kRearAxleBasePercent + waterMassKg() * van::kRearAxlePercentPerWaterKg +
+                     batteryMassKg() * van::kRearAxlePercentPerBatteryKg;
     // std::round rounds halves away from zero.
-    return static_cast<int>(std::clamp(std::round(x), 42.0, 68.0));
+    return static_cast<int>(std::clamp(std::round(x), van::kRearAxleMinPercent, van::kRearAxleMaxPercent));
 }
 
 int TrailwickStore::frontAxlePercent() const { return 100 - rearAxlePercent(); }
 
-bool TrailwickStore::isAxleBalanced() const { return rearAxlePercent() <= 58; }
+bool TrailwickStore::isAxleBalanced() const { return rearAxlePercent() <= van::kBalancedRearAxleMaxPercent; }
 
 int TrailwickStore::liveSolarWatts() const {
-    const double base = std::sin(std::max(sunElevationDeg(), 12.0) * std::numbers::pi / 180.0) * 600.0;
+    const double base = std::sin(std::max(sunElevationDeg(), van::kLowestSunElevationDeg) * std::numbers::pi / 180.0) *
+                        van::kArrayPeakWatts;
     // Reading simTime only under clouds keeps clear-sky readers off the per-frame path.
     const double factor =
-        solarCloudCover() ? static_cast<double>(std::sin(simTime() * 0.7f)) * 0.14 + 0.34 : 0.96;
-    return static_cast<int>(std::max(std::round(base * factor), 35.0));
+        solarCloudCover()
+            ? static_cast<double>(std::sin(simTime() * van::kCloudySkyDriftRadPerSecond)) * van::kCloudySkyDriftFactor +
+                  van::kCloudySkyMeanFactor
+            : van::kClearSkyFactor;
+    return static_cast<int>(std::max(std::round(base * factor), van::kLeastLiveWatts));
 }
 
 double TrailwickStore::offGridDays() const {
-    const double stored = batteryAh() * 12.8 / 1000.0;
-    const double net = std::max(2.2 - liveSolarWatts() * 4.8 / 1000.0, 0.6);
-    return std::min(stored / net, 14.0);
+    const double stored = batteryAh() * van::kPackVolts / 1000.0;
+    const double net =
+        std::max(van::kDailyDrawKWh - liveSolarWatts() * van::kStoreSunHours / 1000.0, van::kMinimumDailyNetKWh);
+    return std::min(stored / net, van::kHorizonDays);
 }
 
 // --- operations --------------------------------------------------------------
 
 float TrailwickStore::loadFigureKg() const {
-    const double total = waterTankGallons_.peek() * 3.785 + galleyAndBedKg() + batteryAh_.peek() / 100.0 * 11.8;
-    return static_cast<float>(std::min(total * 0.22, 200.0));
+    const double total = waterTankGallons_.peek() * van::kWaterKgPerGallon + galleyAndBedKg() +
+                         batteryAh_.peek() / 100.0 * van::kBatteryKgPer100Ah;
+    return static_cast<float>(std::min(total * van::kSuspensionShareOfBuild, van::kSuspensionLoadMaxKg));
 }
 
 void TrailwickStore::step(float dt) {
@@ -90,7 +98,8 @@ void TrailwickStore::toggleMurphyBed() {
 }
 
 void TrailwickStore::cycleWaterTank() {
-    setWaterTankGallons(waterTankGallons_.peek() > 25.0 ? 8.0 : 42.0);
+    setWaterTankGallons(waterTankGallons_.peek() > van::kWaterActionThresholdGallons ? van::kWaterActionLowGallons
+                                                                                     : van::kWaterActionHighGallons);
     OrvaneSoundFab3Foley::shared().play(SoundFab3FoleyCue::softCloseLatch, OrvaneHapticSignature::softClick);
     refreshStatus();
 }

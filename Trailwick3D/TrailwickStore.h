@@ -11,6 +11,7 @@
 #include "OrvaneNextKit/Physics/SpringAndLoadPhysics.h"
 #include "OrvaneNextKit/Voice/VoiceCommandResolution.h"
 #include "Platform/Core/Observation.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -58,7 +59,7 @@ public:
     // --- derived values --------------------------------------------------
     double waterMassKg() const;
     double batteryMassKg() const;
-    static constexpr double galleyAndBedKg() { return 295.0; }
+    static constexpr double galleyAndBedKg() { return van::kGalleyAndBedKg; }
     double totalBuildMassKg() const;
     int rearAxlePercent() const;
     int frontAxlePercent() const;
@@ -94,10 +95,10 @@ private:
 
     orvane::platform::ObservationRegistrar registrar_;
     Tracked<bool> murphyBedDown_{registrar_, key(Property::murphyBedDown), true};
-    Tracked<double> waterTankGallons_{registrar_, key(Property::waterTankGallons), 36.0};
-    Tracked<double> batteryAh_{registrar_, key(Property::batteryAh), 600.0};
+    Tracked<double> waterTankGallons_{registrar_, key(Property::waterTankGallons), van::kStartWaterTankGallons};
+    Tracked<double> batteryAh_{registrar_, key(Property::batteryAh), van::kStartBatteryAh};
     Tracked<bool> solarCloudCover_{registrar_, key(Property::solarCloudCover), false};
-    Tracked<double> sunElevationDeg_{registrar_, key(Property::sunElevationDeg), 58.0};
+    Tracked<double> sunElevationDeg_{registrar_, key(Property::sunElevationDeg), van::kStartSunElevationDeg};
     Tracked<orvane::HydraulicDoorSpring> murphyBedSpring_{registrar_, key(Property::murphyBedSpring),
                                                           orvane::HydraulicDoorSpring(1.54f, 22.0f, 6.4f)};
     Tracked<orvane::DynamicLoadMassPhysics> loadPhysics_{registrar_, key(Property::loadPhysics), {}};

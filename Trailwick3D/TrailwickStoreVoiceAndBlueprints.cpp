@@ -9,6 +9,7 @@
 #include "OrvaneNextKit/Ecosystem/AppTable/OrvaneAppID.h"
 #include "OrvaneNextKit/Sync/Workspace/OrvaneCloudWorkspaceSync.h"
 #include "Trailwick3D/TrailwickStore.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -65,9 +66,12 @@ orvane::Orvane3DBlueprint TrailwickStore::makeBlueprint() {
 }
 
 void TrailwickStore::applyBlueprint(const orvane::Orvane3DBlueprint& blueprint) {
-    if (auto v = parameter(blueprint, "waterGal")) setWaterTankGallons(clampToBuild(*v, 0.0, 45.0));
-    if (auto v = parameter(blueprint, "batteryAh")) setBatteryAh(clampToBuild(*v, 200.0, 1000.0));
-    if (auto v = parameter(blueprint, "sunDeg")) setSunElevationDeg(clampToBuild(*v, 15.0, 85.0));
+    if (auto v = parameter(blueprint, "waterGal"))
+        setWaterTankGallons(clampToBuild(*v, van::kWaterTankMinGallons, van::kWaterTankMaxGallons));
+    if (auto v = parameter(blueprint, "batteryAh"))
+        setBatteryAh(clampToBuild(*v, van::kBatteryMinAh, van::kBatteryMaxAh));
+    if (auto v = parameter(blueprint, "sunDeg"))
+        setSunElevationDeg(clampToBuild(*v, van::kSunMinElevationDeg, van::kSunMaxElevationDeg));
     if (auto v = flag(blueprint, "murphyBed")) setMurphyBedDown(*v);
     if (auto v = flag(blueprint, "clouds")) setSolarCloudCover(*v);
     refreshStatus();

@@ -170,3 +170,16 @@ function(orvane_add_man_page target)
   include(GNUInstallDirs)
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
+
+# orvane_test_environment()
+# What every test runs with, set by ctest itself like the sanitizer options.
+# Tesseract parallelises with OpenMP, one thread per core in each test
+# process: at `ctest -j$(nproc)` that is cores squared threads, and every
+# other test on the machine waits for them. The tests recognise small images,
+# for which one thread is as fast.
+function(orvane_test_environment)
+  set(script ${CMAKE_BINARY_DIR}/test_environment.cmake)
+  file(WRITE ${script} "# Written by orvane_test_environment (cmake/OrvaneHelpers.cmake).\n"
+                       "if(NOT DEFINED ENV{OMP_THREAD_LIMIT})\n  set(ENV{OMP_THREAD_LIMIT} 1)\nendif()\n")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()

@@ -10,6 +10,7 @@
 // required, wrong types and unknown scene kinds make the record unreadable,
 // extra members are ignored.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -25,6 +26,11 @@
 namespace orvane {
 
 struct Orvane3DBlueprint {
+    /// Largest blueprint document read from a file: a share code carries at
+    /// most 65,536 bytes of canonical JSON, and this leaves room for any
+    /// indentation a person or a tool adds.
+    static constexpr std::size_t maxDocumentBytes = std::size_t{1} << 20;
+
     std::int64_t schemaVersion;  // producers write 1; readers do not check it
     BlueprintSceneKind kind;
     std::string title;

@@ -140,6 +140,7 @@ std::optional<Orvane3DBlueprint> decode(std::string_view text) {
     if (separator != kHashPrefixDigits) return std::nullopt;
     const std::string expectedHash = platform::uppercased(code.substr(0, separator));
     const std::string_view body = code.substr(separator + 1);
+    if (body.size() > maxBodyCharacters) return std::nullopt;
 
     auto payload = decodeBody(body);
     if (!payload) return std::nullopt;

@@ -28,6 +28,11 @@ inline constexpr std::size_t maxNodeCount = 256;
 inline constexpr float coordinateBound = 10000.0f;
 /// Largest JSON a code can carry when decoding.
 inline constexpr std::size_t inflateLimitBytes = 65536;
+/// Longest code body (after "OV3D-" and the hash) that decoding reads: the
+/// Base64 of the largest payload any encoder makes for that JSON (a DEFLATE
+/// stream is at most 256 bytes longer than what it holds). A longer body is
+/// refused before it is decoded.
+inline constexpr std::size_t maxBodyCharacters = (inflateLimitBytes + 256 + 2) / 3 * 4;
 
 /// Encodes `blueprint` and checks it against the sharing limits. Never fails:
 /// problems are notes in the package and `isValid` false. The code is still

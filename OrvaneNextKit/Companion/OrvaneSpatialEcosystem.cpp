@@ -1,19 +1,10 @@
 #include "OrvaneNextKit/Companion/OrvaneSpatialEcosystem.h"
 
-#include <cmath>
+#include "Platform/Math/LookAt.h"
 
 namespace orvane::OrvaneSpatialEcosystem {
 
 namespace {
-
-// Reciprocal square root refined by one Newton step, as the stereo rig was
-// tuned with; starts from the exact value so results match on every CPU.
-Float3 normalise(Float3 v) {
-    const float lengthSquared = glm::dot(v, v);
-    float r = 1.0f / std::sqrt(lengthSquared);
-    r = r * (1.5f - 0.5f * lengthSquared * r * r);
-    return v * r;
-}
 
 constexpr std::string_view kHeadline =
     "# One-Codebase Companion Targets (tvOS Living-Room Console + visionOS Spatial Tabletop)";
@@ -54,13 +45,7 @@ void appendTarget(std::string& out, const CompanionTarget& t, std::string_view a
 
 }  // namespace
 
-Float4x4 lookAtMatrix(Float3 eye, Float3 center, Float3 up) {
-    const Float3 z = normalise(eye - center);
-    const Float3 x = normalise(glm::cross(up, z));
-    const Float3 y = glm::cross(z, x);
-    return Float4x4(Float4{x.x, y.x, z.x, 0}, Float4{x.y, y.y, z.y, 0}, Float4{x.z, y.z, z.z, 0},
-                    Float4{-glm::dot(x, eye), -glm::dot(y, eye), -glm::dot(z, eye), 1});
-}
+Float4x4 lookAtMatrix(Float3 eye, Float3 center, Float3 up) { return orvane::lookAtMatrix(eye, center, up); }
 
 VisionOSTabletopStereoRig makeVisionOSTabletopRig(Float3 viewerHeadPos, Float3 tabletopCenter, float ipdMeters,
                                                   float worldScaleRatio) {

@@ -1,8 +1,8 @@
 #pragma once
 // Describes the two companion editions of a portfolio application — a
-// living-room console edition and a spatial tabletop edition — and provides
-// the look-at matrix their cameras (and the shadow atlas) use. Pure
-// functions; any thread.
+// living-room console edition and a spatial tabletop edition — and the
+// look-at matrix of their cameras (Platform/Math/LookAt.h). Pure functions;
+// any thread.
 
 #include <array>
 #include <cstdint>
@@ -61,7 +61,8 @@ struct UniversalEcosystemSpec {
 
 namespace OrvaneSpatialEcosystem {
 
-/// Right-handed view matrix; the camera looks along its −z axis.
+/// Right-handed view matrix; the camera looks along its −z axis
+/// (`orvane::lookAtMatrix`).
 Float4x4 lookAtMatrix(Float3 eye, Float3 center, Float3 up);
 
 /// Two parallel eyes `ipdMeters` apart around the head, both looking at the

@@ -35,18 +35,29 @@ LayoutOverlapReport LayoutOverlapCritic::audit(const std::vector<LayoutBox>& box
     }
     if (boxes.size() == 1) return report;
 
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const Extent a = normalised(boxes[i].frame);
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const Extent b = normalised(boxes[j].frame);
+    std::vector<LayoutRect> frames;
+    frames.reserve(boxes.size());
+    for (const auto& box : boxes) frames.push_back(box.frame);
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    findOverlappingPairs(frames, pairs);
+    for (const auto& [i, j] : pairs) report.overlappingPairs.emplace_back(boxes[i].id, boxes[j].id);
+    return report;
+}
+
+void LayoutOverlapCritic::findOverlappingPairs(const std::vector<LayoutRect>& frames,
+                                               std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    pairs.clear();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Extent a = normalised(frames[i]);
+        for (std::size_t j = i + 1; j < frames.size(); ++j) {
+            const Extent b = normalised(frames[j]);
             // An intersection of width or height 2 or less is a hairline, and
             // a missing intersection has no positive extent at all.
             const double width = std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX);
             const double height = std::min(a.maxY, b.maxY) - std::max(a.minY, b.minY);
-            if (width > 2 && height > 2) report.overlappingPairs.emplace_back(boxes[i].id, boxes[j].id);
+            if (width > 2 && height > 2) pairs.emplace_back(i, j);
         }
     }
-    return report;
 }
 
 }  // namespace orvane

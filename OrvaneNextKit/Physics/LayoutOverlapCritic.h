@@ -3,6 +3,7 @@
 // pairs overlap by more than a hairline (an intersection wider and taller
 // than 2 units).
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,11 @@ struct LayoutOverlapReport {
 
 namespace LayoutOverlapCritic {
 LayoutOverlapReport audit(const std::vector<LayoutBox>& boxes, LayoutRect viewport);
+
+/// The index pairs (i < j) of `frames` that overlap by more than a hairline,
+/// by audit's rule, into `pairs` (cleared first; its capacity is reused, so a
+/// caller that keeps it allocates nothing once it is large enough).
+void findOverlappingPairs(const std::vector<LayoutRect>& frames, std::vector<std::pair<std::size_t, std::size_t>>& pairs);
 }  // namespace LayoutOverlapCritic
 
 }  // namespace orvane

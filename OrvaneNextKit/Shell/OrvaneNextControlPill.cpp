@@ -11,6 +11,7 @@
 #include "OrvaneNextKit/Media/Foley/OrvaneSoundFab3Foley.h"
 #include "OrvaneNextKit/Media/ReelSheet/OrvaneViralReelSheet.h"
 #include "OrvaneNextKit/Voice/Sheet/OrvaneHandsFreeVoiceSheet.h"
+#include "Platform/Text/PrintableText.h"
 
 namespace orvane {
 
@@ -189,7 +190,9 @@ Element OrvaneNextControlPill::presentSheets(Element row, ui::BuildContext& ctx,
                                                               &ctx](const Orvane3DBlueprint& blueprint) {
         play(SoundFab3FoleyCue::uiGlassConfirm, OrvaneHapticSignature::successChime);
         if (onImport) onImport(blueprint);
-        if (auto s = state.lock()) flashToast(s, ctx, "Loaded 3D Blueprint: " + blueprint.title);
+        if (auto s = state.lock()) {
+            flashToast(s, ctx, "Loaded 3D Blueprint: " + platform::printableText(blueprint.title));
+        }
     };
     row.sheet(std::string(rawValue(Sheet::share)), state->binding(Sheet::share, state), resizable,
               [&ctx, app = appID_, makeBlueprint = makeBlueprint_, importHandler,

@@ -12,7 +12,6 @@
 
 #include "Platform/Canvas/Canvas.h"
 #include "Platform/Canvas/ConcentricGradient.h"
-#include "Platform/Canvas/ImageCodecs.h"
 
 static_assert(std::endian::native == std::endian::little, "Canvas pixel layout assumes a little-endian machine");
 
@@ -129,8 +128,8 @@ Canvas::~Canvas() = default;
 
 std::optional<Canvas> Canvas::wrap(std::uint8_t* pixels, int width, int height, std::ptrdiff_t bytesPerRow,
                                    CanvasOrigin origin) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || width > detail::kMaxImageSide ||
-        height > detail::kMaxImageSide) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > CanvasImage::kMaxSide ||
+        height > CanvasImage::kMaxSide) {
         return std::nullopt;
     }
     if (bytesPerRow < static_cast<std::ptrdiff_t>(width) * 4 || bytesPerRow % 4 != 0 || bytesPerRow > INT_MAX) {

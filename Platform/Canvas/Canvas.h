@@ -63,15 +63,18 @@ enum class ScalingQuality { none, low, medium, high };
 /// from top to bottom, bytesPerRow() = 4 × width.
 class CanvasImage {
 public:
+    /// Largest side an image or a canvas may have (the rasteriser's own limit).
+    static constexpr int kMaxSide = 32767;
+
     CanvasImage() = default;
-    /// Transparent black. Sizes outside 1…32767 give an empty image.
+    /// Transparent black. Sizes outside 1…kMaxSide give an empty image.
     CanvasImage(int width, int height);
 
     /// From 8-bit R, G, B, A rows, top to bottom, 4 × width bytes each.
     /// Nothing when the size is out of range or the bytes are too few.
     static std::optional<CanvasImage> fromRGBA(std::span<const std::uint8_t> rgba, int width, int height,
                                                bool premultiplied);
-    /// Decodes PNG or JPEG bytes (recognised by their signature).
+    /// Decodes PNG or JPEG bytes (recognised by their signature; Platform/Image).
     static std::optional<CanvasImage> decode(std::span<const std::uint8_t> bytes);
     /// Reads a PNG or JPEG file.
     static std::optional<CanvasImage> readFile(const std::filesystem::path& path);

@@ -3,13 +3,14 @@
 #include <iterator>
 
 #include "Platform/Canvas/Canvas.h"
-#include "Platform/Canvas/ImageCodecs.h"
+#include "Platform/Image/ImageFile.h"
+#include "Platform/Image/PngFile.h"
 
 namespace orvane::platform {
 
 namespace {
 bool sizeInRange(int width, int height) {
-    return width > 0 && height > 0 && width <= detail::kMaxImageSide && height <= detail::kMaxImageSide;
+    return width > 0 && height > 0 && width <= CanvasImage::kMaxSide && height <= CanvasImage::kMaxSide;
 }
 
 std::uint8_t premultiply(std::uint8_t value, std::uint8_t alpha) {
@@ -52,14 +53,9 @@ std::optional<CanvasImage> CanvasImage::fromRGBA(std::span<const std::uint8_t> r
 }
 
 std::optional<CanvasImage> CanvasImage::decode(std::span<const std::uint8_t> bytes) {
-    static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    static constexpr std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
-    auto startsWith = [&](std::span<const std::uint8_t> magic) {
-        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
-    };
-    if (startsWith(kPng)) return detail::decodePng(bytes);
-    if (startsWith(kJpeg)) return detail::decodeJpeg(bytes);
-    return std::nullopt;
+    const auto decoded = decodeImage(bytes, kMaxSide);
+    if (!decoded) return std::nullopt;
+    return fromRGBA(decoded->rgba, static_cast<int>(decoded->width), static_cast<int>(decoded->height), false);
 }
 
 std::optional<CanvasImage> CanvasImage::readFile(const std::filesystem::path& path) {
@@ -72,7 +68,8 @@ std::optional<CanvasImage> CanvasImage::readFile(const std::filesystem::path& pa
 
 bool CanvasImage::writePNG(const std::filesystem::path& path) const {
     if (empty()) return false;
-    return detail::writePng(*this, path);
+    const auto image = RgbaImage::make(width_, height_, rgbaBytes(), /*premultipliedAlpha*/ true);
+    return image && platform::writePng(*image, path);
 }
 
 std::array<std::uint8_t, 4> CanvasImage::pixelBGRA(int x, int yFromTop) const {

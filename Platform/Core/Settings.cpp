@@ -13,6 +13,9 @@
 #include <set>
 #include <vector>
 
+#include "Platform/Json/JsonReader.h"
+#include "Platform/Text/PrintableText.h"
+
 namespace orvane::platform {
 
 namespace {
@@ -23,8 +26,16 @@ std::string loginName(const Settings::Getenv& getenv) {
     return "user";
 }
 
-std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variable, const char* fallback) {
-    if (auto dir = getenv(variable); dir && !dir->empty()) return std::filesystem::path(*dir) / "orvane";
+// A relative path in an XDG variable is invalid and ignored, as the XDG base
+// directory rules say (it would name a different folder in every working
+// directory); that is noted in `problems`.
+std::filesystem::path xdgDir(const Settings::Getenv& getenv, const char* variable, const char* fallback,
+                             std::vector<std::string>& problems) {
+    if (auto dir = getenv(variable); dir && !dir->empty()) {
+        if (std::filesystem::path(*dir).is_absolute()) return std::filesystem::path(*dir) / "orvane";
+        problems.push_back(std::string(variable) + "=" + printableText(*dir) +
+                           ": not an absolute path, ignored as the XDG rules say; using ~/" + fallback);
+    }
     std::filesystem::path home = getenv("HOME").value_or("/tmp");
     return home / fallback / "orvane";
 }
@@ -55,7 +66,8 @@ void applyUiScaleFromEnvironment(Settings& s, const Settings::Getenv& getenv) {
     char* end = nullptr;
     const double scale = std::strtod(value->c_str(), &end);
     if (end != value->c_str() + value->size() || !usableUiScale(scale)) {
-        s.problems.push_back("ORVANE_UI_SCALE=" + *value + ": should be " + kUiScaleExpected + "; ignored");
+        s.problems.push_back("ORVANE_UI_SCALE=" + printableText(*value) + ": should be " + kUiScaleExpected +
+                             "; ignored");
         return;
     }
     s.uiScale = scale;
@@ -84,30 +96,47 @@ void applyBuildSheetObject(Settings& s, const nlohmann::json& json, const std::s
         if (value.is_number() && std::isfinite(value.get<double>())) {
             target[name] = value.get<double>();
         } else {
-            problem(std::string("\"") + key + "." + name + "\" should be a number, not " + value.dump());
+            // The member's name and value are the file's, shown as they cannot act on a terminal.
+            problem(std::string("\"") + key + "." + printableText(name) + "\" should be a number, not " +
+                    printableText(value.dump()));
         }
     }
 }
 // --- end of build sheet ---------------------------------------------------------
 
+/// The settings file's bytes, or nothing when there is no file to read. One
+/// byte past the limit is read, so a file too large is known without reading it all.
+std::optional<std::string> settingsText(const std::filesystem::path& file, std::size_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buffer[1 << 14];
+    while (text.size() <= limit && in.read(buffer, sizeof buffer).gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
+}
+
 // Reads the settings file over the defaults. What cannot be used is noted
 // in `s.problems` (the file, where, what was expected) and left at its
 // default; everything else still applies.
 void applyFile(Settings& s, const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return;
-    const std::string name = file.string();
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        s.problems.push_back(name + ": not valid JSON (" + what + "); using the built-in defaults");
+    const auto contents = settingsText(file, Settings::kMaximumFileBytes);
+    if (!contents) return;
+    const std::string name = printableText(file.string());
+    json::ReadFailure failure;
+    const auto document = json::readDocument(*contents, &failure, {.maxBytes = Settings::kMaximumFileBytes});
+    if (!document) {
+        // Any failure to read it (syntax, a number no double holds, nesting,
+        // size) leaves every setting at its default, and says so.
+        s.problems.push_back(failure.line == 0
+                                 ? name + ": larger than the " + std::to_string(Settings::kMaximumFileBytes) +
+                                       " bytes a settings file may hold; using the built-in defaults"
+                                 : name + ": not valid JSON (" + failure.message() + "); using the built-in defaults");
         s.buildSheetProblems.push_back(s.problems.back());  // the van's ratings may be in it
         return;
     }
+    const nlohmann::json& json = *document;
     if (!json.is_object()) {
         s.problems.push_back(name + ": expected one JSON object of settings; using the built-in defaults");
         s.buildSheetProblems.push_back(s.problems.back());
@@ -177,8 +206,8 @@ std::shared_ptr<const Settings>& settingsSlot() {
 
 Settings Settings::load(const Getenv& getenv) {
     Settings s;
-    s.configDir = xdgDir(getenv, "XDG_CONFIG_HOME", ".config");
-    s.dataDir = xdgDir(getenv, "XDG_DATA_HOME", ".local/share");
+    s.configDir = xdgDir(getenv, "XDG_CONFIG_HOME", ".config", s.problems);
+    s.dataDir = xdgDir(getenv, "XDG_DATA_HOME", ".local/share", s.problems);
     applyFile(s, s.configDir / "settings.json");
     auto text = [&](const char* variable, std::string& target) {
         if (auto value = getenv(variable); value && !value->empty()) target = *value;

@@ -18,6 +18,7 @@
 // | uiScale         | "uiScale"         | ORVANE_UI_SCALE      |
 // | adaptiveQuality | "adaptiveQuality" | ORVANE_ADAPTIVE_QUALITY |
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -72,6 +73,9 @@ struct Settings {
     /// What the settings file held that could not be used, one line each
     /// (file, where, what was expected); those settings keep their defaults.
     std::vector<std::string> problems;
+
+    /// A settings file larger than this is not read (the defaults hold).
+    static constexpr std::size_t kMaximumFileBytes = std::size_t{1} << 20;
 
     bool operator==(const Settings&) const = default;
 

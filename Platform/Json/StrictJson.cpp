@@ -12,11 +12,7 @@ const nlohmann::json* member(const nlohmann::json& object, const char* key) {
 }
 }  // namespace
 
-std::optional<nlohmann::json> parse(std::string_view text) {
-    auto value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
+std::optional<nlohmann::json> parse(std::string_view text) { return readDocument(text); }
 
 std::optional<std::string> requireString(const nlohmann::json& object, const char* key) {
     const auto* v = member(object, key);

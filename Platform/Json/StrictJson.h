@@ -10,9 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Json/JsonReader.h"
+
 namespace orvane::platform::json {
 
-/// Parses `text` as one JSON document; nothing on a syntax error.
+/// Parses `text` as one JSON document (readDocument with its default
+/// limits); nothing on any failure to read it.
 std::optional<nlohmann::json> parse(std::string_view text);
 
 std::optional<std::string> requireString(const nlohmann::json& object, const char* key);

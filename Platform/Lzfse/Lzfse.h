@@ -31,8 +31,26 @@ enum class DecodeStatus {
 /// Human-readable name of a status, for tools.
 const char* describe(DecodeStatus status);
 
-/// Receives output in order, one piece at a time; false stops the work.
+/// Receives output one piece at a time; false stops the work. What any sink
+/// may assume, for every form below that takes one:
+/// - pieces come in order, one call at a time, on the thread that called
+///   the codec; none is empty but a decoder's last (below);
+/// - a piece's bytes stay valid and unchanged for the call. A decoder keeps
+///   them so until the sink's next call returns, so a sink may go on using
+///   a piece (write it out on another thread, say) while the next is made;
+///   the encoder reuses its buffer as soon as the call returns;
+/// - a decoder that handed anything on makes one last call with an empty
+///   piece before decode() returns or a BlockDecoder goes away, whatever the
+///   outcome, a refusal included: after it, no piece is used any longer.
 using Sink = std::function<bool(std::span<const std::uint8_t>)>;
+
+/// Memory for the pieces a decoder hands to its sink: at least `bytes` of
+/// it, not cleared, or std::bad_alloc. A decoder holds two such buffers at a
+/// time (a piece and the one being made, about 1.25 MiB each) and lets
+/// one go only for a larger one or when it is done. Without one the heap is
+/// used; a caller for whom page faults on fresh memory count may hand out
+/// huge pages instead (the `orvane lzfse` verb does).
+using PieceMemory = std::function<std::shared_ptr<std::uint8_t[]>(std::size_t bytes)>;
 
 /// What the block headers of the stream at the start of `stream` declare,
 /// found without decoding any payload. The walk stops at the first block
@@ -80,10 +98,8 @@ DecodeStatus decode(std::span<const std::uint8_t> stream, std::size_t maxOutputB
 std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> stream, std::size_t maxOutputBytes);
 
 /// Decodes the stream at the start of `stream` and hands its output to
-/// `sink` in pieces of about a mebibyte, in order. A piece stays valid until
-/// the sink's next call returns, so the sink may keep using it while the
-/// next piece is made; the last call, with an empty piece, comes before
-/// decode() returns, whatever the outcome, once anything was handed on. Nothing reaches the sink
+/// `sink` in pieces of about a mebibyte (see Sink for what it may assume),
+/// from heap memory. Nothing reaches the sink
 /// unless the declared sizes stay within `maxOutputBytes` (see measure()); a
 /// corrupt payload may still be found after some pieces were handed on.
 /// `streamBytes`, when given, receives where the stream ended (end-of-stream
@@ -117,7 +133,8 @@ BlockFrame frameBlock(std::span<const std::uint8_t> head, std::size_t left);
 /// checked before anything reaches the sink.
 class BlockDecoder {
  public:
-    BlockDecoder(Sink sink, std::size_t maxOutputBytes);
+    /// The pieces come from `memory`, or from the heap when it is empty.
+    BlockDecoder(Sink sink, std::size_t maxOutputBytes, PieceMemory memory = {});
     /// Makes the sink's last call, with an empty piece, once anything was
     /// handed on: it returns once the sink no longer uses the last piece.
     ~BlockDecoder();

@@ -14,7 +14,6 @@
 #include "Platform/Lzfse/Lzfse.h"
 #include "Platform/Lzfse/LzfseBlockHeader.h"
 #include "Platform/Lzfse/Lzvn.h"
-#include "Platform/Memory/HugePageBuffer.h"
 
 namespace orvane::platform::lzfse {
 
@@ -46,7 +45,9 @@ class Output {
     explicit Output(std::vector<std::uint8_t>& bytes, std::size_t limit) : whole_(&bytes), limit_(limit) {
         bytes.clear();
     }
-    Output(const Sink& sink, std::size_t limit) : limit_(limit), sink_(&sink) {}
+    /// Pieces come from `memory` when it is given and not empty, else from the heap.
+    Output(const Sink& sink, std::size_t limit, const PieceMemory* memory = nullptr)
+        : limit_(limit), sink_(&sink), memory_(memory) {}
 
     /// Makes room for a block of n bytes.
     DecodeStatus reserveBlock(std::size_t n) {
@@ -62,10 +63,14 @@ class Output {
         const std::size_t keep = std::min(size_, kHistory);
         // A piece buffer is not cleared first: every byte handed on is
         // written by the decoder.
-        HugePageBuffer& next = pieces_[1 - current_];
+        Piece& next = pieces_[1 - current_];
         const std::size_t need = std::max(keep + n, kHistory + kPieceBytes) + kSlack;
-        if (next.size() < need) next = HugePageBuffer(need);
-        if (keep > 0) std::memcpy(next.data(), begin() + size_ - keep, keep);
+        if (next.size < need) {
+            next.bytes = memory_ != nullptr && *memory_ ? (*memory_)(need)
+                                                        : std::make_shared_for_overwrite<std::uint8_t[]>(need);
+            next.size = need;
+        }
+        if (keep > 0) std::memcpy(next.bytes.get(), begin() + size_ - keep, keep);
         current_ = 1 - current_;
         dropped_ += size_ - keep;
         size_ = flushed_ = keep;
@@ -77,7 +82,7 @@ class Output {
         if (whole_ != nullptr) whole_->resize(n + kSlack);
     }
 
-    std::uint8_t* begin() { return whole_ != nullptr ? whole_->data() : pieces_[current_].data(); }
+    std::uint8_t* begin() { return whole_ != nullptr ? whole_->data() : pieces_[current_].bytes.get(); }
     std::uint8_t* end() { return begin() + size_; }
     void advance(std::size_t n) { size_ += n; }
 
@@ -94,7 +99,12 @@ class Output {
     }
 
  private:
-    std::size_t capacity() const { return whole_ != nullptr ? whole_->size() : pieces_[current_].size(); }
+    std::size_t capacity() const { return whole_ != nullptr ? whole_->size() : pieces_[current_].size; }
+
+    struct Piece {
+        std::shared_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+    };
 
     bool flush() {
         if (flushed_ == size_) return true;
@@ -104,13 +114,14 @@ class Output {
     }
 
     std::vector<std::uint8_t>* whole_ = nullptr;  // the whole output, when there is no sink
-    HugePageBuffer pieces_[2];                     // with a sink: the buffers pieces alternate between
-    int current_ = 0;                              // the piece being decoded into
+    Piece pieces_[2];                             // with a sink: the buffers pieces alternate between
+    int current_ = 0;                             // the piece being decoded into
     std::size_t limit_;
     const Sink* sink_ = nullptr;
-    std::size_t size_ = 0;     // bytes in memory
-    std::size_t dropped_ = 0;  // bytes handed on and no longer in memory
-    std::size_t flushed_ = 0;  // bytes in memory already handed on
+    const PieceMemory* memory_ = nullptr;  // where pieces come from, with a sink
+    std::size_t size_ = 0;                 // bytes in memory
+    std::size_t dropped_ = 0;              // bytes handed on and no longer in memory
+    std::size_t flushed_ = 0;              // bytes in memory already handed on
 };
 
 inline void copy16(std::uint8_t* dst, const std::uint8_t* src) { std::memcpy(dst, src, 16); }
@@ -435,16 +446,18 @@ BlockFrame frameBlock(std::span<const std::uint8_t> head, std::size_t left) {
 }
 
 struct BlockDecoder::State {
-    State(Sink s, std::size_t limit) : sink(std::move(s)), out(sink, limit) {}
+    State(Sink s, std::size_t limit, PieceMemory m)
+        : sink(std::move(s)), memory(std::move(m)), out(sink, limit, &memory) {}
     Sink sink;
+    PieceMemory memory;
     Output out;
     std::vector<std::uint8_t> literals;
     std::unique_ptr<Tables> tables;
     bool ended = false;
 };
 
-BlockDecoder::BlockDecoder(Sink sink, std::size_t maxOutputBytes)
-    : state_(std::make_unique<State>(std::move(sink), maxOutputBytes)) {}
+BlockDecoder::BlockDecoder(Sink sink, std::size_t maxOutputBytes, PieceMemory memory)
+    : state_(std::make_unique<State>(std::move(sink), maxOutputBytes, std::move(memory))) {}
 
 BlockDecoder::~BlockDecoder() { state_->out.release(); }
 

@@ -4,10 +4,14 @@
 
 namespace orvane::platform {
 
+bool FrameTargets::holds(int width, int height, int samples) const {
+    return std::max(width, 1) == width_ && std::max(height, 1) == height_ && samples == requestedSamples_;
+}
+
 bool FrameTargets::ensure(int width, int height, int samples) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == width_ && height == height_ && samples == requestedSamples_) return true;
+    if (holds(width, height, samples)) return true;
 
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -16,30 +20,21 @@ bool FrameTargets::ensure(int width, int height, int samples) {
     msaaFramebuffer_.reset();
     msaaColor_.reset();
     msaaDepth_.reset();
-    resolveFramebuffer_.reset();
-    resolvedColor_.reset();
     resolveDepth_.reset();
-
-    resolvedColor_ = gl::makeTexture();
-    glBindTexture(GL_TEXTURE_2D, resolvedColor_.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    resolveFramebuffer_ = gl::makeFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_.get());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolvedColor_.get(), 0);
-    if (used == 1) {
+    std::optional<ColorTarget> resolved = ColorTarget::make(width, height);
+    resolved_ = resolved ? std::move(*resolved) : ColorTarget{};
+    bool complete = resolved.has_value();
+    if (complete && used == 1) {
         // Without multisampling the scene is drawn straight into this target.
+        // No stencil: nothing uses it, and a CPU rasteriser tests and writes
+        // plain depth faster.
         resolveDepth_ = gl::makeRenderbuffer();
         glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_.get());
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_.get());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolved_.framebuffer.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_.get());
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     if (used > 1) {
         msaaColor_ = gl::makeRenderbuffer();
@@ -47,11 +42,11 @@ bool FrameTargets::ensure(int width, int height, int samples) {
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, used, GL_RGBA8, width, height);
         msaaDepth_ = gl::makeRenderbuffer();
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_.get());
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, used, GL_DEPTH24_STENCIL8, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, used, GL_DEPTH_COMPONENT24, width, height);
         msaaFramebuffer_ = gl::makeFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_.get());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_.get());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_.get());
         complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -67,7 +62,7 @@ bool FrameTargets::ensure(int width, int height, int samples) {
 void FrameTargets::resolve() const {
     if (samples_ <= 1) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_.get());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_.get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.framebuffer.get());
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

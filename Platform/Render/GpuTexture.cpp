@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 namespace orvane::platform {
@@ -111,15 +110,7 @@ void uploadMipChain(const std::vector<std::uint8_t>& base, int width, int height
 
 }  // namespace
 
-bool isSoftwareRasterizer() {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (name == nullptr) return false;
-    const std::string_view renderer(name);
-    return renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos ||
-           renderer.find("swrast") != std::string_view::npos;
-}
-
-gl::Texture uploadTexture(const RgbaImage& image, bool srgb) {
+gl::Texture uploadTexture(const RgbaImage& image, bool srgb, bool cpuRasterizer) {
     if (image.empty() || image.width > 16384 || image.height > 16384 ||
         static_cast<std::int64_t>(image.rgba.size()) != image.width * image.height * 4) {
         return {};
@@ -146,8 +137,7 @@ gl::Texture uploadTexture(const RgbaImage& image, bool srgb) {
     const auto height = static_cast<GLsizei>(image.height);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  bytes->data());
-    const bool software = isSoftwareRasterizer();
-    if (software) {
+    if (cpuRasterizer) {
         uploadMipChain(*bytes, width, height, internalFormat, srgb);
     } else {
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -156,7 +146,7 @@ gl::Texture uploadTexture(const RgbaImage& image, bool srgb) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (!software && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+    if (!cpuRasterizer && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
         GLfloat maxAniso = 1;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);

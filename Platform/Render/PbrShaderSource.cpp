@@ -90,29 +90,44 @@ vec3 linearToSrgb(vec3 c) {
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
 
+// Taps at level 0: the map has no mipmaps, and no derivatives are needed.
+float shadowTap(vec3 c, vec2 offset) { return textureLod(u_shadowMap, vec3(c.xy + offset, c.z), 0.0); }
+
 float shadowFactor(vec3 worldNormal) {
     vec3 world = v_positionWorld + worldNormal * u_shadowNormalOffset;
     vec4 p = u_worldToShadow * vec4(world, 1.0);
     vec3 c = p.xyz / p.w;
     if (c.z >= 1.0) return 1.0;
     float radius = u_shadowRadius * u_shadowTexel;
-    if (u_shadowTaps <= 1) return texture(u_shadowMap, c);
+#ifdef OV_CPU_SHADOW_FILTER
+    // A CPU rasteriser shades blocks of pixels together and runs every tap
+    // whichever way the branches go, so the filter has few: the centre
+    // stands in for the inner taps of the penumbra.
+    float centre = shadowTap(c, vec2(0.0));
+    if (u_shadowTaps <= 1) return centre;
+#else
+    if (u_shadowTaps <= 1) return shadowTap(c, vec2(0.0));
+#endif
     // Four taps at the rim first: where they agree the point is fully lit or
     // fully shadowed and the rest are skipped (most of the frame).
     float r4 = radius * 0.7071;
-    float lit = texture(u_shadowMap, vec3(c.xy + vec2(r4, r4), c.z));
-    lit += texture(u_shadowMap, vec3(c.xy + vec2(-r4, r4), c.z));
-    lit += texture(u_shadowMap, vec3(c.xy + vec2(r4, -r4), c.z));
-    lit += texture(u_shadowMap, vec3(c.xy + vec2(-r4, -r4), c.z));
+    float lit = shadowTap(c, vec2(r4, r4));
+    lit += shadowTap(c, vec2(-r4, r4));
+    lit += shadowTap(c, vec2(r4, -r4));
+    lit += shadowTap(c, vec2(-r4, -r4));
     int inner = u_shadowTaps - 4;
     if (inner <= 0 || lit == 0.0 || lit == 4.0) return lit * 0.25;
+#ifdef OV_CPU_SHADOW_FILTER
+    return (lit + float(inner) * centre) / float(u_shadowTaps);
+#else
     // The penumbra: the other taps on a sunflower spiral inside the rim.
     for (int i = 0; i < inner; ++i) {
         float r = sqrt((float(i) + 0.5) / float(inner)) * radius * 0.85;
         float a = float(i) * 2.39996323;
-        lit += texture(u_shadowMap, vec3(c.xy + r * vec2(cos(a), sin(a)), c.z));
+        lit += shadowTap(c, r * vec2(cos(a), sin(a)));
     }
     return lit / float(u_shadowTaps);
+#endif
 }
 
 float distributionGGX(float nDotH, float alpha) {
@@ -236,7 +251,7 @@ void main() {
 
 unsigned SurfaceFeatures::bits() const {
     return (diffuseMap ? 1u : 0u) | (normalMap ? 2u : 0u) | (roughnessMap ? 4u : 0u) | (metalnessMap ? 8u : 0u) |
-           (emissionMap ? 16u : 0u) | (multiplyMap ? 32u : 0u) | (shadow ? 64u : 0u);
+           (emissionMap ? 16u : 0u) | (multiplyMap ? 32u : 0u) | (shadow ? 64u : 0u) | (cpuShadowFilter ? 128u : 0u);
 }
 
 std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatures features) {
@@ -246,7 +261,7 @@ std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatur
         {features.diffuseMap, "OV_DIFFUSE_MAP"},     {features.normalMap, "OV_NORMAL_MAP"},
         {features.roughnessMap, "OV_ROUGHNESS_MAP"}, {features.metalnessMap, "OV_METALNESS_MAP"},
         {features.emissionMap, "OV_EMISSION_MAP"},   {features.multiplyMap, "OV_MULTIPLY_MAP"},
-        {features.shadow, "OV_SHADOW"},
+        {features.shadow, "OV_SHADOW"},          {features.cpuShadowFilter, "OV_CPU_SHADOW_FILTER"},
     };
     for (const auto& [on, name] : defines) {
         if (on) source += fmt::format("#define {}\n", name);

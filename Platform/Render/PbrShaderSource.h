@@ -31,6 +31,9 @@ struct SurfaceFeatures {
     bool emissionMap = false;
     bool multiplyMap = false;
     bool shadow = false;
+    /// The shadow filter for a CPU rasteriser: five taps (centre and rim)
+    /// where a GPU's takes up to the light's count in the penumbra.
+    bool cpuShadowFilter = false;
 
     unsigned bits() const;
     bool operator==(const SurfaceFeatures&) const = default;

@@ -29,23 +29,6 @@ bool sameLights(const std::vector<GatheredLight>& a, const std::vector<GatheredL
 
 }  // namespace
 
-const PictureChange::Box& PictureChange::localBox(const GeometryHandle& geometry) {
-    Bounds& entry = bounds_[geometry.get()];
-    if (!sameObject(entry.geometry, geometry) || entry.revision != geometry->revision()) {
-        const TriangleMesh mesh = geometry->makeMesh();
-        Box box{Float3(0), Float3(0)};
-        if (!mesh.positions.empty()) {
-            box = {mesh.positions.front(), mesh.positions.front()};
-            for (const Float3& p : mesh.positions) {
-                box.lower = glm::min(box.lower, p);
-                box.upper = glm::max(box.upper, p);
-            }
-        }
-        entry = {geometry, geometry->revision(), box};
-    }
-    return entry.box;
-}
-
 bool PictureChange::sameNonItems(const PictureInputs& now) const {
     return now.width == width_ && now.height == height_ && now.samples == samples_ &&
            now.sceneBackground == sceneBackground_ && now.viewBackground == viewBackground_ &&
@@ -85,7 +68,7 @@ bool PictureChange::differs(const PictureInputs& now) {
         const Float4x4& a = items_[i].world;
         const Float4x4& b = items[i].worldTransform;
         if (a == b) continue;
-        const Box& box = localBox(items[i].geometry);
+        const LocalBox& box = bounds_.of(items[i].geometry);
         const Float4x4 difference = b - a;
         float moved = 0;
         float depth = std::numeric_limits<float>::infinity();
@@ -124,7 +107,7 @@ void PictureChange::record(const PictureInputs& drawn) {
     height_ = drawn.height;
     samples_ = drawn.samples;
     // Reaches of geometries that are gone are forgotten.
-    std::erase_if(bounds_, [](const auto& entry) { return entry.second.geometry.expired(); });
+    bounds_.dropExpired();
 }
 
 }  // namespace orvane::platform

@@ -18,10 +18,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "Platform/Render/FrameGather.h"
+#include "Platform/Render/GeometryBounds.h"
 
 namespace orvane::platform {
 
@@ -59,11 +59,6 @@ private:
         std::weak_ptr<Material> material;
         Float4x4 world{1};
     };
-    struct Box {
-        Float3 lower, upper;
-    };
-    /// The geometry's bounding box in its own space, by revision.
-    const Box& localBox(const GeometryHandle& geometry);
     bool sameNonItems(const PictureInputs& now) const;
 
     bool recorded_ = false;
@@ -75,13 +70,7 @@ private:
     Float4 sceneBackground_{0}, viewBackground_{0};
     int width_ = 0, height_ = 0, samples_ = 0;
     float lastMotionPixels_ = 0;
-
-    struct Bounds {
-        std::weak_ptr<Geometry> geometry;
-        std::uint64_t revision = 0;
-        Box box;
-    };
-    std::unordered_map<const Geometry*, Bounds> bounds_;
+    GeometryBounds bounds_;
 };
 
 }  // namespace orvane::platform

@@ -53,23 +53,6 @@ void main() {
 }
 )";
 
-bool makeLevel(int width, int height, gl::Texture& texture, gl::Framebuffer& framebuffer) {
-    texture = gl::makeTexture();
-    glBindTexture(GL_TEXTURE_2D, texture.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    framebuffer = gl::makeFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
-}
-
 }  // namespace
 
 bool SceneBlur::ensurePrograms() {
@@ -84,25 +67,27 @@ bool SceneBlur::ensurePrograms() {
 
 bool SceneBlur::ensureLevels(int width, int height) {
     if (width == sourceWidth_ && height == sourceHeight_ && upLevel_.framebuffer) return true;
+    // Replaces `level` with a new target; a failed one leaves it empty.
+    auto remake = [](ColorTarget& level, int w, int h) {
+        std::optional<ColorTarget> made = ColorTarget::make(w, h);
+        level = made ? std::move(*made) : ColorTarget{};
+        return made.has_value();
+    };
     bool ok = true;
     int w = width, h = height;
-    for (Level& level : levels_) {
+    for (ColorTarget& level : levels_) {
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
-        level.width = w;
-        level.height = h;
-        ok = makeLevel(w, h, level.texture, level.framebuffer) && ok;
+        ok = remake(level, w, h) && ok;
     }
-    upLevel_.width = levels_[1].width;
-    upLevel_.height = levels_[1].height;
-    ok = makeLevel(upLevel_.width, upLevel_.height, upLevel_.texture, upLevel_.framebuffer) && ok;
+    ok = remake(upLevel_, std::max(1, width / 4), std::max(1, height / 4)) && ok;
     sourceWidth_ = width;
     sourceHeight_ = height;
     return ok;
 }
 
 void SceneBlur::pass(const ShaderProgram& program, GLuint source, int sourceWidth, int sourceHeight,
-                     const Level& target) {
+                     const ColorTarget& target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.get());
     glViewport(0, 0, target.width, target.height);
     glUseProgram(program.id());
@@ -125,7 +110,7 @@ bool SceneBlur::run(GLuint source, int width, int height) {
 
     GLuint input = source;
     int inputWidth = width, inputHeight = height;
-    for (const Level& level : levels_) {
+    for (const ColorTarget& level : levels_) {
         pass(down_, input, inputWidth, inputHeight, level);
         input = level.texture.get();
         inputWidth = level.width;

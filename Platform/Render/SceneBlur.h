@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "Platform/Render/GlObjects.h"
+#include "Platform/Render/ColorTarget.h"
 #include "Platform/Render/ShaderProgram.h"
 
 namespace orvane::platform {
@@ -27,23 +27,18 @@ public:
     int height() const { return resultHeight_; }
 
 private:
-    struct Level {
-        int width = 0, height = 0;
-        gl::Texture texture;
-        gl::Framebuffer framebuffer;
-    };
     static constexpr int kDownPasses = 3;
 
     bool ensurePrograms();
     bool ensureLevels(int width, int height);
-    void pass(const ShaderProgram& program, GLuint source, int sourceWidth, int sourceHeight, const Level& target);
+    void pass(const ShaderProgram& program, GLuint source, int sourceWidth, int sourceHeight, const ColorTarget& target);
 
     ShaderProgram down_, up_;
     bool programsTried_ = false;
     gl::VertexArray emptyVertexArray_;
     // levels_[0] is half size, levels_[2] an eighth; upLevel_ is a quarter.
-    std::array<Level, kDownPasses> levels_;
-    Level upLevel_;
+    std::array<ColorTarget, kDownPasses> levels_;
+    ColorTarget upLevel_;
     int sourceWidth_ = 0, sourceHeight_ = 0;
     GLuint result_ = 0;
     int resultWidth_ = 0, resultHeight_ = 0;

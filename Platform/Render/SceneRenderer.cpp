@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "Platform/Render/CpuRasterizer.h"
 #include "Platform/Render/GpuTexture.h"
 #include "Platform/Render/PbrShaderSource.h"
 
@@ -191,7 +192,7 @@ const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle&
     if (it != textures_.end() && it->second.owner.lock() == image) {
         return it->second.texture ? &it->second : nullptr;
     }
-    CachedTexture entry{image, uploadTexture(*image, srgb), false};
+    CachedTexture entry{image, uploadTexture(*image, srgb, rasterizesOnCpu()), false};
     for (std::size_t i = 3; i < image->rgba.size(); i += 4) {
         if (image->rgba[i] != 255) {
             entry.translucent = true;
@@ -234,6 +235,7 @@ SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
     f.emissionMap = hasMap(m.emission, true);
     f.multiplyMap = hasMap(m.multiply, true);
     f.shadow = shadow;
+    f.cpuShadowFilter = shadow && rasterizesOnCpu();
     return f;
 }
 
@@ -298,7 +300,11 @@ bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
 
 bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const FrameOptions& options) {
     if (!ensureBasePrograms()) return false;
-    if (!targets_.ensure(options.width, options.height, options.samples)) return false;
+    // A size the last frame's targets were not made for: the other slot's,
+    // kept from before, or made anew there.
+    if (!targets().holds(options.width, options.height, options.samples)) current_ = 1 - current_;
+    if (!targets().holds(options.width, options.height, options.samples)) ++targetSetsMade_;
+    if (!targets().ensure(options.width, options.height, options.samples)) return false;
     ++frameNumber_;
     blurFresh_ = false;
     if (frameNumber_ % 120 == 0) dropExpiredCaches();
@@ -307,7 +313,7 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     if (options.cameraTransform) camera.worldTransform = *options.cameraTransform;
     const Float4x4 view = glm::inverse(camera.worldTransform);
     const Float4x4 inverseView = camera.worldTransform;
-    const float aspect = static_cast<float>(targets_.width()) / static_cast<float>(targets_.height());
+    const float aspect = static_cast<float>(targets().width()) / static_cast<float>(targets().height());
     const float zNear = std::max(camera.camera.zNear, 1e-4f);
     const float zFar = std::max(camera.camera.zFar, zNear * 1.001f);
     const Float4x4 projection =
@@ -461,8 +467,8 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     }
 
     // --- main pass -------------------------------------------------------------
-    glBindFramebuffer(GL_FRAMEBUFFER, targets_.drawFramebuffer());
-    glViewport(0, 0, targets_.width(), targets_.height());
+    glBindFramebuffer(GL_FRAMEBUFFER, targets().drawFramebuffer());
+    glViewport(0, 0, targets().width(), targets().height());
     const Float4 bg = scene.backgroundColor;
     const Float3 clear = glm::mix(Float3(options.viewBackground), Float3(bg), std::clamp(bg.a, 0.0f, 1.0f));
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -474,7 +480,7 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    if (targets_.samples() > 1) glEnable(GL_MULTISAMPLE);
+    if (targets().samples() > 1) glEnable(GL_MULTISAMPLE);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowLight >= 0 ? shadowMap_.depthTexture() : 0);
 
@@ -521,19 +527,14 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
 
     glBindVertexArray(0);
     glUseProgram(0);
-    targets_.resolve();
+    targets().resolve();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
 }
 
-bool SceneRenderer::rasterizesOnCpu() {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (name == nullptr) return false;
-    const std::string_view renderer(name);
-    for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SWR"}) {
-        if (renderer.find(cpu) != std::string_view::npos) return true;
-    }
-    return false;
+bool SceneRenderer::rasterizesOnCpu() const {
+    if (!cpuRasterizer_) cpuRasterizer_ = contextRasterizesOnCpu();
+    return *cpuRasterizer_;
 }
 
 // ============================================================================
@@ -541,30 +542,30 @@ bool SceneRenderer::rasterizesOnCpu() {
 // ============================================================================
 
 void SceneRenderer::present(GLuint framebuffer, int x, int y, int width, int height) const {
-    if (targets_.resolvedTexture() == 0) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.resolveFramebuffer());
+    if (targets().resolvedTexture() == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets().resolveFramebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    const bool sameSize = width == targets_.width() && height == targets_.height();
-    glBlitFramebuffer(0, 0, targets_.width(), targets_.height(), x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+    const bool sameSize = width == targets().width() && height == targets().height();
+    glBlitFramebuffer(0, 0, targets().width(), targets().height(), x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 const SceneBlur* SceneRenderer::blurredFrame() {
-    if (targets_.resolvedTexture() == 0) return nullptr;
+    if (targets().resolvedTexture() == 0) return nullptr;
     if (!blurFresh_) {
-        if (!blur_.run(targets_.resolvedTexture(), targets_.width(), targets_.height())) return nullptr;
+        if (!slots_[current_].blur.run(targets().resolvedTexture(), targets().width(), targets().height())) return nullptr;
         blurFresh_ = true;
     }
-    return &blur_;
+    return &slots_[current_].blur;
 }
 
 RgbaImage SceneRenderer::readPixels() const {
     RgbaImage image;
-    if (targets_.resolvedTexture() == 0) return image;
-    const int w = targets_.width(), h = targets_.height();
+    if (targets().resolvedTexture() == 0) return image;
+    const int w = targets().width(), h = targets().height();
     std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.resolveFramebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets().resolveFramebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -10,6 +10,8 @@
 // they came from and dropped when that object is gone. A material whose
 // surface snippet does not compile is drawn without the snippet.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,11 +63,11 @@ public:
     /// a caller that looked at the gather first.
     bool render(const Scene& scene, const FrameGather& gather, const FrameOptions& options);
 
-    int width() const { return targets_.width(); }
-    int height() const { return targets_.height(); }
-    int samples() const { return targets_.samples(); }
+    int width() const { return targets().width(); }
+    int height() const { return targets().height(); }
+    int samples() const { return targets().samples(); }
     /// The last frame, resolved (0 before the first frame).
-    GLuint resolvedTexture() const { return targets_.resolvedTexture(); }
+    GLuint resolvedTexture() const { return targets().resolvedTexture(); }
 
     /// Copies the last frame into `framebuffer` (0 = the window), scaled to
     /// the given rectangle.
@@ -82,12 +84,16 @@ public:
     /// distinct snippet), for diagnostics.
     const std::vector<std::string>& snippetFailures() const { return snippetFailures_; }
 
-    /// Whether the current context's driver rasterises on the CPU (Mesa's
-    /// llvmpipe or softpipe), where every pixel costs processor time.
-    static bool rasterizesOnCpu();
+    /// Whether the driver of the context it draws in rasterises on the CPU
+    /// (see contextRasterizesOnCpu); asked of the driver once. Needs the
+    /// context current.
+    bool rasterizesOnCpu() const;
 
     /// Frames drawn so far.
     std::uint64_t frameCount() const { return frameNumber_; }
+    /// Sets of frame targets made so far (a size drawn before reuses its own;
+    /// see slots_).
+    std::uint64_t targetSetsMade() const { return targetSetsMade_; }
     /// Shadow maps drawn so far (a still scene reuses the last one).
     std::uint64_t shadowPassCount() const { return shadowPasses_; }
 
@@ -117,9 +123,24 @@ private:
     void bindMaterial(const SurfaceProgram& program, const Material& material);
     void dropExpiredCaches();
 
-    FrameTargets targets_;
+    // One size's targets and the blur of what they hold.
+    struct FrameSlot {
+        FrameTargets targets;
+        SceneBlur blur;
+    };
+    const FrameTargets& targets() const { return slots_[current_].targets; }
+    FrameTargets& targets() { return slots_[current_].targets; }
+
+    // A view alternates between two sizes: its lowered picture while it
+    // moves and the full one at rest. Each keeps targets of its own, so a
+    // switch reuses them instead of freeing and allocating them again (tens
+    // of MB of multisampled storage at each switch on a CPU rasteriser,
+    // which made the resident memory swing). At most two sets exist; a third
+    // size replaces the one used less recently.
+    std::array<FrameSlot, 2> slots_;
+    std::size_t current_ = 0;
+    std::uint64_t targetSetsMade_ = 0;
     ShadowMap shadowMap_;
-    SceneBlur blur_;
     bool blurFresh_ = false;
     bool triedBasePrograms_ = false;
     bool baseProgramsWork_ = false;
@@ -148,6 +169,7 @@ private:
     std::vector<ShadowCaster> staticShadowCasters_;
     bool staticShadowValid_ = false;
     std::uint64_t shadowPasses_ = 0;
+    mutable std::optional<bool> cpuRasterizer_;
 };
 
 }  // namespace orvane::platform

@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 
+#include "Platform/Render/SceneRenderer.h"
+
 namespace orvane::platform {
 
 namespace {
@@ -23,15 +25,14 @@ int samplesFor(AntialiasingMode mode) {
 
 }  // namespace
 
+SceneView::SceneView() = default;
+SceneView::~SceneView() = default;
+
 bool SceneView::drawFrame(double timeSeconds, int width, int height) {
     if (auto d = delegate.lock()) d->renderer(*this, timeSeconds);
     redrew_ = false;
     if (!scene) return false;
     if (!renderer_) renderer_ = std::make_unique<SceneRenderer>();
-    if (!knowsRasterizer_) {
-        cpuRasterizer_ = SceneRenderer::rasterizesOnCpu();
-        knowsRasterizer_ = true;
-    }
 
     viewWidth_ = width;
     viewHeight_ = height;
@@ -56,7 +57,7 @@ bool SceneView::drawFrame(double timeSeconds, int width, int height) {
 
     const bool changed = needsDisplay_ || pictureChange_.differs(picture);
     const bool adapts = qualityAdaptation == QualityAdaptation::always ||
-                        (qualityAdaptation == QualityAdaptation::onCpuRasterizer && cpuRasterizer_);
+                        (qualityAdaptation == QualityAdaptation::onCpuRasterizer && renderer_->rasterizesOnCpu());
     // Moving: a drag is under way, or this change follows another closely.
     // The very first picture is lowered too: the full-quality one follows
     // as soon as the view rests, and the window shows something sooner.
@@ -92,7 +93,7 @@ bool SceneView::drawFrame(double timeSeconds, int width, int height) {
     return ok;
 }
 
-void SceneView::present(GLuint framebuffer, int x, int y, int width, int height) const {
+void SceneView::present(unsigned framebuffer, int x, int y, int width, int height) const {
     if (renderer_) renderer_->present(framebuffer, x, y, width, height);
 }
 
@@ -135,16 +136,8 @@ void SceneView::updateCameraLimits() {
     std::map<std::size_t, OrbitLimits::Box> objectBoxes;
     for (const DrawItem& item : gather.items) {
         if (!item.geometry) continue;
-        LocalBounds& local = localBounds_[item.geometry.get()];
-        if (local.geometry.lock() != item.geometry || local.revision != item.geometry->revision()) {
-            const TriangleMesh mesh = item.geometry->makeMesh();
-            if (mesh.positions.empty()) continue;
-            local = {item.geometry, item.geometry->revision(), mesh.positions.front(), mesh.positions.front()};
-            for (const Float3& p : mesh.positions) {
-                local.lower = glm::min(local.lower, p);
-                local.upper = glm::max(local.upper, p);
-            }
-        }
+        const LocalBox& local = bounds_.of(item.geometry);
+        if (local.empty) continue;
         OrbitLimits::Box box{Float3(std::numeric_limits<float>::infinity()),
                              Float3(-std::numeric_limits<float>::infinity())};
         for (int corner = 0; corner < 8; ++corner) {
@@ -173,7 +166,7 @@ void SceneView::updateCameraLimits() {
     }
     if (std::isfinite(floor)) limits.floorY = floor;
     // Boxes of geometries that are gone are forgotten.
-    std::erase_if(localBounds_, [](const auto& entry) { return entry.second.geometry.expired(); });
+    bounds_.dropExpired();
     cameraControl_.setLimits(std::move(limits));
 }
 

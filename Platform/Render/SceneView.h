@@ -15,19 +15,24 @@
 // drawn, and never concurrently with itself.
 //
 // The view must be destroyed while its GL context is current (it owns the
-// renderer's GPU objects).
+// renderer's GPU objects). This header is GL-free, as are the others the
+// application includes (EglHeadlessContext.h, OrbitCameraControl.h,
+// PictureChange.h, FrameGather.h, GeometryBounds.h); the renderer's own
+// headers (SceneRenderer.h, SceneBlur.h and what they include) are for GL
+// code only.
 
 #include <memory>
-#include <unordered_map>
 
 #include "Platform/Image/RgbaImage.h"
+#include "Platform/Render/GeometryBounds.h"
 #include "Platform/Render/OrbitCameraControl.h"
 #include "Platform/Render/PictureChange.h"
-#include "Platform/Render/SceneRenderer.h"
 #include "Platform/Scene/Scene.h"
 
 namespace orvane::platform {
 
+class SceneBlur;
+class SceneRenderer;
 class SceneView;
 
 /// Receives the view's per-frame callback.
@@ -54,7 +59,8 @@ enum class QualityAdaptation {
 
 class SceneView {
 public:
-    SceneView() = default;
+    SceneView();
+    ~SceneView();
     SceneView(const SceneView&) = delete;
     SceneView& operator=(const SceneView&) = delete;
 
@@ -105,8 +111,9 @@ public:
     /// Shadow filter taps of a lowered picture.
     static constexpr int kLoweredShadowTaps = 4;
 
-    /// Copies the last frame into `framebuffer` (0 = the window).
-    void present(GLuint framebuffer, int x, int y, int width, int height) const;
+    /// Copies the last frame into the GL framebuffer named `framebuffer`
+    /// (0 = the window).
+    void present(unsigned framebuffer, int x, int y, int width, int height) const;
     /// The last frame blurred, for translucent panels over the view.
     const SceneBlur* blurredScene();
     /// The last frame's pixels (empty before the first frame).
@@ -142,18 +149,10 @@ private:
     bool redrew_ = false;
     PictureChange pictureChange_;
     bool lowered_ = false;
-    bool cpuRasterizer_ = false;
-    bool knowsRasterizer_ = false;
     double lastChangeTime_ = -1e9;  // frame time of the last change drawn
     double restSeconds_ = 0;
     int viewWidth_ = 0, viewHeight_ = 0;  // pixels of the last drawFrame
-    // Local bounding boxes of geometries, by geometry and revision.
-    struct LocalBounds {
-        std::weak_ptr<Geometry> geometry;
-        std::uint64_t revision = 0;
-        Float3 lower{0}, upper{0};
-    };
-    std::unordered_map<const Geometry*, LocalBounds> localBounds_;
+    GeometryBounds bounds_;
 };
 
 }  // namespace orvane::platform

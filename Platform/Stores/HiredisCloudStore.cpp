@@ -69,7 +69,7 @@ HiredisCloudStore::HiredisCloudStore(RedisAddress address, std::string userId, O
 }
 
 HiredisCloudStore::~HiredisCloudStore() {
-    closing_ = true;
+    cancelWaits();
     if (listener_.joinable()) {
         listener_.request_stop();
         {
@@ -86,6 +86,11 @@ HiredisCloudStore::~HiredisCloudStore() {
     }
     std::lock_guard lock(mutex_);
     connection_.reset();
+}
+
+void HiredisCloudStore::cancelWaits() {
+    closing_ = true;
+    cancel_.raise();
 }
 
 std::string HiredisCloudStore::serverKey(const std::string& key) const { return namespace_ + key; }
@@ -130,7 +135,7 @@ std::unique_ptr<RedisConnection> HiredisCloudStore::openConnection() {
         return nullptr;
     }
     auto connection = RedisConnection::open(address_, address_.tls ? tls_.get() : nullptr, options_.connectTimeout,
-                                            options_.commandTimeout, failure);
+                                            options_.commandTimeout, failure, &cancel_);
     if (!connection) {
         noteFailure(failure);
         return nullptr;

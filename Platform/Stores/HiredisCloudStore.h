@@ -21,6 +21,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "Platform/Stores/CancelSignal.h"
 #include "Platform/Stores/ChangeHandlers.h"
 #include "Platform/Stores/RedisAddress.h"
 #include "Platform/Stores/RedisConnection.h"
@@ -52,6 +53,7 @@ public:
     StoreSubscription subscribe(StoreChangeHandler handler) override;
     std::string describe() const override;
     std::optional<std::string> problem() const override;
+    void cancelWaits() override;
 
     /// The server-side name of `key`.
     std::string serverKey(const std::string& key) const;
@@ -86,6 +88,7 @@ private:
     mutable std::mutex problemMutex_;
     std::optional<std::string> problem_;
     std::atomic<bool> closing_ = false;
+    CancelSignal cancel_;  // raised when closing: every network wait ends
 
     std::mutex listenerMutex_;  // guards listenerConnection_
     std::condition_variable_any wake_;

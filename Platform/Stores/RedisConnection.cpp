@@ -17,6 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Platform/Stores/BoundedLookUp.h"
+#include "Platform/Stores/CancelSignal.h"
+
 namespace orvane::platform {
 
 void RedisReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
@@ -25,19 +28,23 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 16 * 1024;
 
-/// Waits until `fd` is ready for `events`; false when `timeout` (zero: none) ran out.
-bool waitFor(int fd, short events, std::chrono::milliseconds timeout) {
+/// Waits until `fd` is ready for `events`; false when `timeout` (zero: none)
+/// ran out or `cancel` was raised.
+bool waitFor(int fd, short events, std::chrono::milliseconds timeout, const CancelSignal* cancel) {
     const int ms = timeout.count() <= 0 ? -1 : static_cast<int>(std::min<long long>(timeout.count(), INT_MAX));
-    pollfd entry{fd, events, 0};
+    pollfd entries[2] = {{fd, events, 0}, {cancel != nullptr ? cancel->fd() : -1, POLLIN, 0}};
     for (;;) {
-        const int rc = ::poll(&entry, 1, ms);
+        if (cancel != nullptr && cancel->raised()) return false;
+        const int rc = ::poll(entries, 2, ms);
         if (rc < 0 && errno == EINTR) continue;
+        if (cancel != nullptr && cancel->raised()) return false;
         return rc > 0;
     }
 }
 
 /// A connected non-blocking socket to `candidate`, or -1 with `why` set.
-int connectTo(const addrinfo& candidate, std::chrono::milliseconds timeout, std::string& why) {
+int connectTo(const addrinfo& candidate, std::chrono::milliseconds timeout, const CancelSignal* cancel,
+              std::string& why) {
     const int fd =
         ::socket(candidate.ai_family, candidate.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, candidate.ai_protocol);
     if (fd < 0) {
@@ -47,7 +54,7 @@ int connectTo(const addrinfo& candidate, std::chrono::milliseconds timeout, std:
     if (::connect(fd, candidate.ai_addr, candidate.ai_addrlen) != 0) {
         int error = errno;
         if (error == EINPROGRESS) {
-            if (waitFor(fd, POLLOUT, timeout)) {
+            if (waitFor(fd, POLLOUT, timeout, cancel)) {
                 socklen_t length = sizeof error;
                 if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
             } else {
@@ -75,27 +82,25 @@ bool isAddressLiteral(const std::string& host) {
 
 std::unique_ptr<RedisConnection> RedisConnection::open(const RedisAddress& address, const TlsClientContext* tls,
                                                        std::chrono::milliseconds connectTimeout,
-                                                       std::chrono::milliseconds commandTimeout, Failure& failure) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string port = std::to_string(address.port);
-    if (const int rc = ::getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-        failure = {Failure::Kind::unreachable, std::string("cannot look up the host (") + ::gai_strerror(rc) + ")"};
+                                                       std::chrono::milliseconds commandTimeout, Failure& failure,
+                                                       const CancelSignal* cancel) {
+    std::string why = "no address";
+    // The look-up shares the connect timeout: a resolver that does not answer
+    // is as unreachable as a server that does not.
+    const AddressList found = lookUpHost(address.host, address.port, connectTimeout, cancel, why);
+    if (!found) {
+        failure = {Failure::Kind::unreachable, why};
         return nullptr;
     }
     int fd = -1;
-    std::string why = "no address";
-    for (const addrinfo* candidate = found; candidate != nullptr && fd < 0; candidate = candidate->ai_next) {
-        fd = connectTo(*candidate, connectTimeout, why);
+    for (const addrinfo* candidate = found.get(); candidate != nullptr && fd < 0; candidate = candidate->ai_next) {
+        fd = connectTo(*candidate, connectTimeout, cancel, why);
     }
-    ::freeaddrinfo(found);
     if (fd < 0) {
         failure = {Failure::Kind::unreachable, "cannot connect (" + why + ")"};
         return nullptr;
     }
-    std::unique_ptr<RedisConnection> connection(new RedisConnection(fd, commandTimeout));
+    std::unique_ptr<RedisConnection> connection(new RedisConnection(fd, commandTimeout, cancel));
     if (connection->reader_ == nullptr) {
         failure = {Failure::Kind::unreachable, "out of memory"};
         return nullptr;
@@ -104,8 +109,12 @@ std::unique_ptr<RedisConnection> RedisConnection::open(const RedisAddress& addre
     return connection;
 }
 
-RedisConnection::RedisConnection(int fd, std::chrono::milliseconds commandTimeout)
-    : fd_(fd), readTimeout_(commandTimeout), writeTimeout_(commandTimeout), reader_(redisReaderCreate()) {}
+RedisConnection::RedisConnection(int fd, std::chrono::milliseconds commandTimeout, const CancelSignal* cancel)
+    : fd_(fd),
+      readTimeout_(commandTimeout),
+      writeTimeout_(commandTimeout),
+      cancel_(cancel),
+      reader_(redisReaderCreate()) {}
 
 RedisConnection::~RedisConnection() {
     if (ssl_ != nullptr) {
@@ -212,8 +221,8 @@ bool RedisConnection::sendAll(const char* data, std::size_t size) {
         const int error = n < 0 ? errno : EPIPE;
         if (error == EINTR) continue;
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            if (waitFor(fd_, POLLOUT, writeTimeout_)) continue;
-            fail("timed out sending");
+            if (waitFor(fd_, POLLOUT, writeTimeout_, cancel_)) continue;
+            fail(cancel_ != nullptr && cancel_->raised() ? "closing" : "timed out sending");
             return false;
         }
         fail(std::strerror(error));
@@ -233,8 +242,8 @@ long RedisConnection::receiveSome(char* buffer, std::size_t size) {
         const int error = errno;
         if (error == EINTR) continue;
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            if (waitFor(fd_, POLLIN, readTimeout_)) continue;
-            fail("timed out waiting for the server");
+            if (waitFor(fd_, POLLIN, readTimeout_, cancel_)) continue;
+            fail(cancel_ != nullptr && cancel_->raised() ? "closing" : "timed out waiting for the server");
             return -1;
         }
         fail(std::strerror(error));

@@ -28,6 +28,8 @@ struct ssl_st;
 
 namespace orvane::platform {
 
+class CancelSignal;
+
 struct RedisReplyDeleter {
     void operator()(redisReply* reply) const;
 };
@@ -45,10 +47,14 @@ public:
     };
 
     /// Connects to the host and port of `address`, with TLS when `tls` is
-    /// given. Nothing on failure, described in `failure`.
+    /// given; the host's look-up and the connect each take at most
+    /// `connectTimeout`. Nothing on failure, described in `failure`. Every
+    /// wait of the connection, this one included, ends when `cancel` (which
+    /// must outlive the connection) is raised.
     static std::unique_ptr<RedisConnection> open(const RedisAddress& address, const TlsClientContext* tls,
                                                  std::chrono::milliseconds connectTimeout,
-                                                 std::chrono::milliseconds commandTimeout, Failure& failure);
+                                                 std::chrono::milliseconds commandTimeout, Failure& failure,
+                                                 const CancelSignal* cancel = nullptr);
     ~RedisConnection();
     RedisConnection(const RedisConnection&) = delete;
     RedisConnection& operator=(const RedisConnection&) = delete;
@@ -72,7 +78,7 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
-    RedisConnection(int fd, std::chrono::milliseconds commandTimeout);
+    RedisConnection(int fd, std::chrono::milliseconds commandTimeout, const CancelSignal* cancel);
     bool handshake(const TlsClientContext& tls, const std::string& host, Failure& failure);
     bool sendAll(const char* data, std::size_t size);
     long receiveSome(char* buffer, std::size_t size);
@@ -84,6 +90,7 @@ private:
     const int fd_;
     std::chrono::milliseconds readTimeout_;
     const std::chrono::milliseconds writeTimeout_;
+    const CancelSignal* const cancel_;
     ssl_st* ssl_ = nullptr;
     redisReader* reader_ = nullptr;
     std::string failure_;

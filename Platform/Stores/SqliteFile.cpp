@@ -1,6 +1,7 @@
 #include "Platform/Stores/SqliteFile.h"
 
 #include <chrono>
+#include <optional>
 #include <sqlite3.h>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,20 @@ constexpr int kBusyTimeoutMs = 3000;
 bool meansDamagedFile(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+/// The nearest folder above `path` that is not a folder, when there is one
+/// (XDG_DATA_HOME naming a file): the reason no file below it can exist.
+std::optional<std::filesystem::path> fileInTheWay(const std::filesystem::path& path) {
+    std::error_code ec;
+    for (auto folder = path.parent_path(); !folder.empty() && folder != folder.parent_path();
+         folder = folder.parent_path()) {
+        const auto status = std::filesystem::status(folder, ec);
+        if (status.type() == std::filesystem::file_type::not_found) continue;
+        if (std::filesystem::is_directory(status)) return std::nullopt;
+        return folder;
+    }
+    return std::nullopt;
 }
 }  // namespace
 
@@ -101,6 +116,10 @@ bool SqliteFile::ensureOpen() {
 }
 
 bool SqliteFile::openOnce() {
+    if (const auto blocker = fileInTheWay(path_)) {
+        lastFailure_ = "cannot open " + path_.string() + ": " + blocker->string() + " is not a folder";
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(path_.parent_path(), ec);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -114,7 +133,8 @@ bool SqliteFile::openOnce() {
         if (rc == SQLITE_OK) rc = sqlite3_exec(db_, schema_.c_str(), nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) return true;
-    diagnostic("cannot open " + path_.string() + ": " + sqlite3_errstr(rc));
+    lastFailure_ = "cannot open " + path_.string() + ": " + sqlite3_errstr(rc);
+    diagnostic(lastFailure_);
     if (meansDamagedFile(rc)) damaged_ = true;
     close();
     return false;
@@ -127,10 +147,16 @@ void SqliteFile::moveAside() {
     const std::string aside = path_.string() + ".damaged-" + std::to_string(stamp);
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::rename(path_.string() + suffix, aside + suffix, ec);
+    if (ec) {
+        warnOnce("cannot move the damaged store " + path_.string() + " aside: " + ec.message());
+        return;
     }
-    diagnostic("moved damaged store aside to " + aside);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        std::filesystem::rename(path_.string() + suffix, aside + suffix, ignored);
+    }
+    // A person finds their records missing; they learn where the old file went.
+    warnOnce(lastFailure_ + "; moved it aside to " + aside + " and started a new one");
 }
 
 bool SqliteFile::exec(const char* sql) {
@@ -149,6 +175,7 @@ SqliteStatement& SqliteFile::statement(const std::string& sql) {
 
 void SqliteFile::noteFailure(int resultCode) {
     const int primary = resultCode & 0xff;
+    lastFailure_ = path_.string() + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(resultCode));
     if (meansDamagedFile(resultCode)) damaged_ = true;
     if (damaged_ || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
         primary == SQLITE_FULL) {
@@ -195,7 +222,13 @@ StoreReading SqliteFile::lookUpReadOnly(const std::filesystem::path& path, const
                                         const std::vector<std::string>& texts) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
+    if (status.type() == std::filesystem::file_type::not_found) {
+        if (const auto blocker = fileInTheWay(path)) {
+            return {StoreReading::State::unreachable, {},
+                    "cannot read " + path.string() + ": " + blocker->string() + " is not a folder"};
+        }
+        return {};
+    }
     if (ec) return {StoreReading::State::unreachable, {}, "cannot read " + path.string() + ": " + ec.message()};
     if (std::filesystem::is_directory(status)) {
         return {StoreReading::State::damaged, {}, path.string() + " is a directory, not a database"};

@@ -3,7 +3,8 @@
 // WAL mode with a busy timeout, schema created on open, closed again after an
 // I/O error so the next use reopens it. A file that is not a database (or is
 // damaged beyond opening) is moved aside, kept for inspection, and replaced
-// by a fresh one, so a bad file never stops the application.
+// by a fresh one, so a bad file never stops the application; that is said
+// once on stderr, with both names and the reason.
 // Not thread-safe: the owning store locks around every use.
 
 #include <cstdint>
@@ -60,6 +61,8 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
     const std::filesystem::path& path() const { return path_; }
+    /// Why the last open or statement failed, naming the file; empty before any failure.
+    const std::string& lastFailure() const { return lastFailure_; }
 
     /// Runs SQL without results; returns whether it succeeded.
     bool exec(const char* sql);
@@ -91,6 +94,7 @@ private:
     std::string schema_;
     sqlite3* db_ = nullptr;
     bool damaged_ = false;
+    std::string lastFailure_;
     std::map<std::string, SqliteStatement> statements_;
 };
 

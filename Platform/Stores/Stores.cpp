@@ -1,10 +1,12 @@
 #include "Platform/Stores/Stores.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <tuple>
 
 #include "Platform/Core/Settings.h"
+#include "Platform/Stores/CloudStoreWorker.h"
 #include "Platform/Stores/HiredisCloudStore.h"
 #include "Platform/Stores/SqliteEmbeddedCloudStore.h"
 #include "Platform/Stores/SqliteLocalDefaultsStore.h"
@@ -35,11 +37,21 @@ std::string schemeOf(std::string_view setting) {
     return std::string(setting.substr(0, end));
 }
 
+std::atomic<long long> waitLimitMs{0};
+
+/// The backend on a worker of its own, so that callers never wait on it
+/// longer than the process's wait limit.
+std::shared_ptr<CloudKeyValueStore> onWorker(std::shared_ptr<CloudKeyValueStore> backend) {
+    CloudStoreWorker::Options options;
+    options.waitLimit = cloudWaitLimit();
+    return std::make_shared<CloudStoreWorker>(std::move(backend), options);
+}
+
 std::shared_ptr<CloudKeyValueStore> openCloudStore(const Settings& settings) {
     const std::string& choice = settings.cloudKeyValue;
     if (choice == "embedded") {
-        return std::make_shared<SqliteEmbeddedCloudStore>(settings.dataDir / SqliteEmbeddedCloudStore::fileName(),
-                                                          settings.userId);
+        return onWorker(std::make_shared<SqliteEmbeddedCloudStore>(
+            settings.dataDir / SqliteEmbeddedCloudStore::fileName(), settings.userId));
     }
     if (!choice.starts_with("redis://") && !choice.starts_with("rediss://")) {
         const std::string scheme = schemeOf(choice);
@@ -63,11 +75,15 @@ std::shared_ptr<CloudKeyValueStore> openCloudStore(const Settings& settings) {
         warnOnce("cloud store " + address->describe() +
                  " gets the password unencrypted across the network; use rediss:// to protect it");
     }
-    return std::make_shared<HiredisCloudStore>(std::move(*address), settings.userId, HiredisCloudStore::Options{},
-                                               std::move(tls));
+    return onWorker(std::make_shared<HiredisCloudStore>(std::move(*address), settings.userId,
+                                                        HiredisCloudStore::Options{}, std::move(tls)));
 }
 
 }  // namespace
+
+void setCloudWaitLimit(std::chrono::milliseconds limit) { waitLimitMs = limit.count(); }
+
+std::chrono::milliseconds cloudWaitLimit() { return std::chrono::milliseconds(waitLimitMs.load()); }
 
 const char* describe(StoreReading::State state) {
     switch (state) {

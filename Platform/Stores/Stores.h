@@ -12,6 +12,7 @@
 // is down or refuses a write keeps the bytes in memory, answers reads of that
 // key with them, and delivers them with the next write that goes through.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -60,6 +61,31 @@ public:
 
     /// Writes kept back by a failure, waiting for the store to come back.
     virtual std::size_t unsentCount() const = 0;
+
+    /// Which store this is and where it lives, for people ("local store
+    /// PATH"); never contains a password.
+    virtual std::string describe() const { return "store"; }
+
+    /// What kept the store from working at the last attempt to use it, for
+    /// people (naming the file or server and the reason), or nothing while
+    /// it works. Never contains a password.
+    virtual std::optional<std::string> problem() const { return std::nullopt; }
+
+    /// Given what the store holds under a key (nothing when absent), the
+    /// bytes to store there instead, or nothing to leave it as it is.
+    using Change = std::function<std::optional<std::string>(const std::optional<std::string>& stored)>;
+
+    /// Reads `key`, calls `change` with what it holds and stores the result,
+    /// as one step: a store shared by several processes lets no other
+    /// writer's update of any key come in between, so none is lost. Returns
+    /// whether the store took the result now (as write()); `change` is
+    /// called once, also when the store cannot be read (with this process's
+    /// unsent bytes, or nothing). This default reads and then writes, which
+    /// is one step only for a store that no other process writes.
+    virtual bool update(const std::string& key, const Change& change) {
+        auto bytes = change(read(key));
+        return !bytes || write(key, *bytes);
+    }
 };
 
 /// Called with the keys another process or device changed. May run on any
@@ -98,12 +124,12 @@ public:
     virtual StoreSubscription subscribe(StoreChangeHandler handler) = 0;
 
     /// Where the store lives, for people; never contains a password.
-    virtual std::string describe() const = 0;
+    std::string describe() const override = 0;
 
-    /// What kept the store from working at the last attempt to reach it, for
-    /// people (a setting that cannot be used, a server that is down or
-    /// refuses us), or nothing while it works. Never contains a password.
-    virtual std::optional<std::string> problem() const { return std::nullopt; }
+    /// Ends every wait on the network in progress or to come, at once: the
+    /// owner is closing and waits no longer. Writes not delivered by then
+    /// stay undelivered.
+    virtual void cancelWaits() {}
 };
 
 /// The stores one process uses.
@@ -112,6 +138,14 @@ struct StoreSet {
     std::shared_ptr<CloudKeyValueStore> cloud;
 };
 
+/// How long calls of this process may wait for the cloud store, counted from
+/// the moment the stores are opened: none by default, so nothing the window
+/// shows waits on the network (the store answers from what it knows and
+/// tells subscribers when the cloud holds something else). A command-line
+/// verb sets the time its help states before it first uses the stores.
+void setCloudWaitLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds cloudWaitLimit();
+
 /// Opens the stores the settings name: the local defaults file under
 /// `settings.dataDir`, and the cloud store of `settings.cloudKeyValue`
 /// ("embedded", or a redis:// or rediss:// address, the latter trusting
@@ -119,7 +153,8 @@ struct StoreSet {
 /// unreachable store is retried on use. A cloud setting that cannot be used
 /// is said once on stderr and gives a cloud store that takes nothing and
 /// reports the problem, never a silent stand-in; a password that would cross
-/// the network unencrypted is warned about once.
+/// the network unencrypted is warned about once. A usable cloud store is
+/// used through a CloudStoreWorker with the process's wait limit.
 StoreSet openStores(const Settings& settings);
 
 /// The process's stores, opened on first use from Settings::current() and

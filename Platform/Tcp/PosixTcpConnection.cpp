@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "Platform/Tcp/MainQueueHandOff.h"
+
 namespace orvane::platform {
 
 // ============================================================================
@@ -64,10 +66,7 @@ struct PosixTcpConnection::Core : std::enable_shared_from_this<Core> {
     // Main thread only.
     StateHandler stateHandler;
 
-    // Guards the hand-over to the main queue against cancel().
-    mutable std::mutex postMutex;
-    MainQueue* queue = nullptr;
-    bool cancelled = false;
+    const std::shared_ptr<MainQueueHandOff> handOff = std::make_shared<MainQueueHandOff>();
 
     // Reactor thread only.
     int fd = -1;
@@ -79,19 +78,8 @@ struct PosixTcpConnection::Core : std::enable_shared_from_this<Core> {
     std::deque<PendingReceive> receives;
     std::deque<PendingSend> sends;
 
-    bool isCancelled() const {
-        std::lock_guard lock(postMutex);
-        return cancelled;
-    }
-
-    /// Hands `job` to the main queue unless cancelled, and checks again there.
-    void deliver(std::function<void()> job) {
-        std::lock_guard lock(postMutex);
-        if (cancelled || queue == nullptr) return;
-        queue->post([self = shared_from_this(), job = std::move(job)] {
-            if (!self->isCancelled()) job();
-        });
-    }
+    bool isCancelled() const { return handOff->cancelled(); }
+    void deliver(std::function<void()> job) { handOff->post(std::move(job)); }
 
     void reportState(TcpState state, std::optional<TcpError> error) {
         deliver([self = shared_from_this(), state, error] {
@@ -313,11 +301,7 @@ PosixTcpConnection::~PosixTcpConnection() { cancel(); }
 void PosixTcpConnection::setStateHandler(StateHandler handler) { core_->stateHandler = std::move(handler); }
 
 void PosixTcpConnection::start(MainQueue& queue) {
-    {
-        std::lock_guard lock(core_->postMutex);
-        if (core_->cancelled) return;
-        core_->queue = &queue;
-    }
+    if (!core_->handOff->attach(queue)) return;
     core_->reactor.run([core = core_] { core->begin(); });
 }
 
@@ -340,11 +324,7 @@ void PosixTcpConnection::receive(std::size_t minimumLength, std::size_t maximumL
 }
 
 void PosixTcpConnection::cancel() {
-    {
-        std::lock_guard lock(core_->postMutex);
-        if (core_->cancelled) return;
-        core_->cancelled = true;
-    }
+    if (!core_->handOff->cancel()) return;
     core_->reactor.run([core = core_] {
         core->receives.clear();
         core->sends.clear();

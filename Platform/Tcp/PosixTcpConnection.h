@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <memory>
-#include <mutex>
 
 #include "Platform/Tcp/PosixSocketReactor.h"
 #include "Platform/Tcp/Tcp.h"

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
+#include "Platform/Tcp/MainQueueHandOff.h"
 #include "Platform/Tcp/PosixSocketReactor.h"
 #include "Platform/Tcp/PosixTcpConnection.h"
 #include "Platform/Tcp/Tcp.h"
@@ -32,20 +32,12 @@ class PosixTcpListener final : public TcpListener {
     }
 
     void start(MainQueue& queue) override {
-        {
-            std::lock_guard lock(core_->postMutex);
-            if (core_->cancelled) return;
-            core_->queue = &queue;
-        }
+        if (!core_->handOff->attach(queue)) return;
         core_->reactor.run([core = core_] { core->begin(); });
     }
 
     void cancel() override {
-        {
-            std::lock_guard lock(core_->postMutex);
-            if (core_->cancelled) return;
-            core_->cancelled = true;
-        }
+        if (!core_->handOff->cancel()) return;
         core_->reactor.run([core = core_] { core->closeSocket(); });
     }
 
@@ -56,9 +48,7 @@ class PosixTcpListener final : public TcpListener {
         PosixSocketReactor& reactor = PosixSocketReactor::shared();
         StateHandler stateHandler;                  // main thread
         NewConnectionHandler newConnectionHandler;  // main thread
-        mutable std::mutex postMutex;
-        MainQueue* queue = nullptr;
-        bool cancelled = false;
+        const std::shared_ptr<MainQueueHandOff> handOff = std::make_shared<MainQueueHandOff>();
         int fd = -1;  // reactor thread from start() on
         std::uint64_t watchId = 0;
         // Held open so that running out of descriptors can still be answered
@@ -70,18 +60,7 @@ class PosixTcpListener final : public TcpListener {
             if (spare >= 0) ::close(spare);
         }
 
-        bool isCancelled() const {
-            std::lock_guard lock(postMutex);
-            return cancelled;
-        }
-
-        void deliver(std::function<void()> job) {
-            std::lock_guard lock(postMutex);
-            if (cancelled || queue == nullptr) return;
-            queue->post([self = shared_from_this(), job = std::move(job)] {
-                if (!self->isCancelled()) job();
-            });
-        }
+        void deliver(std::function<void()> job) { handOff->post(std::move(job)); }
 
         void reportState(TcpState state, std::optional<TcpError> error) {
             deliver([self = shared_from_this(), state, error] {

@@ -1,5 +1,6 @@
 #include "Platform/UI/BuildContext.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace orvane::platform::ui {
@@ -30,34 +31,45 @@ BuildContext::Entry& BuildContext::touch(std::string_view name) {
 namespace {
 struct PropertyObservation {
     const void* object = nullptr;
+    // Matched by lifetime as well as by address: an object freed and another
+    // made at its address is a different one, with properties of its own.
+    std::vector<std::weak_ptr<const void>> lifetimes;
     std::vector<Subscription> subscriptions;
+
+    bool follows(const void* other) const {
+        return object == other &&
+               std::none_of(lifetimes.begin(), lifetimes.end(), [](const auto& l) { return l.expired(); });
+    }
 };
 }  // namespace
 
 void BuildContext::observeProperties(std::string_view name, const void* object,
                                      const std::function<std::vector<PublishedProperty*>()>& properties) {
     Entry& entry = touch(name);
-    if (entry.value.has_value()) {
-        const auto& current = std::any_cast<const std::shared_ptr<PropertyObservation>&>(entry.value);
-        if (current->object == object) return;
+    if (entry.value.has_value() &&
+        std::any_cast<const std::shared_ptr<PropertyObservation>&>(entry.value)->follows(object)) {
+        return;
     }
     auto observation = std::make_shared<PropertyObservation>();
     observation->object = object;
-    // Only values are captured for the other-thread path: the context, and
-    // even the queue, may be gone by the time such a notice arrives.
+    // A change on the main thread invalidates before the value is stored,
+    // so the next evaluation sees it. One on another thread (a hand-over,
+    // Published.h) is posted only once its value is stored; only values are
+    // captured for it, as the context may be gone when the job runs.
     std::weak_ptr<bool> alive = alive_;
     auto invalidateIfAlive = [this, alive] {
         if (auto a = alive.lock(); a && *a) invalidate();
     };
-    auto onWillChange = [invalidateIfAlive, queue = hooks_.queue->link(), thread = thread_] {
-        if (std::this_thread::get_id() == thread) {
-            invalidateIfAlive();
-        } else {
-            queue.post(invalidateIfAlive);
-        }
+    auto onWillChange = [invalidateIfAlive, thread = thread_] {
+        if (std::this_thread::get_id() == thread) invalidateIfAlive();
+    };
+    auto onDidChange = [invalidateIfAlive, queue = hooks_.queue->link(), thread = thread_] {
+        if (std::this_thread::get_id() != thread) queue.post(invalidateIfAlive);
     };
     for (PublishedProperty* property : properties()) {
+        observation->lifetimes.push_back(property->lifetime());
         observation->subscriptions.push_back(property->subscribeWillChange(onWillChange));
+        observation->subscriptions.push_back(property->subscribeDidChange(onDidChange));
     }
     entry.value = std::move(observation);
 }
@@ -75,7 +87,8 @@ void BuildContext::task(std::string_view name, std::function<void(TaskHandle)> s
     Entry& entry = touch(name);
     if (!entry.fresh) return;
     entry.cancelled = std::make_shared<std::atomic<bool>>(false);
-    pending_.push_back([start = std::move(start), handle = TaskHandle(entry.cancelled, *hooks_.queue)] { start(handle); });
+    pending_.push_back(
+        [start = std::move(start), handle = TaskHandle(entry.cancelled, *hooks_.queue)] { start(handle); });
 }
 
 void BuildContext::beginEvaluation() {

@@ -6,6 +6,16 @@
 // it: a key not asked for during an evaluation belongs to a view that went
 // away, so its state is dropped, its tasks are cancelled and its disappear
 // callback runs.
+//
+// How a view follows a model, two ways:
+// - Observation (Platform/Core/Observation.h), for the app's stores: nothing
+//   to ask for. The host evaluates the views under observation tracking, so
+//   a view is evaluated again when a property it read in its last
+//   evaluation changes, and only then. Main thread only.
+// - Published (Platform/Core/Published.h), for the kit's directors and
+//   catalogs: the view asks with observed(), and any change to any property
+//   the object lists evaluates the views again, whether the view read it or
+//   not, for as long as the view asks.
 
 #include <any>
 #include <atomic>
@@ -120,7 +130,9 @@ public:
     /// Follows an object's published properties (the ones its
     /// `publishedProperties()` lists): the views are evaluated again whenever
     /// one of them is about to change, for as long as the view is evaluated.
-    /// A change announced on another thread re-evaluates on the main queue.
+    /// A change made on another thread (a hand-over, see Published.h)
+    /// re-evaluates through the main queue once its value is stored. Another
+    /// object later made at the same address is followed afresh.
     template <class Object>
     Object& observed(std::string_view name, Object& object) {
         observeProperties(name, &object, [&object] { return object.publishedProperties(); });

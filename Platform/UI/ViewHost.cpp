@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Platform/Core/Observation.h"
+#include "Platform/UI/ShareMenu.h"
 
 namespace orvane::platform::ui {
 
@@ -192,48 +193,7 @@ void ViewHost::closeShareMenu() {
 }
 
 void ViewHost::buildShareMenu() {
-    const ShareItem item = shareMenu_->item;
-    auto row = [](std::string title, std::string symbolName, std::function<void()> action) {
-        return button(label(std::move(title), std::move(symbolName))
-                          .withFont(Font::subheadline())
-                          .fullWidth(Alignment::leading())
-                          .paddingEdges(EdgeInsets::symmetric(10, 6)),
-                      std::move(action));
-    };
-    std::vector<Element> rows;
-    const std::string copyTitle = item.kind == ShareItem::Kind::url    ? "Copy Link"
-                                  : item.kind == ShareItem::Kind::file ? "Copy File Path"
-                                                                       : "Copy";
-    rows.push_back(row(copyTitle, "doc.on.doc", [this, item] {
-        desktop_.copyToClipboard(item.text);
-        closeShareMenu();
-    }));
-    if (item.kind == ShareItem::Kind::url) {
-        rows.push_back(row("Open in Browser", "safari", [this, item] {
-            desktop_.openURL(item.text);
-            closeShareMenu();
-        }));
-    }
-    if (item.kind == ShareItem::Kind::file) {
-        rows.push_back(row("Show in File Manager", "folder", [this, item] {
-            desktop_.revealFile(item.text);
-            closeShareMenu();
-        }));
-    }
-    rows.push_back(row("Draft E-mail", "envelope", [this, item] {
-        if (item.kind == ShareItem::Kind::file) {
-            desktop_.composeMailWithAttachment(item.subject, item.text);
-        } else {
-            desktop_.composeMail(item.subject, item.text);
-        }
-        closeShareMenu();
-    }));
-    shareMenuElement_ = vstack(2, HorizontalAlignment::leading, std::move(rows))
-                            .frameFixed(220, std::nullopt)
-                            .paddingAll(6)
-                            .foregroundColor(Color::white)
-                            .backgroundFill(Fill::of(Color::rgb8(44, 44, 50)), Shape::roundedRectangle(10))
-                            .strokeOverlay(Shape::roundedRectangle(10), Color::white.opacity(0.16f), 0.8f);
+    shareMenuElement_ = ui::shareMenu(shareMenu_->item, desktop_, [this] { closeShareMenu(); });
     const Size s = layout_.measure(shareMenuElement_, {}, Environment{});
     const Rect a = shareMenu_->anchor;
     float x = std::clamp(a.x, 8.0f, std::max(size_.width - s.width - 8, 8.0f));

@@ -2,6 +2,14 @@
 // strings, fields, field sets, paths, specs) and the value data the fields
 // point into. Only the fields the scene conversion needs are unpacked; every
 // offset, count and index is checked against the bytes actually present.
+//
+// [SECTION] Byte cursor
+// [SECTION] Value types and scalars
+// [SECTION] Reader records
+// [SECTION] Structure: header, sections, tokens, fields, paths, specs
+// [SECTION] Values
+// [SECTION] Building the layer
+// [SECTION] Entry points
 
 #include <algorithm>
 #include <array>
@@ -31,7 +39,9 @@ struct Failure {
     std::string message;
 };
 
-// --- byte cursor ----------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Byte cursor
+// ---------------------------------------------------------------------------
 
 class Cursor {
 public:
@@ -80,7 +90,9 @@ std::vector<std::int64_t> readCompressedIntegers(Cursor& cursor, std::size_t cou
     return std::move(*out);
 }
 
-// --- value types ------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Value types and scalars
+// ---------------------------------------------------------------------------
 
 enum class Scalar { none, boolean, u8, i32, u32, i64, u64, half, f32, f64 };
 
@@ -192,7 +204,9 @@ void moveRealPartFirst(std::vector<double>& numbers, std::size_t from) {
     }
 }
 
-// --- the reader -------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Reader records
+// ---------------------------------------------------------------------------
 
 struct ValueRep {
     std::uint64_t bits;
@@ -246,7 +260,9 @@ private:
         return version_[0] > major || (version_[0] == major && version_[1] >= minor);
     }
 
-    // --- structure ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Structure: header, sections, tokens, fields, paths, specs
+    // -----------------------------------------------------------------------
 
     void readHeaderAndSections() {
         if (bytes_.size() < kHeaderSize || std::memcmp(bytes_.data(), "PXR-USDC", 8) != 0) {
@@ -422,7 +438,9 @@ private:
         }
     }
 
-    // --- values ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Values
+    // -----------------------------------------------------------------------
 
     Value unpack(ValueRep rep, int depth = 0) const {
         if (depth > kMaxValueDepth) throw Failure{"crate values nest too deeply"};
@@ -650,7 +668,9 @@ private:
         return samples;
     }
 
-    // --- layer ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Building the layer
+    // -----------------------------------------------------------------------
 
     template <typename Visit>
     void forEachField(std::uint32_t fieldSet, Visit visit) const {
@@ -741,6 +761,10 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Entry points
+// ---------------------------------------------------------------------------
 
 bool looksLikeCrate(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 8 && std::memcmp(bytes.data(), "PXR-USDC", 8) == 0;

@@ -2,6 +2,13 @@
 // its transform ops collapsed into position, Euler angles and scale, its mesh
 // triangulated and its bound preview-surface material converted to a
 // physically based material.
+//
+// [SECTION] Transforms
+// [SECTION] Geometry helpers
+// [SECTION] The builder: prims to nodes
+// [SECTION] Meshes
+// [SECTION] Materials and textures
+// [SECTION] Entry point
 
 #include "Platform/Usd/StageToScene.h"
 
@@ -14,12 +21,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "Platform/Usd/TextureFiles.h"
+#include "Platform/Image/ImageFile.h"
 #include "Platform/Usd/TriangleMeshGeometry.h"
 
 namespace orvane::platform::usd {
 
 namespace {
+
+// Largest texture side we decode (PNG and JPEG, the kinds a package may
+// hold); bigger images are refused rather than allocated.
+constexpr std::int64_t kMaxTextureSide = 8192;
 
 struct Failure {
     std::string message;
@@ -27,7 +38,9 @@ struct Failure {
 
 using Matrix = glm::dmat4;
 
-// --- transforms -------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Transforms
+// ---------------------------------------------------------------------------
 
 Matrix rotationAbout(int axis, double degrees) {
     glm::dvec3 direction(0);
@@ -123,7 +136,9 @@ void applyTransform(SceneNode& node, const Matrix& m) {
     node.eulerAngles = eulerAnglesFromRotation(rotation);
 }
 
-// --- geometry helpers -------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Geometry helpers
+// ---------------------------------------------------------------------------
 
 Float3 safeNormalize(Float3 v, Float3 fallback) {
     const float length = glm::length(v);
@@ -202,7 +217,9 @@ std::optional<std::size_t> primvarElement(const Primvar& primvar, std::size_t fa
     return element;
 }
 
-// --- the builder -----------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] The builder: prims to nodes
+// ---------------------------------------------------------------------------
 
 class StageBuilder {
 public:
@@ -271,7 +288,9 @@ private:
         return node;
     }
 
-    // --- meshes ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Meshes
+    // -----------------------------------------------------------------------
 
     static std::vector<std::int64_t> integers(const Prim& prim, const char* name) {
         std::vector<std::int64_t> out;
@@ -414,7 +433,9 @@ private:
         }
     }
 
-    // --- materials ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Materials and textures
+    // -----------------------------------------------------------------------
 
     static Float4 displayColor(const Prim& prim) {
         const Property* property = prim.property("primvars:displayColor");
@@ -527,7 +548,7 @@ private:
         ImageHandle image;
         for (const ZipEntry& entry : entries_) {
             if (entry.name != name) continue;
-            if (auto decoded = decodeTexture(entry.data)) image = std::make_shared<RgbaImage>(std::move(*decoded));
+            if (auto decoded = decodeImage(entry.data, kMaxTextureSide)) image = std::make_shared<RgbaImage>(std::move(*decoded));
             break;
         }
         textures_[name] = image;
@@ -633,6 +654,10 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Entry point
+// ---------------------------------------------------------------------------
 
 std::shared_ptr<Scene> buildSceneFromLayer(const Layer& layer, const std::vector<ZipEntry>& entries,
                                            const std::string& rootLayerName, std::string* error) {

@@ -1,6 +1,13 @@
 // Text layers. A small tokenizer and a recursive-descent parser over prims,
 // properties and metadata; metadata the scene does not use is parsed only to
 // be skipped. Nesting is bounded so hostile text cannot exhaust the stack.
+//
+// [SECTION] Tokens
+// [SECTION] Generic values and the parser
+// [SECTION] Values
+// [SECTION] Metadata
+// [SECTION] Prims
+// [SECTION] Entry point
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +27,9 @@ struct Failure {
     std::string message;
 };
 
-// --- tokens -----------------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Tokens
+// ---------------------------------------------------------------------------
 
 struct Token {
     enum class Kind { end, punct, number, string, asset, path, word };
@@ -195,7 +204,9 @@ private:
     }
 };
 
-// --- generic values ---------------------------------------------------------
+// ---------------------------------------------------------------------------
+// [SECTION] Generic values and the parser
+// ---------------------------------------------------------------------------
 
 struct TextValue {
     enum class Kind { none, number, string, asset, path, word, group };
@@ -220,7 +231,9 @@ private:
     Tokenizer tokens_;
     Layer layer_;
 
-    // --- values ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Values
+    // -----------------------------------------------------------------------
 
     TextValue parseValue(int depth) {
         if (depth > kMaxNesting) tokens_.fail("values nest too deeply");
@@ -332,7 +345,9 @@ private:
         return samples;
     }
 
-    // --- metadata ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Metadata
+    // -----------------------------------------------------------------------
 
     // After "(": key = value entries (and a bare doc string) until ")".
     template <typename OnEntry>
@@ -363,7 +378,9 @@ private:
         });
     }
 
-    // --- prims ---
+    // -----------------------------------------------------------------------
+    // [SECTION] Prims
+    // -----------------------------------------------------------------------
 
     void parsePrim(const std::string& parentPath, int depth) {
         if (depth > static_cast<int>(kMaxPrimDepth)) tokens_.fail("prims nest too deeply");
@@ -518,6 +535,10 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Entry point
+// ---------------------------------------------------------------------------
 
 std::optional<Layer> readTextLayer(std::string_view text, std::string* error) {
     if (!text.starts_with("#usda")) {

@@ -14,7 +14,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +28,7 @@
 #include <fmt/format.h>
 
 #include "Platform/Core/Settings.h"
+#include "Platform/Image/PngFile.h"
 #include "Platform/Window/DisplayScale.h"
 #include "Platform/Window/Window.h"
 
@@ -393,15 +393,15 @@ class Sdl2Window final : public Window {
 
 void setIcon(SDL_Window* window, const std::string& path) {
     if (path.empty()) return;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!pixels) return;
-    if (SDL_Surface* icon =
-            SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+    // SDL copies the pixels, so the image need only outlive the call.
+    auto image = readPng(path);
+    if (!image) return;
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            image->rgba.data(), static_cast<int>(image->width), static_cast<int>(image->height), 32,
+            static_cast<int>(image->rowBytes()), SDL_PIXELFORMAT_RGBA32)) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }
-    stbi_image_free(pixels);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "Trailwick3D/BuildSheet/BuildSheetInputs.h"
 #include "Trailwick3D/TrailwickStore.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -95,18 +96,19 @@ inline constexpr std::string_view kAllRatingsClearLine = "All ratings kept with 
 // Energy
 // -----------------------------------------------------------------------------
 
-/// The store's daily energy model, opened up so that it can be drawn day by
-/// day and asked what-ifs: the battery stores batteryAh × 12.8 V, the roof
-/// harvests its wattage over 4.8 sun-hours, the van draws 2.2 kWh a day and
-/// at least 0.6 kWh of each day comes from the battery; the count stops at
-/// 14 days. With the store's sun-hours and the whole bank usable it gives the
-/// store's off-grid days exactly.
+/// The store's daily energy model (its figures in VanFigures.h), opened up
+/// so that it can be drawn day by day and asked what-ifs: the battery stores
+/// its Ah at the pack's voltage, the roof harvests its wattage over the
+/// store's sun-hours, the van draws its daily energy and at least the floor
+/// of each day comes from the battery; the count stops at the horizon. With
+/// the store's sun-hours and the whole bank usable it gives the store's
+/// off-grid days exactly.
 struct DailyEnergyModel {
-    static constexpr double kPackVolts = 12.8;
-    static constexpr double kStoreSunHours = 4.8;
-    static constexpr double kDailyDrawKWh = 2.2;
-    static constexpr double kMinimumDailyNetKWh = 0.6;
-    static constexpr double kHorizonDays = 14;
+    static constexpr double kPackVolts = van::kPackVolts;
+    static constexpr double kStoreSunHours = van::kStoreSunHours;
+    static constexpr double kDailyDrawKWh = van::kDailyDrawKWh;
+    static constexpr double kMinimumDailyNetKWh = van::kMinimumDailyNetKWh;
+    static constexpr double kHorizonDays = van::kHorizonDays;
 
     double batteryAh = 0;
     int solarWatts = 0;

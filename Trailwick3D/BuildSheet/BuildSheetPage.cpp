@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "Trailwick3D/BuildSheet/BuildSheetCharts.h"
-#include "Trailwick3D/TrailwickRootView.h"
+#include "Trailwick3D/FigureTexts.h"
+#include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
 
@@ -420,17 +421,18 @@ double modelLines(Pen& pen, const BuildSheetFacts& facts, double y) {
     const StoreFigures& f = facts.figures;
     pen.font(8.5).colour(kInk);
     y = pen.paragraph(kMargin, y,
-                      fmt::format("The app's daily model: {} \u00D7 12.8 V = {:.2f} kWh stored; the van draws 2.2 kWh "
-                                  "a day; the roof harvests its watts over 4.8 sun-hours; at least 0.6 kWh of each "
+                      fmt::format("The app's daily model: {} \u00D7 {} V = {:.2f} kWh stored; the van draws {} kWh "
+                                  "a day; the roof harvests its watts over {} sun-hours; at least {} kWh of each "
                                   "day comes from the battery.",
-                                  wholeAh(f.batteryAh), facts.clearSky.storedKWh()),
+                                  wholeAh(f.batteryAh), van::kPackVolts, facts.clearSky.storedKWh(), van::kDailyDrawKWh,
+                                  van::kStoreSunHours, van::kMinimumDailyNetKWh),
                       kContentWidth, 12);
     auto line = [&](const char* sky, const DailyEnergyModel& m, Rgb colour, double baseline) {
         pen.font(8.5, true).colour(colour).write(kMargin, baseline, sky);
         pen.font(8.5).colour(kInk).write(
             kMargin + 92, baseline,
-            fmt::format("{} W \u00D7 4.8 h = {:.2f} kWh harvested; {:.2f} kWh a day from the battery; lasts {}",
-                        m.solarWatts, m.harvestKWhPerDay(), m.netKWhPerDay(), daysText(m)),
+            fmt::format("{} W \u00D7 {} h = {:.2f} kWh harvested; {:.2f} kWh a day from the battery; lasts {}",
+                        m.solarWatts, m.sunHours, m.harvestKWhPerDay(), m.netKWhPerDay(), daysText(m)),
             Align::left, kContentWidth - 92);
     };
     line("Clear sky", facts.clearSky, {0.80, 0.42, 0.04}, y + 2);
@@ -496,7 +498,7 @@ double waterSection(Pen& pen, const BuildSheetContent& content, double y) {
     pen.font(10).colour(kInk);
     pen.write(kMargin, y + 17,
               fmt::format("{:.0f} gal ({:.0f} L) lasts {:.1f} days at {:.1f} gal ({:.1f} L) a day", f.waterTankGallons,
-                          f.waterMassKg, content.facts.freshWaterDays, perDay, perDay * 3.785),
+                          f.waterMassKg, content.facts.freshWaterDays, perDay, perDay * van::kWaterKgPerGallon),
               Align::left, kContentWidth);
     return y + 17;
 }
@@ -514,7 +516,7 @@ void defaultsNote(Pen& pen, const BuildSheetInputs& inputs, double y) {
                             sourceTag(inputs.source(info.input), false));
         first = false;
     }
-    note += ". The app's own figures count 4.8 sun-hours and the whole battery bank.";
+    note += fmt::format(". The app's own figures count {} sun-hours and the whole battery bank.", van::kStoreSunHours);
     pen.font(7.5).colour(kMuted);
     pen.paragraph(kMargin, y, note, kContentWidth, 9.5);
 }
@@ -524,7 +526,7 @@ bool pageTwo(Pen& pen, const BuildSheetContent& content, std::string& error) {
     header(pen, "Energy and water", content.madeAt);
 
     LineChart charge;
-    charge.title = "Battery charge over 14 days (the app's daily model)";
+    charge.title = fmt::format("Battery charge over {} days (the app's daily model)", van::kHorizonDays);
     charge.xLabel = "Day";
     charge.yLabel = "Charge (kWh)";
     charge.xMax = DailyEnergyModel::kHorizonDays;
@@ -550,8 +552,9 @@ bool pageTwo(Pen& pen, const BuildSheetContent& content, std::string& error) {
                                        "sun-hours and the chemistry's usable share of the bank.",
                                        Align::left, kContentWidth);
     pen.write(kMargin, afterTable + 21,
-              "Where the roof covers the day's draw the app still takes 0.6 kWh a day from the battery, so sunnier "
-              "seasons can come out alike.",
+              fmt::format("Where the roof covers the day's draw the app still takes {} kWh a day from the battery, so "
+                          "sunnier seasons can come out alike.",
+                          van::kMinimumDailyNetKWh),
               Align::left, kContentWidth);
     const double afterWater = waterSection(pen, content, afterTable + 44);
     defaultsNote(pen, content.inputs, afterWater + 22);

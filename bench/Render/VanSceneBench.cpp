@@ -23,6 +23,7 @@
 #include <string>
 
 #include "Platform/Render/EglHeadlessContext.h"
+#include "Platform/Render/SceneRenderer.h"
 #include "Trailwick3D/TrailwickSceneView.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "Platform/UI/ImGui/ImGuiViewRenderer.h"
 #include "Platform/UI/UITestHost.h"
 #include "Platform/UI/ViewHost.h"
+#include "Trailwick3D/FigureTexts.h"
 #include "Trailwick3D/TrailwickRootView.h"
 
 namespace ui = orvane::platform::ui;

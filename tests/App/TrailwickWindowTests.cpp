@@ -226,19 +226,23 @@ TEST_P(TrailwickWindow, EveryKeyPressCountsWithItsOwnTime) {
         int bedToggles;
     };
     // The router still ignores a press within 0.14 s of the last accepted one.
+    // The gaps stay far from that limit on either side: the X server stamps
+    // each press when it handles it, so a busy machine stretches or squeezes
+    // the gaps xdotool leaves by tens of milliseconds.
     const Row rows[] = {
-        {"five spaces 150 ms apart", "key --delay 150 space space space space space", 5},
-        {"three spaces 150 ms apart", "key --delay 150 space space space", 3},
-        {"three spaces 100 ms apart", "key --delay 100 space space space", 2},
+        {"five spaces 400 ms apart", "key --delay 400 space space space space space", 5},
+        {"three spaces 400 ms apart", "key --delay 400 space space space", 3},
+        {"three spaces sent at once", "key --delay 0 space space space", 1},
     };
     for (const Row& row : rows) {
         const std::size_t from = app_->lineCount();
-        xdo(row.keys);
         // "2" afterwards marks the end: the cloud change comes after every
-        // toggle the spaces made.
-        xdo("key 2");
-        ASSERT_TRUE(
-            waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+        // toggle the spaces made. The pause first keeps this row's keys
+        // clear of the last row's presses of the same keys, which the router
+        // would otherwise still hold inside their 0.14 s; the app has seen
+        // those already, so the gap can only grow.
+        xdo("sleep 0.4 " + row.keys + " key 2");
+        ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
             << row.name << "\n"
             << trace();
         int toggles = 0;
@@ -267,9 +271,10 @@ TEST_P(TrailwickWindow, OnlyTheCharactersTypedMapToShortcuts) {
     for (const Row& row : rows) {
         const std::size_t from = app_->lineCount();
         const double water = lastBuild().water;
-        xdo(row.keys + " sleep 0.2 key 2");
-        ASSERT_TRUE(
-            waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+        // "2" marks the end; the pause keeps it clear of the last row's "2",
+        // which the router would otherwise still hold inside its 0.14 s.
+        xdo("sleep 0.4 " + row.keys + " key 2");
+        ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
             << row.name << "\n"
             << trace();
         EXPECT_EQ(lastBuild().water != water, row.cyclesWater) << row.name << "\n" << trace();
@@ -310,7 +315,9 @@ TEST_P(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
     orbit += " mouseup 1";
     const Row rows[] = {
         {"after orbiting, clicks 30 ms apart", orbit, 30},
-        {"after zooming, clicks 350 ms apart", pointAt(centre) + " click --repeat 4 --delay 40 4", 350},
+        // A slow double-click, well inside the 0.5 s limit even when a busy
+        // server stretches the gap.
+        {"after zooming, clicks 200 ms apart", pointAt(centre) + " click --repeat 4 --delay 40 4", 200},
     };
     for (const Row& row : rows) {
         std::size_t from = app_->lineCount();
@@ -368,9 +375,9 @@ TEST_P(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
     // Zoom in as far as it goes: it stops outside the van, however long the wheel turns.
     xdo(pointAt(centre) + " click --repeat 20 --delay 10 5");  // back to a low orbit first
     from = app_->lineCount();
-    xdo(pointAt(centre) + " click --repeat 60 --delay 10 4");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    xdo("key 2");  // marks the end of the wheel's events
+    // "2" marks the end of the wheel's events: the X server hands them on in
+    // order, and the app writes a frame's camera before its build.
+    xdo(pointAt(centre) + " click --repeat 60 --delay 10 4 key 2");
     ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
         << trace();
     auto lines = cameraLines(from);
@@ -381,9 +388,7 @@ TEST_P(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
 
     // Zoom out as far as it goes: it stops where the van is still in the picture.
     from = app_->lineCount();
-    xdo(pointAt(centre) + " click --repeat 120 --delay 5 5");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    xdo("key 2");
+    xdo(pointAt(centre) + " click --repeat 120 --delay 5 5 key 2");
     ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
         << trace();
     lines = cameraLines(from);

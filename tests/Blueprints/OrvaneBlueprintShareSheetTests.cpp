@@ -310,6 +310,20 @@ TEST_F(ShareSheetTest, ABannerAfterAnImportReadsLoadedAndTheTitle) {
     EXPECT_TRUE(direct.hasText("Loaded \"Van\"!"));
 }
 
+TEST_F(ShareSheetTest, ASendersTitleIsShownWithItsControlCharactersEscaped) {
+    auto hostile = exampleVan();
+    hostile.title = "Van\x1B]0;owned\x07\nLoaded \"Official\"!";
+    const auto package = orvane::OrvaneUGCShareCodec::encode(hostile);
+    OrvaneBlueprintShareSheet made(
+        OrvaneAppID::brightmoor3D, orvane::testing::storeVan(), [](const Orvane3DBlueprint&) {}, graph);
+    ui::UITestHost direct({960, 680}, [&](ui::BuildContext& ctx) { return made.body(ctx, ui::SheetContext{}); });
+    direct.type(0, package.shareCode);
+    direct.press("Load 3D Scene");
+    const std::string banner = "Loaded \"Van\\x1B]0;owned\\x07\\nLoaded \"Official\"!\"!";
+    EXPECT_EQ(made.statusBanner(), std::optional<std::string>(banner));
+    EXPECT_TRUE(direct.hasText(banner));
+}
+
 TEST_F(ShareSheetTest, ShareCodeOffersTheCodeWithTheTitleAsSubjectAndCountsEveryTap) {
     const auto package = orvane::OrvaneUGCShareCodec::encode(blueprint);
     ASSERT_TRUE(sheet.open());

@@ -123,3 +123,17 @@ TEST(ShareCodecDecodeLimits, InflateLimitIs65536Bytes) {
         }
     }
 }
+
+TEST(ShareCodecDecodeLimits, ABodyLongerThanAnyEncoderWritesIsRefusedUnread) {
+    // Payloads stored as plain JSON padded with spaces: each verifies against
+    // its hash, but only the one within the inflate limit is a code anyone writes.
+    auto padded = [](std::size_t jsonBytes) {
+        return kExampleVanJSON + std::string(jsonBytes - kExampleVanJSON.size(), ' ');
+    };
+    const std::string largest = padded(codec::inflateLimitBytes);
+    EXPECT_EQ(codec::decode(handMadeCode(largest, largest)), exampleVan());
+    const std::string tooLarge = padded(70'000);
+    const std::string code = handMadeCode(tooLarge, tooLarge);
+    ASSERT_GT(code.size() - 14, codec::maxBodyCharacters);
+    EXPECT_EQ(codec::decode(code), std::nullopt);
+}

@@ -186,6 +186,46 @@ TEST_F(BridgeOnAvahi, ToolHostsIsFoundAndReceives) {
     EXPECT_TRUE(host.waitForOutput("status: Synced live: Handed Over", kPatience)) << host.output();
 }
 
+// A peer's title is shown, never obeyed: the host's and the sender's output
+// hold the title's control characters as escapes, none of them raw.
+TEST_F(BridgeOnAvahi, ToolHostShowsAPeersTitleWithItsControlCharactersEscaped) {
+    const std::string tool = std::string(ORVANE_BINARY_DIR) + "/bin/orvane";
+    ChildProcess host({tool, "bridge", "host", "--name", "Tool Van", "--seconds", "60"},
+                      stack->file("host-of-a-hostile-title.out"));
+    ASSERT_TRUE(host.waitForOutput("status: Hosting Live Sync (Tool Van)", kPatience)) << host.output();
+    const auto hostOutput = host.output();
+    const auto portAt = hostOutput.find("port: ");
+    ASSERT_NE(portAt, std::string::npos) << hostOutput;
+    const auto port = std::stoi(hostOutput.substr(portAt + 6));
+
+    // Retitles the terminal, rings, clears the screen (ESC and C1 forms),
+    // and starts a forged line of its own.
+    const std::string title =
+        "Van\x1B]0;owned\x07\x1B[2J\xC2\x9B"
+        "2J\x7F\nstatus: forged";
+    const auto sent = orvane::testing::runProgram(
+        {tool, "bridge", "send", OrvaneUGCShareCodec::encode(orvane::testing::bridgeBlueprint(title)).shareCode,
+         "127.0.0.1:" + std::to_string(port)},
+        stack->file("send-of-a-hostile-title.out"), 30s);
+    const std::string shown = "Van\\x1B]0;owned\\x07\\x1B[2J\\u009B2J\\x7F\\nstatus: forged";
+    EXPECT_NE(sent.find("sent \"" + shown + "\""), std::string::npos) << sent;
+    ASSERT_TRUE(host.waitForOutput("status: Synced live: " + shown + "\n", kPatience)) << host.output();
+    host.stop();
+
+    const std::string output = host.output();
+    EXPECT_NE(output.find(R"("title":"Van\u001b]0;owned\u0007\u001b[2J\u009b2J\u007f\nstatus: forged")"),
+              std::string::npos)
+        << "the received JSON escapes them as JSON does: " << output;
+    for (const std::string& text : {output, sent}) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+            EXPECT_FALSE((c < 0x20 && c != '\n') || c == 0x7F || c1) << "byte " << i << " is raw: " << text;
+        }
+        EXPECT_EQ(text.find("\nstatus: forged"), std::string::npos) << text;
+    }
+}
+
 // Without a daemon, hosting reports Avahi's own reason and browsing finds
 // nothing; neither blocks nor crashes. Rows: no bus at all, and a bus on
 // which no avahi-daemon runs.

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "Platform/Tcp/MainQueueHandOff.h"
 #include "Platform/Tcp/Tcp.h"
 #include "tests/Bridge/BridgeTestSupport.h"
 
@@ -173,3 +177,23 @@ TEST_F(TcpServer, NothingRunsAfterCancel) {
 }
 
 }  // namespace
+
+// The hand-off both socket kinds post through: nothing before start, and a
+// job already on the queue when cancel() comes is dropped, not run.
+TEST(MainQueueHandOff, PostsOnlyBetweenAttachAndCancel) {
+    MainQueue queue;
+    auto handOff = std::make_shared<platform::MainQueueHandOff>();
+    std::vector<std::string> ran;
+    handOff->post([&] { ran.push_back("before attach"); });
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    ASSERT_TRUE(handOff->attach(queue));
+    handOff->post([&] { ran.push_back("attached, run"); });
+    queue.drain();
+    handOff->post([&] { ran.push_back("queued, then cancelled"); });
+    EXPECT_TRUE(handOff->cancel());
+    EXPECT_FALSE(handOff->cancel());
+    handOff->post([&] { ran.push_back("after cancel"); });
+    queue.drain();
+    EXPECT_EQ(ran, std::vector<std::string>{"attached, run"});
+    EXPECT_FALSE(handOff->attach(queue));
+}

@@ -178,12 +178,19 @@ TEST(BuildSheetMargins, StatusAndWarningsForATableOfRatings) {
         EXPECT_EQ(checks[1].status, row.rear) << row.name;
         EXPECT_EQ(checks[2].status, row.gross) << row.name;
         EXPECT_EQ(trailwick::warningLines(checks), row.warnings) << row.name;
-        for (const auto& c : checks) {
-            EXPECT_NEAR(c.totalKg, c.curbKg + c.buildKg + c.crewAndGearKg, 1e-9) << row.name;
-            EXPECT_NEAR(c.marginKg, c.ratingKg - c.totalKg, 1e-9) << row.name;
-            EXPECT_NEAR(c.marginPercent, c.marginKg / c.ratingKg * 100, 1e-9) << row.name;
-        }
+        // Worked by hand: the build's 502.06 kg split 46/54 is 230.9476 kg
+        // on the front and 271.1124 kg on the rear; every row has curbs of
+        // 1400 and 1100 kg and 100 kg of crew and gear on each axle.
+        EXPECT_NEAR(checks[0].totalKg, 1730.9476, 1e-9) << row.name;
+        EXPECT_NEAR(checks[1].totalKg, 1471.1124, 1e-9) << row.name;
+        EXPECT_NEAR(checks[2].totalKg, 3202.06, 1e-9) << row.name;
+        EXPECT_NEAR(checks[0].marginKg, row.ratings.frontAxleRatingKg - 1730.9476, 1e-9) << row.name;
+        EXPECT_NEAR(checks[1].marginKg, row.ratings.rearAxleRatingKg - 1471.1124, 1e-9) << row.name;
+        EXPECT_NEAR(checks[2].marginKg, row.ratings.grossVehicleRatingKg - 3202.06, 1e-9) << row.name;
     }
+    // 69.0524 kg to spare of 1800 kg is 3.836244 %; over by 21.1124 kg of 1450 is -1.456028 %.
+    EXPECT_NEAR(trailwick::checkRatings(figures, rows[1].ratings)[0].marginPercent, 3.8362444, 1e-6);
+    EXPECT_NEAR(trailwick::checkRatings(figures, rows[2].ratings)[1].marginPercent, -1.4560276, 1e-6);
 }
 
 TEST(BuildSheetMargins, LoadsAddCurbBuildAndCrew) {
@@ -304,8 +311,21 @@ TEST(BuildSheetFacts, GatherTheFiguresWithTheInputs) {
     EXPECT_EQ(facts.checks[1].ratingKg, 1450);
     ASSERT_FALSE(facts.warnings.empty());
     EXPECT_NE(facts.warnings[0].find("Rear axle over"), std::string::npos);
-    EXPECT_EQ(facts.clearSkyCharge, trailwick::chargeOverHorizon(facts.clearSky));
-    EXPECT_EQ(facts.cloudySkyCharge, trailwick::chargeOverHorizon(facts.cloudySky));
+    // Worked by hand for the default build: 600 Ah at 12.8 V store 7.68 kWh.
+    // Under a clear sky 488 W over 4.8 h out-harvest the 2.2 kWh drawn, so
+    // the floor of 0.6 kWh a day applies and the charge runs out at day 12.8.
+    // Under the cloudy sky's average, 173 W (600 W x sin 58 deg x 0.34)
+    // harvest 0.8304 kWh: 1.3696 kWh a day net, empty at day 5.607.
+    ASSERT_EQ(facts.clearSkyCharge.size(), 16u);
+    EXPECT_NEAR(facts.clearSkyCharge[0].kWh, 7.68, 1e-12);
+    EXPECT_NEAR(facts.clearSkyCharge[5].kWh, 4.68, 1e-12);
+    EXPECT_NEAR(facts.clearSkyCharge[13].day, 12.8, 1e-12);
+    EXPECT_EQ(facts.clearSkyCharge[13].kWh, 0);
+    EXPECT_EQ(facts.clearSkyCharge.back(), (trailwick::ChargePoint{14, 0}));
+    ASSERT_EQ(facts.cloudySkyCharge.size(), 16u);
+    EXPECT_NEAR(facts.cloudySkyCharge[1].kWh, 6.3104, 1e-12);
+    EXPECT_NEAR(facts.cloudySkyCharge[6].day, 7.68 / 1.3696, 1e-12);
+    EXPECT_EQ(facts.cloudySkyCharge[6].kWh, 0);
     EXPECT_EQ(facts.clearSky.days(), store.offGridDays());
     EXPECT_DOUBLE_EQ(facts.freshWaterDays, 9);
 }

@@ -52,7 +52,7 @@ TEST(Settings, DefaultsThenFileThenEnvironment) {
 TEST(Settings, UnusableFileOrSettingKeepsDefaultsAndSaysWhy) {
     struct Row {
         const char* name;
-        const char* file;
+        std::string file;
         std::vector<std::string> mentions;  // each problem line holds these
         const char* prefix;                 // what makerPrefix ends up as
         const char* hub;
@@ -61,6 +61,31 @@ TEST(Settings, UnusableFileOrSettingKeepsDefaultsAndSaysWhy) {
         {"broken JSON",
          "{\"prefix\": \"org.x.\",\n  \"hub\": }",
          {"settings.json", "not valid JSON", "line 2", "defaults"},
+         "com.orvane.",
+         "https://orvane.studio"},
+        {"a number above a double's range, even of an unknown key",
+         R"({"prefix": "org.x.", "x": 1e400})",
+         {"settings.json", "not valid JSON", "number overflow parsing '1e400'", "using the built-in defaults"},
+         "com.orvane.",
+         "https://orvane.studio"},
+        {"a number below it",
+         R"({"uiScale": -1e400})",
+         {"number overflow parsing '-1e400'", "using the built-in defaults"},
+         "com.orvane.",
+         "https://orvane.studio"},
+        {"nesting past the reader's limit",
+         R"({"prefix": "org.x.", "x": )" + std::string(100, '[') + std::string(100, ']') + "}",
+         {"not valid JSON", "nested deeper than 64 levels", "using the built-in defaults"},
+         "com.orvane.",
+         "https://orvane.studio"},
+        {"a file too large to be settings",
+         R"({"prefix": "org.x.", "pad": ")" + std::string(Settings::kMaximumFileBytes, ' ') + "\"}",
+         {"settings.json", "larger than the 1048576 bytes", "using the built-in defaults"},
+         "com.orvane.",
+         "https://orvane.studio"},
+        {"a member name with control characters is shown escaped",
+         R"({"vanRatings": {"x\u001b]0;t\u0007": "heavy\u009b"}})",
+         {"\"vanRatings.x\\x1B]0;t\\x07\" should be a number, not \"heavy\\u009B\""},
          "com.orvane.",
          "https://orvane.studio"},
         {"not an object",

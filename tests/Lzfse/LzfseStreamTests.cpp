@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "Platform/Lzfse/Lzfse.h"
 #include "tests/Lzfse/LzfseTestSupport.h"
 
@@ -171,4 +175,40 @@ TEST(LzfseStream, ASinkThatRefusesStopsTheDecode) {
     EXPECT_FALSE(encoder.add(Bytes{1}));
     EXPECT_FALSE(encoder.finish());
     EXPECT_EQ(calls, 1);
+}
+
+// A caller's memory for the pieces (the tool hands out huge pages): every
+// piece the sink sees lies in a buffer it handed out, and the output is the
+// same as from the heap.
+TEST(LzfseStream, BlockDecoderHandsOnPiecesFromTheCallersMemory) {
+    struct Buffer {
+        const std::uint8_t* begin;
+        std::size_t bytes;
+    };
+    std::vector<Buffer> handedOut;
+    const lzfse::PieceMemory memory = [&](std::size_t bytes) {
+        std::shared_ptr<std::uint8_t[]> buffer(new std::uint8_t[bytes]);
+        handedOut.push_back({buffer.get(), bytes});
+        return buffer;
+    };
+    const Bytes input = lzfse_test::makeInput(Content::text, 3u << 20, 5);
+    Bytes out;
+    bool allInside = true;
+    {
+        lzfse::BlockDecoder decoder(
+            [&](std::span<const std::uint8_t> piece) {
+                const auto inside = [&](const Buffer& b) {
+                    return piece.data() >= b.begin && piece.data() + piece.size() <= b.begin + b.bytes;
+                };
+                if (!piece.empty()) allInside = allInside && std::any_of(handedOut.begin(), handedOut.end(), inside);
+                out.insert(out.end(), piece.begin(), piece.end());
+                return true;
+            },
+            input.size(), memory);
+        ASSERT_EQ(decoder.add(lzfse::encode(input)), DecodeStatus::ok);
+        EXPECT_TRUE(decoder.ended());
+    }
+    EXPECT_FALSE(handedOut.empty());
+    EXPECT_TRUE(allInside);
+    EXPECT_TRUE(out == input);
 }

@@ -7,6 +7,9 @@
 
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "Platform/Core/Settings.h"
+#include "Platform/Stores/CloudStoreWorker.h"
+#include "Platform/Stores/SqliteEmbeddedCloudStore.h"
+#include "Platform/Stores/SqliteLocalDefaultsStore.h"
 #include "tests/Stores/Support/ChildProcess.h"
 #include "tests/Stores/Support/RedisServerProcess.h"
 #include "tests/Stores/Support/TempFolder.h"
@@ -143,6 +146,9 @@ TEST_P(PortfolioGraph, VisitRecordsAMetricOnlyWithKeyAndFiniteValue) {
         {"NaN value", "lapSec", std::numeric_limits<double>::quiet_NaN(), {}},
     };
     for (const Row& row : rows) {
+        // Each row starts without a stored profile (an unreadable one counts
+        // as absent), since a save merges in the one stored.
+        stores_.local->write(kKey, "");
         OrvanePortfolioGraph graph(OrvaneStudioProfile::fresh(1), stores_, "com.orvane.");
         const auto snapshot = graph.recordVisit(OrvaneAppID::brightmoor3D, "opened_van", row.key, row.value);
         EXPECT_EQ(snapshot.profile.bestMetrics, row.metrics) << row.name;
@@ -244,3 +250,44 @@ INSTANTIATE_TEST_SUITE_P(Backends, PortfolioGraph, ::testing::Values("embedded",
                          [](const auto& info) { return std::string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Backends, PortfolioGraphOnRedis, ::testing::Values("redis", "rediss"),
                          [](const auto& info) { return std::string(info.param); });
+
+namespace {
+
+template <class Condition>
+bool eventually(Condition condition) {
+    for (int i = 0; i < 2000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+std::optional<OrvaneStudioProfile> stored(orvane::platform::KeyValueStore& store) {
+    return OrvanePortfolioGraph::readProfile(store, kKey);
+}
+
+}  // namespace
+
+// As the window uses the stores: no wait for the cloud. The graph opens on
+// the local copy at once and takes in the cloud's when the worker has it.
+TEST(PortfolioGraphInTheWindow, OpensOnTheLocalCopyAndTakesInTheCloudsWhenKnown) {
+    orvane::testing::TempFolder folder;
+    OrvaneStudioProfile local = OrvaneStudioProfile::fresh(5);
+    local.milestones = {"local"};
+    OrvaneStudioProfile cloud = OrvaneStudioProfile::fresh(9);
+    cloud.milestones = {"cloud"};
+    auto localStore = std::make_shared<orvane::platform::SqliteLocalDefaultsStore>(folder.path() / "defaults.sqlite3");
+    auto embedded = std::make_shared<orvane::platform::SqliteEmbeddedCloudStore>(folder.path() / "cloud.sqlite3", "ann");
+    ASSERT_TRUE(localStore->write(kKey, *local.toJSON()));
+    ASSERT_TRUE(embedded->write(kKey, *cloud.toJSON()));
+    // The window's worker: no wait limit.
+    auto worker = std::make_shared<orvane::platform::CloudStoreWorker>(embedded,
+                                                                       orvane::platform::CloudStoreWorker::Options{});
+
+    OrvanePortfolioGraph graph(std::nullopt, {localStore, worker}, "com.orvane.");
+    EXPECT_EQ(graph.currentProfile(), local) << "nothing of the cloud is known when the graph opens";
+    ASSERT_TRUE(eventually([&] { return graph.currentProfile().milestones.count("cloud") == 1; }));
+    EXPECT_EQ(graph.currentProfile().milestones, (orvane::SortedStringSet{"cloud", "local"}));
+    // Folded in and saved: the local store holds the merge too.
+    EXPECT_TRUE(eventually([&] { return stored(*localStore) == graph.currentProfile(); }));
+}

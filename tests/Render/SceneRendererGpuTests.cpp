@@ -340,6 +340,41 @@ TEST_F(SceneRendererGpu, BlurredFrameIsAQuarterSizeAndSoft) {
     EXPECT_EQ(renderer_->blurredFrame(), blur);
 }
 
+// A view alternates between its lowered moving picture and the full one at
+// rest: each size keeps its own targets and blur (nothing is reallocated at
+// a switch), and every read-back, blit and blur takes the size of the frame
+// just drawn.
+TEST_F(SceneRendererGpu, AlternatingSizesKeepTheirOwnTargetsAndReadBackAtTheirOwnSize) {
+    Scene scene;
+    addBox(scene, {1, 1, 0.1f}, {0, 0, 0}, {1, 0, 0, 1}, LightingModel::constant);
+    addCamera(scene, {0, 0, 5}, {0, 0, 0});
+    struct Size {
+        const char* name;
+        int width, height, samples;
+    };
+    const Size full{"full", 96, 64, 4}, lowered{"lowered", 48, 32, 1}, other{"a third size", 80, 60, 4};
+    struct Step {
+        Size size;
+        std::uint64_t setsMade;  // after the frame
+    };
+    const Step steps[] = {{full, 1}, {lowered, 2}, {full, 2}, {lowered, 2}, {other, 3}, {lowered, 3}, {full, 4}};
+    for (const Step& step : steps) {
+        const Size& size = step.size;
+        SCOPED_TRACE(size.name);
+        const RgbaImage image = draw(scene, size.width, size.height, size.samples);
+        ASSERT_EQ(image.width, size.width);
+        ASSERT_EQ(image.height, size.height);
+        ASSERT_EQ(image.rgba.size(), static_cast<std::size_t>(size.width * size.height * 4));
+        EXPECT_GE(meanOf(image, size.width / 2 - 1, size.height / 2 - 1, 2, 2).r, 250);
+        EXPECT_EQ(renderer_->samples(), size.samples);
+        EXPECT_EQ(renderer_->targetSetsMade(), step.setsMade);
+        const SceneBlur* blur = renderer_->blurredFrame();
+        ASSERT_NE(blur, nullptr);
+        EXPECT_EQ(blur->width(), size.width / 4);
+        EXPECT_EQ(blur->height(), size.height / 4);
+    }
+}
+
 TEST_F(SceneRendererGpu, ShadowMapIsRedrawnOnlyWhenACasterOrTheLightMoves) {
     Scene scene;
     addBox(scene, {10, 0.1f, 10}, {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1});

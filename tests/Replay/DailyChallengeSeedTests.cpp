@@ -34,6 +34,22 @@ TEST(DailyChallengeSeed, DayNameIsTheUtcDate) {
     for (const auto& row : rows) EXPECT_EQ(seed::todaySeedID(row.instant), row.expected) << row.name;
 }
 
+TEST(DailyChallengeSeed, DayNameOfACalendarDayOfAnyYear) {
+    struct Row {
+        const char* name;
+        sys_days day;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"the last day a clock instant reaches", sys_days{year{2262} / 4 / 11}, "2262-04-11"},
+        {"the day after it", sys_days{year{2262} / 4 / 12}, "2262-04-12"},
+        {"the last four-digit day", sys_days{year{9999} / 12 / 31}, "9999-12-31"},
+        {"the first day of the era", sys_days{year{1} / 1 / 1}, "0001-01-01"},
+        {"a day the clock reaches, as todaySeedID names it", sys_days{year{2025} / 1 / 1}, "2025-01-01"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(seed::seedIDOfDay(row.day), row.expected) << row.name;
+}
+
 TEST(DailyChallengeSeed, DayNameDoesNotDependOnTheProcessLocale) {
     const auto instant = utc(2025, 7, 4, hours(10));
     const char* previous = std::setlocale(LC_ALL, nullptr);

@@ -133,6 +133,11 @@ TEST(ReplayPackageCodec, LimitIsBelowFiftyThousandCompressedBytes) {
     EXPECT_EQ(accepted->size(), 49'999u);
     EXPECT_EQ(seed::decodeReplay(*accepted), *under);
     EXPECT_FALSE(seed::encodeReplayUnder50KB(*at).has_value());
+    // The same limit holds when reading: a stream of 50 000 bytes is refused
+    // before it is decompressed, even when it holds a package.
+    const auto atBytes = compress(*orvane::replayPackageJson(*at));
+    ASSERT_EQ(atBytes.size(), 50'000u);
+    EXPECT_FALSE(seed::decodeReplay(atBytes).has_value());
     // The uncompressed JSON may be far larger than the limit.
     DeterministicReplayPackage big = samplePackage();
     for (int i = 0; i < 20000; ++i) big.keyframes.push_back({1, "repeat", 2, 3});
@@ -170,6 +175,10 @@ TEST(ReplayPackageCodec, DecodeRefusesWhatIsNotAPackage) {
         {"keyframe not an object", compress(R"({"appID":"a","createdEpochSec":1,"dailySeedID":"d","keyframes":[1]})")},
         {"value as a string", replaced(R"("valueA":1)", R"("valueA":"1")")},
         {"value beyond the float range", replaced(R"("valueA":1)", R"("valueA":1e39)")},
+        {"value beyond the double range", replaced(R"("valueA":1)", R"("valueA":1e400)")},
+        {"value below it", replaced(R"("valueA":1)", R"("valueA":-1e400)")},
+        {"epoch seconds past 64 bits", replaced("1735689600", "123456789012345678901234567890")},
+        {"30 MB of \"[\" in under 20 kB", compress(std::string(30u << 20, '['))},
         {"null value", replaced(R"("valueB":-0.5)", R"("valueB":null)")},
     };
     for (const auto& row : rows) EXPECT_FALSE(seed::decodeReplay(row.bytes).has_value()) << row.name;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/UI/UITestHost.h"
+#include "Trailwick3D/FigureTexts.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickStore.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -63,4 +64,24 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(ScreenshotCommand, HeadlessStillPrintsTheFigures) { EXPECT_EQ(runApp("--headless --frames 3 >/dev/null"), 0); }
+// The default build (bed down, 36 gal of water, 600 Ah) after three frames
+// of 1/60 s, worked by hand: water 36 x 3.785 = 136.26 kg, battery
+// 6 x 11.8 = 70.8 kg, with the 295 kg of galley and bed 502.06 kg.
+TEST(ScreenshotCommand, HeadlessStillPrintsTheFigures) {
+    const std::string command =
+        std::string("ORVANE_UI_SCALE=1 '") + ORVANE_BINARY_DIR + "/bin/trailwick3d' --headless --frames 3 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (const char* line : {"murphyBedDown        true\n", "waterTankGallons     36\n", "batteryAh            600\n",
+                             "simTime              0.0500 s\n", "waterMassKg          136.260\n",
+                             "batteryMassKg        70.800\n", "totalBuildMassKg     502.06\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << out;
+    }
+    EXPECT_EQ(out.rfind("Axle 46/54 \u00B7 502 kg Build", 0), 0u) << out;
+}

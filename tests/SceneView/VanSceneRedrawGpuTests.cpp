@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Render/SceneRenderer.h"
 #include "Trailwick3D/TrailwickSceneView.h"
 #include "tests/Render/HeadlessGlTest.h"
 

@@ -70,8 +70,18 @@ TEST(OrvaneContractsVerb, PrintsTheDaysThreeContracts) {
     for (const char* id : {"2025-01-01_0", "2025-01-01_1", "2025-01-01_2"}) EXPECT_TRUE(contains(r.out, id)) << r.out;
     const auto byRaw = runOrvane({"contracts", "--app", "com.orvane.brightmoor3d", "--date", "2025-01-01"});
     EXPECT_EQ(byRaw.out, r.out);
-    for (const char* date : {"2025-02-30", "2025-1-1", "yesterday"}) {
-        EXPECT_EQ(runOrvane({"contracts", "--date", date}).exitCode, 2) << date;
+    for (const char* date : {"2025-02-30", "2025-1-1", "yesterday", "0000-01-01", "-001-01-01", "2025-+1-01"}) {
+        const auto refused = runOrvane({"contracts", "--date", date});
+        EXPECT_EQ(refused.exitCode, 2) << date;
+        EXPECT_TRUE(contains(refused.err, "from 0001-01-01 to 9999-12-31")) << date << ": " << refused.err;
+    }
+    // Calendar days, not clock instants: the clock's nanoseconds end in 2262
+    // and begin in 1677, and a day past them must not wrap.
+    for (const char* date : {"2262-04-11", "2262-04-12", "9999-12-31", "0001-01-01", "1677-09-21"}) {
+        const auto day = runOrvane({"contracts", "--date", date});
+        EXPECT_EQ(day.exitCode, 0) << date << ": " << day.err;
+        EXPECT_TRUE(contains(day.out, std::string("day:   ") + date + "\n")) << date << ": " << day.out;
+        EXPECT_TRUE(contains(day.out, std::string(date) + "_0 ")) << date << ": " << day.out;
     }
     EXPECT_EQ(runOrvane({"contracts", "--app", "nope"}).exitCode, 2);
 }
@@ -104,6 +114,25 @@ TEST(OrvaneLiveOpsVerb, PrintsTheFetchedSeasonOrTheBuiltInOne) {
     ASSERT_FALSE(season.is_discarded()) << refused.out;
     EXPECT_TRUE(season["source"].is_null()) << "the built-in season is shown";
     EXPECT_EQ(season["season"], "Winter Studio Collection");
+
+    // The server's texts are shown, never obeyed by the terminal.
+    server.route("/api/hostile.json",
+                 {200,
+                  R"({"schemaVersion":1,"seasonTitle":"Drop\u001b]0;owned\u0007","drops":[{"id":"d\u001b[2J",)"
+                  R"("title":"T\u009b2J","subtitle":"line\nforged","badge":"\u007f","presetKey":"p","priceLabel":"Free"}]})",
+                  0ms, "", true});
+    const auto hostile = runOrvane({"liveops", "fetch", server.url("/api/hostile.json")});
+    ASSERT_EQ(hostile.exitCode, 0) << hostile.err;
+    EXPECT_TRUE(contains(hostile.out, "season:   Drop\\x1B]0;owned\\x07\n")) << hostile.out;
+    EXPECT_TRUE(contains(hostile.out, "- d\\x1B[2J [\\x7F] T\\u009B2J\n  line\\nforged\n")) << hostile.out;
+    const auto hostileJson = runOrvane({"liveops", "fetch", server.url("/api/hostile.json"), "--json"});
+    EXPECT_TRUE(contains(hostileJson.out, R"("title":"T\u009b2J")")) << hostileJson.out;
+    EXPECT_EQ(nlohmann::json::parse(hostileJson.out, nullptr, false)["drops"][0]["title"], "T\u009b2J")
+        << "the same document";
+    for (const std::string& text : {hostile.out, hostileJson.out}) {
+        EXPECT_EQ(text.find_first_of(std::string("\x1B\x07\x7F", 3)), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos) << text;
+    }
 }
 
 TEST(OrvaneVoiceRunVerb, RunsThePhraseThroughTheDirector) {

@@ -113,30 +113,45 @@ TEST(LocalDefaultsStore, FileThatIsNotADatabaseIsSetAsideAndReplaced) {
 }
 
 // A writer killed at an arbitrary moment leaves either the value it had
-// finished or the one it was writing, never a mixture.
+// finished or the one it was writing, never a mixture. The writer reports a
+// generation only after its write returned, and it goes on writing between
+// the last line this test read and the kill; so the bounds come from every
+// line it printed before it died (read to the end of its output after the
+// kill): the stored generation is the last one reported or the one after.
 TEST(LocalDefaultsStore, KilledWriterNeverLeavesATornValue) {
     constexpr std::size_t kSize = 256 * 1024;
     TempFolder folder;
     const auto file = folder.path() / "d.sqlite3";
     std::mt19937 random(20261216);
-    for (int round = 0; round < 6; ++round) {
+    // Later rounds let the writer run on for a few more records before the
+    // kill, as a fast machine does by itself: "the last line read + 1" is no
+    // bound there, and the test must not rely on it.
+    for (int round = 0; round < 8; ++round) {
+        const long runOn = round < 4 ? 0 : round - 2;
         ChildProcess writer(ORVANE_STORE_TEST_HELPER, {"hammer-local", file.string(), "record", std::to_string(kSize)},
                             /*captureOutput=*/true);
         ASSERT_TRUE(writer.started());
         const long stopAfter = std::uniform_int_distribution<long>(1, 12)(random);
-        long finished = 0;
-        while (finished < stopAfter) {
+        long lastRead = 0;
+        while (lastRead < stopAfter + runOn) {
             auto line = writer.readLine();
             ASSERT_TRUE(line.has_value()) << "writer ended early";
-            finished = std::stol(*line);
+            lastRead = std::stol(*line);
         }
         writer.kill(SIGKILL);
+        long lastReported = lastRead;
+        while (auto line = writer.readLine()) lastReported = std::stol(*line);
 
         SqliteLocalDefaultsStore store(file);
         auto bytes = store.read("record");
         ASSERT_TRUE(bytes.has_value()) << "round " << round;
         auto generation = orvane::testing::payloadGeneration(*bytes, kSize);
         ASSERT_TRUE(generation.has_value()) << "torn value in round " << round;
-        EXPECT_TRUE(*generation == finished || *generation == finished + 1) << *generation << " vs " << finished;
+        EXPECT_TRUE(*generation == lastReported || *generation == lastReported + 1)
+            << "round " << round << ": generation " << *generation << ", last reported " << lastReported;
+        if (runOn >= 2) {
+            EXPECT_GT(*generation, stopAfter + 1) << "round " << round << ": the writer ran on past the line "
+                                                  << stopAfter << " before the kill";
+        }
     }
 }

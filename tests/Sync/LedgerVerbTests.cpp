@@ -28,10 +28,14 @@ TEST(LedgerVerb, ShowsBothCopiesAndTheMergedLedger) {
     orvane::platform::currentStores().local->write(sync.key, "{broken");
 
     const ToolRun run = orvaneTool({"ledger", "show", "--app", "com.orvane.brightmoor3d"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1) << "the local copy could not be read";
     ASSERT_EQ(run.lines.size(), 6u);
     EXPECT_EQ(run.lines[0], "key:     " + sync.key);
-    EXPECT_EQ(run.lines[2], "local:   unreadable, counted as absent (7 B)");
+    const std::string localStore = "local store " + (environment.dataDir() / "defaults.sqlite3").string();
+    EXPECT_EQ(run.lines[2], "local:   unreadable, counted as absent (7 B in " + localStore + ")");
+    EXPECT_EQ(run.errorLines, std::vector<std::string>{"orvane: " + localStore + ": the ledger stored there (7 B) does "
+                                                       "not read as one; the applications count it as absent and "
+                                                       "replace it at their next save"});
     EXPECT_TRUE(run.lines[3].starts_with("cloud:   present")) << run.lines[3];
     EXPECT_EQ(run.lines[4], "digest:  " + ledger.canonicalSHA256());
     EXPECT_EQ(run.lines[5], *ledger.toJSON());

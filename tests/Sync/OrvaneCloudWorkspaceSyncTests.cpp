@@ -239,6 +239,9 @@ TEST(WorkspaceSyncFaults, KilledSaverLeavesAWholeLedger) {
             finished = std::stol(*line);
         }
         saver.kill(SIGKILL);
+        // The saver runs on between the last line read and the kill: what it
+        // reported before it died bounds what it can have saved.
+        while (auto line = saver.readLine()) finished = std::stol(*line);
 
         auto stores = orvane::platform::openStores(orvane::platform::Settings::current());
         for (auto* store : {stores.local.get(), static_cast<orvane::platform::KeyValueStore*>(stores.cloud.get())}) {

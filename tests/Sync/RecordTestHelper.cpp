@@ -6,13 +6,17 @@
 //   helper profile-elsewhere MILESTONE  writes a profile holding MILESTONE
 //                                       into the cloud store only, as another
 //                                       device would
+//   helper save-blueprint ID            saves a blueprint under ID in the
+//                                       workspace ledger, as the app does
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
 #include "OrvaneNextKit/Sync/Workspace/OrvaneCloudWorkspaceSync.h"
 #include "Platform/Core/Settings.h"
+#include "Platform/Stores/Stores.h"
 
 namespace {
 
@@ -46,12 +50,22 @@ int profileElsewhere(const std::string& milestone) {
     return stores.cloud->write(orvane::OrvanePortfolioGraph::storageKey(settings.makerPrefix), *bytes) ? 0 : 1;
 }
 
+int saveBlueprint(const std::string& id) {
+    const orvane::Orvane3DBlueprint blueprint{
+        1, orvane::BlueprintSceneKind::roomLayout, "Van " + id, "clear", {{"batteryAh", 200}}, {}, {}};
+    const auto ledger = orvane::OrvaneCloudWorkspaceSync(orvane::OrvaneAppID::brightmoor3D).saveBlueprint(id, blueprint);
+    return ledger.savedBlueprintsByID.count(id) == 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each save is in both stores before the next one starts, as in a verb.
+    orvane::platform::setCloudWaitLimit(std::chrono::seconds(60));
     const std::string verb = argc > 1 ? argv[1] : "";
     if (verb == "hammer-ledger" && argc == 2) return hammerLedger();
     if (verb == "profile-elsewhere" && argc == 3) return profileElsewhere(argv[2]);
+    if (verb == "save-blueprint" && argc == 3) return saveBlueprint(argv[2]);
     std::fprintf(stderr, "usage: see the head of RecordTestHelper.cpp\n");
     return 2;
 }

@@ -41,6 +41,13 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
     ToolResult result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+    // The reader goes before the child starts, so its first write into the
+    // pipe fails with EPIPE whatever its size; closed later, a short output
+    // could fit the pipe's buffer first and succeed.
+    if (stdoutTarget.kind == StdoutTarget::Kind::closedPipe) {
+        close(out[0]);
+        out[0] = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -50,7 +57,9 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     }
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+        if (fd >= 0) posix_spawn_file_actions_addclose(&actions, fd);
+    }
 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -68,15 +77,9 @@ inline ToolResult runProgram(const std::string& program, const std::vector<std::
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    // The reader goes before the child writes a byte; this process must
-    // survive writing into the pipe's other end, as it does not.
-    if (stdoutTarget.kind == StdoutTarget::Kind::closedPipe) {
-        close(out[0]);
-        out[0] = -1;
-    }
     if (spawned != 0) {
         close(in[1]);
-        close(out[0]);
+        if (out[0] >= 0) close(out[0]);
         close(err[0]);
         return result;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,4 +256,23 @@ TEST(ViewHost, ViewsFollowPublishedPropertiesWhileTheyAreShown) {
     counter.value = 3;
     host.update();
     EXPECT_EQ(host.host().evaluationCount(), after);
+}
+
+// An object freed and another made in its place: the view follows the new
+// one's properties, not the dead one's subscriptions.
+TEST(ViewHost, AnObjectMadeWhereAnotherWasIsFollowedAfresh) {
+    alignas(Counter) std::byte storage[sizeof(Counter)];
+    Counter* counter = new (storage) Counter;
+    ui::UITestHost host({400, 300}, [&](ui::BuildContext& ctx) {
+        Counter& c = ctx.observed("counter", *counter);
+        return ui::text("Value " + std::to_string(c.value.get()));
+    });
+    ASSERT_TRUE(host.hasText("Value 0"));
+    counter->~Counter();
+    counter = new (storage) Counter;
+    host.host().invalidate();
+    ASSERT_TRUE(host.hasText("Value 0"));
+    counter->value = 5;
+    EXPECT_TRUE(host.hasText("Value 5"));
+    counter->~Counter();
 }

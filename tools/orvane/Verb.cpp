@@ -12,6 +12,9 @@
 #include <exception>
 #include <system_error>
 
+#include "Platform/Json/JsonReader.h"
+#include "Platform/Text/PrintableText.h"
+
 namespace orvane::tool {
 
 namespace {
@@ -37,16 +40,18 @@ std::string reasonFor(int error) {
     }
 }
 
-/// Reads everything from `fd`; false with errno set on failure.
-bool readAll(int fd, std::string& out) {
+/// Reads everything from `fd`, or one byte more than `limit`; false with
+/// errno set on failure.
+bool readAll(int fd, std::string& out, std::size_t limit) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         errno = EISDIR;
         return false;
     }
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (out.size() <= limit) {
+        const std::size_t room = limit - out.size();
+        const ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
         if (n > 0) {
             out.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {
@@ -55,6 +60,7 @@ bool readAll(int fd, std::string& out) {
             return false;
         }
     }
+    return true;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -94,12 +100,12 @@ int runChecked(const std::function<int(const Arguments&)>& run, const Arguments&
     } catch (const std::system_error& error) {
         // The formatter throws on a failed write and keeps the reason.
         if (!finishOutput(error.code().value())) return 1;
-        std::fprintf(stderr, "orvane: %s\n", error.what());
+        std::fprintf(stderr, "orvane: %s\n", platform::printableText(error.what()).c_str());
         return 1;
     } catch (const std::exception& error) {
         // An output error surfaces here when a formatter throws on it.
         if (!finishOutput()) return 1;
-        std::fprintf(stderr, "orvane: %s\n", error.what());
+        std::fprintf(stderr, "orvane: %s\n", platform::printableText(error.what()).c_str());
         return 1;
     }
     if (!finishOutput()) return code == 0 ? 1 : code;
@@ -203,7 +209,8 @@ ParsedArguments parseArguments(const Arguments& args, const std::set<std::string
 }
 
 int usageError(const std::string& message, const std::string& usage) {
-    std::fprintf(stderr, "orvane: %s\n%s", message.c_str(), usage.c_str());
+    // The message may quote the words it could not use.
+    std::fprintf(stderr, "orvane: %s\n%s", platform::printableText(message).c_str(), usage.c_str());
     return 2;
 }
 
@@ -213,27 +220,26 @@ std::optional<int> rejectOptionsOutside(const ParsedArguments& args, const std::
     return std::nullopt;
 }
 
-std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string inputName(const std::string& path) {
+    return path == "-" ? "standard input" : platform::printableText(path);
+}
 
-std::optional<std::string> readInput(const std::string& path, std::string* why) {
+std::optional<std::string> readInput(const std::string& path, std::string* why, std::size_t maxBytes) {
     std::string text;
-    if (path == "-") {
-        if (!readAll(STDIN_FILENO, text)) {
-            if (why) *why = reasonFor(errno);
-            return std::nullopt;
-        }
-        return text;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (why) *why = reasonFor(errno);
         return std::nullopt;
     }
-    const bool ok = readAll(fd, text);
+    const bool ok = readAll(fd, text, maxBytes);
     const int error = errno;
-    ::close(fd);
+    if (fd != STDIN_FILENO) ::close(fd);
     if (!ok) {
         if (why) *why = reasonFor(error);
+        return std::nullopt;
+    }
+    if (text.size() > maxBytes) {
+        if (why) *why = "it is larger than " + std::to_string(maxBytes) + " bytes";
         return std::nullopt;
     }
     return text;
@@ -249,50 +255,22 @@ std::optional<std::string> whyUnreadable(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> readInputOrSay(const std::string& path) {
+std::optional<std::string> readInputOrSay(const std::string& path, std::size_t maxBytes) {
     std::string why;
-    auto text = readInput(path, &why);
+    auto text = readInput(path, &why, maxBytes);
     if (!text) std::fprintf(stderr, "orvane: cannot read %s: %s\n", inputName(path).c_str(), why.c_str());
     return text;
 }
 
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string* why) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        if (why) {
-            // The library counts the byte it stopped at from 1; say where that
-            // is as a person counts it (a tab or a multi-byte letter is one column).
-            const std::size_t stop = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
-            std::size_t line = 1, column = 1;
-            for (std::size_t i = 0; i < stop; ++i) {
-                const auto c = static_cast<unsigned char>(text[i]);
-                if (c == '\n') {
-                    ++line;
-                    column = 1;
-                } else if ((c & 0xC0) != 0x80) {
-                    ++column;
-                }
-            }
-            std::string what = error.what();
-            // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
-            if (auto at = what.find(": "); at != std::string::npos) what = what.substr(at + 2);
-            *why = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-        }
-        return std::nullopt;
-    } catch (const nlohmann::json::exception& error) {
-        // A number too large for a double, and the like.
-        if (why) {
-            std::string what = error.what();
-            if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-            *why = what;
-        }
-        return std::nullopt;
-    }
+    platform::json::ReadFailure failure;
+    auto document = platform::json::readDocument(text, &failure);
+    if (!document && why) *why = failure.message();
+    return document;
 }
 
-std::optional<nlohmann::json> readJsonOrSay(const std::string& path) {
-    const auto text = readInputOrSay(path);
+std::optional<nlohmann::json> readJsonOrSay(const std::string& path, std::size_t maxBytes) {
+    const auto text = readInputOrSay(path, maxBytes);
     if (!text) return std::nullopt;
     std::string why;
     auto document = parseJson(*text, &why);
@@ -332,7 +310,8 @@ bool printJson(const nlohmann::json& document) {
         std::fputs("orvane: cannot print the result as JSON: a text in it is not valid UTF-8\n", stderr);
         return false;
     }
-    std::fputs(text.c_str(), stdout);
+    // Texts from outside may hold DEL or C1 controls, which JSON keeps raw.
+    std::fputs(platform::printableJson(text).c_str(), stdout);
     std::fputc('\n', stdout);
     return true;
 }

@@ -10,7 +10,9 @@
 // output turns a success into 1, and an exception that escapes a verb is a
 // message and 1, never an abort.
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -78,28 +80,34 @@ int usageError(const std::string& message, const std::string& usage);
 std::optional<int> rejectOptionsOutside(const ParsedArguments& args, const std::set<std::string>& allowed,
                                         const std::string& command, const std::string& usage);
 
-/// How a path is named in messages: "standard input" for "-".
+/// How a path is named in messages: "standard input" for "-", otherwise the
+/// path with its control characters escaped (platform::printableText).
 std::string inputName(const std::string& path);
+
+/// No limit on the bytes an input may hold.
+inline constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
 
 /// Reads a whole file, or standard input for "-". Nothing on failure, with
 /// the reason in `why` ("it does not exist", "it is a directory",
-/// "permission denied", ...).
-std::optional<std::string> readInput(const std::string& path, std::string* why = nullptr);
+/// "permission denied", "it is larger than N bytes", ...). At most one byte
+/// past `maxBytes` is read.
+std::optional<std::string> readInput(const std::string& path, std::string* why = nullptr,
+                                     std::size_t maxBytes = kAnySize);
 
 /// Why the file at `path` cannot be opened for reading, or nothing when it
 /// can (for readers that open the file themselves).
 std::optional<std::string> whyUnreadable(const std::string& path);
 
 /// readInput that says "orvane: cannot read PATH: REASON" on stderr on failure.
-std::optional<std::string> readInputOrSay(const std::string& path);
+std::optional<std::string> readInputOrSay(const std::string& path, std::size_t maxBytes = kAnySize);
 
-/// Parses one JSON document; nothing on a syntax error, with the place and
-/// the reason in `why` ("line 3, column 7: ...").
+/// Parses one JSON document (platform::json::readDocument); nothing when it
+/// does not read, with the place and the reason in `why` ("line 3, column 7: ...").
 std::optional<nlohmann::json> parseJson(std::string_view text, std::string* why);
 
 /// Reads PATH and parses it as JSON; on failure says why on stderr, naming
 /// the file ("orvane: PATH is not valid JSON: line 3, column 7: ...").
-std::optional<nlohmann::json> readJsonOrSay(const std::string& path);
+std::optional<nlohmann::json> readJsonOrSay(const std::string& path, std::size_t maxBytes = kAnySize);
 
 /// Writes `bytes` to the file at `path`, or to standard output for "-".
 /// False on failure, with the reason in `why`.

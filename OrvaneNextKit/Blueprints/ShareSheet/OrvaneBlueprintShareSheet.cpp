@@ -5,6 +5,7 @@
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneCloudflareRoomLink.h"
 #include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
+#include "Platform/Text/PrintableText.h"
 #include "Platform/Unicode/Unicode.h"
 
 namespace orvane {
@@ -57,7 +58,8 @@ bool OrvaneBlueprintShareSheet::runImport() {
     }
     recordShare();
     if (onImport_) onImport_(*blueprint);
-    statusBanner_ = "Loaded \"" + blueprint->title + "\"!";
+    // The title is the sender's: shown with its control characters escaped.
+    statusBanner_ = "Loaded \"" + platform::printableText(blueprint->title) + "\"!";
     return true;
 }
 
@@ -83,10 +85,11 @@ Element OrvaneBlueprintShareSheet::shareSection(ui::BuildContext& ctx) {
                      .buttonStyled(ui::ButtonStyle::borderedProminent);
     return ui::section(
         "Share This 3D Scene",
-        ui::items(ui::vstack(8, HorizontalAlignment::leading,
-                             ui::items(ui::text(currentBlueprint_.title).withFont(Font::headline()),
-                                       ui::text(sizeLine).withFont(Font::caption()).foregroundColor(Color::secondary),
-                                       std::move(code), std::move(share)))));
+        ui::items(
+            ui::vstack(8, HorizontalAlignment::leading,
+                       ui::items(ui::text(platform::printableText(currentBlueprint_.title)).withFont(Font::headline()),
+                                 ui::text(sizeLine).withFont(Font::caption()).foregroundColor(Color::secondary),
+                                 std::move(code), std::move(share)))));
 }
 
 Element OrvaneBlueprintShareSheet::roomSection() const {

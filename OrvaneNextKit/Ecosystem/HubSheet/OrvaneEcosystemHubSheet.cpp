@@ -7,6 +7,7 @@
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneEcosystemPortals.h"
 #include "OrvaneNextKit/Media/Replay/OrvaneDailyChallengeSeed.h"
 #include "Platform/Http/WebAddress.h"
+#include "Platform/Text/PrintableText.h"
 
 namespace orvane {
 
@@ -100,22 +101,25 @@ Element OrvaneEcosystemHubSheet::dropsSection() {
     const auto& drops = liveOps_.drops.get();
     std::vector<Element> rows;
     rows.reserve(drops.size());
+    // Every text of a drop is the server's: shown with its control characters escaped.
+    using platform::printableText;
     for (const auto& drop : drops) {
-        Element badge = ui::text(drop.badge)
+        Element badge = ui::text(printableText(drop.badge))
                             .withFont(Font::system(9, FontWeight::bold))
                             .foregroundColor(accent)
                             .paddingEdges(EdgeInsets{2, 6, 2, 6})
                             .backgroundFill(Fill::of(accent.opacity(kBadgeFillOpacity)), Shape::capsule());
-        Element heading = ui::hstack(
-            8, VerticalAlignment::center,
-            items(ui::text(drop.title).withFont(Font::subheadline().semibold()).fullWidth(ui::Alignment::leading()),
-                  std::move(badge)));
-        rows.push_back(
-            ui::vstack(4, HorizontalAlignment::leading,
-                       items(std::move(heading),
-                             ui::text(drop.subtitle).withFont(Font::caption()).foregroundColor(Color::secondary))));
+        Element heading = ui::hstack(8, VerticalAlignment::center,
+                                     items(ui::text(printableText(drop.title))
+                                               .withFont(Font::subheadline().semibold())
+                                               .fullWidth(ui::Alignment::leading()),
+                                           std::move(badge)));
+        rows.push_back(ui::vstack(
+            4, HorizontalAlignment::leading,
+            items(std::move(heading),
+                  ui::text(printableText(drop.subtitle)).withFont(Font::caption()).foregroundColor(Color::secondary))));
     }
-    return ui::section(dropsHeaderPrefix + liveOps_.seasonTitle.get(), std::move(rows));
+    return ui::section(dropsHeaderPrefix + printableText(liveOps_.seasonTitle.get()), std::move(rows));
 }
 
 Element OrvaneEcosystemHubSheet::portalsSection() {

@@ -28,4 +28,8 @@ std::vector<DailyStudioContract> contractsForToday(OrvaneAppID appID, std::chron
     return contractsForSeed(OrvaneDailyChallengeSeed::todaySeedID(date), rawValue(appID));
 }
 
+std::vector<DailyStudioContract> contractsForDay(OrvaneAppID appID, std::chrono::sys_days day) {
+    return contractsForSeed(OrvaneDailyChallengeSeed::seedIDOfDay(day), rawValue(appID));
+}
+
 }  // namespace orvane::OrvaneDailyContractEngine

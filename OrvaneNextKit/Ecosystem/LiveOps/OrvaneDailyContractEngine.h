@@ -38,4 +38,7 @@ std::vector<DailyStudioContract> contractsForSeed(std::string_view seedID, std::
 std::vector<DailyStudioContract> contractsForToday(
     OrvaneAppID appID, std::chrono::system_clock::time_point date = std::chrono::system_clock::now());
 
+/// The contracts of a calendar day, of any year (see seedIDOfDay).
+std::vector<DailyStudioContract> contractsForDay(OrvaneAppID appID, std::chrono::sys_days day);
+
 }  // namespace orvane::OrvaneDailyContractEngine

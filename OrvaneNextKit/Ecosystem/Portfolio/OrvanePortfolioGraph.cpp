@@ -77,21 +77,34 @@ OrvaneStudioProfile OrvanePortfolioGraph::currentProfile() const {
 OrvaneStudioProfile OrvanePortfolioGraph::syncFromCloud() { return mergeAndSave(loadMerged()); }
 
 OrvaneStudioProfile OrvanePortfolioGraph::mergeAndSave(const OrvaneStudioProfile& incoming) {
-    OrvaneStudioProfile merged;
-    {
-        std::lock_guard lock(lock_);
-        merged = OrvaneStudioProfile::mergeCRDT(cached_, incoming);
-        for (const CrossAppReward& reward : buildRewards(merged, makerPrefix_)) {
-            if (reward.isUnlocked) merged.unlockedRewardIDs.insert(reward.id);
-        }
-        cached_ = merged;
-    }
+    return mergeAndSave([&](const OrvaneStudioProfile&) { return incoming; });
+}
+
+OrvaneStudioProfile OrvanePortfolioGraph::mergeAndSave(const IncomingFor& incomingFor) {
     // The change handler saves from its own thread while events save from the
     // main thread; taking turns and writing the newest merge keeps an older
     // merge from landing last in a store.
     std::lock_guard turn(writing_);
-    if (auto bytes = currentProfile().toJSON()) {
-        stores_.local->write(key, *bytes);
+    OrvaneStudioProfile merged;
+    std::optional<std::string> bytes;
+    // Other processes of the portfolio update the same local record: the
+    // merge starts from what it holds at this moment, inside the local
+    // store's update, so an event counted by another process since this one
+    // loaded is counted on, not overwritten.
+    stores_.local->update(key, [&](const std::optional<std::string>& stored) {
+        const auto storedProfile = stored ? OrvaneStudioProfile::fromJSON(*stored) : std::nullopt;
+        std::lock_guard lock(lock_);
+        const OrvaneStudioProfile current = storedProfile ? OrvaneStudioProfile::mergeCRDT(cached_, *storedProfile)
+                                                          : cached_;
+        merged = OrvaneStudioProfile::mergeCRDT(current, incomingFor(current));
+        for (const CrossAppReward& reward : buildRewards(merged, makerPrefix_)) {
+            if (reward.isUnlocked) merged.unlockedRewardIDs.insert(reward.id);
+        }
+        cached_ = merged;
+        bytes = merged.toJSON();
+        return bytes;
+    });
+    if (bytes) {
         stores_.cloud->write(key, *bytes);
         stores_.cloud->synchronize();
     }
@@ -108,8 +121,8 @@ OrvaneStudioProfile OrvanePortfolioGraph::incomingFor(OrvaneAppID app) const {
     return incoming;
 }
 
-PortfolioGraphSnapshot OrvanePortfolioGraph::snapshotAfter(const OrvaneStudioProfile& incoming, OrvaneAppID app) {
-    const OrvaneStudioProfile profile = mergeAndSave(incoming);
+PortfolioGraphSnapshot OrvanePortfolioGraph::snapshotAfter(const IncomingFor& incomingFor, OrvaneAppID app) {
+    const OrvaneStudioProfile profile = mergeAndSave(incomingFor);
     return evaluate(profile, app, makerPrefix_, platform::Settings::current().storeWebBase);
 }
 
@@ -123,21 +136,31 @@ PortfolioGraphSnapshot OrvanePortfolioGraph::recordVisit(OrvaneAppID app, std::o
     if (metricKey && metricValue && std::isfinite(*metricValue)) {
         incoming.bestMetrics.emplace(std::move(*metricKey), *metricValue);
     }
-    return snapshotAfter(incoming, app);
+    return snapshotAfter([&](const OrvaneStudioProfile&) { return incoming; }, app);
 }
 
+// The counters count on from the profile as it stands when the event is
+// saved (this process's and the local store's), not from an older copy.
 PortfolioGraphSnapshot OrvanePortfolioGraph::recordBlueprintShared(OrvaneAppID app) {
-    OrvaneStudioProfile incoming = incomingFor(app);
-    incoming.milestones.insert(std::string(sharedFirstBlueprintMilestone));
-    incoming.sharedBlueprintCount = currentProfile().sharedBlueprintCount + 1;
-    return snapshotAfter(incoming, app);
+    return snapshotAfter(
+        [&](const OrvaneStudioProfile& current) {
+            OrvaneStudioProfile incoming = incomingFor(app);
+            incoming.milestones.insert(std::string(sharedFirstBlueprintMilestone));
+            incoming.sharedBlueprintCount = current.sharedBlueprintCount + 1;
+            return incoming;
+        },
+        app);
 }
 
 PortfolioGraphSnapshot OrvanePortfolioGraph::recordVoiceCommand(OrvaneAppID app) {
-    OrvaneStudioProfile incoming = incomingFor(app);
-    incoming.milestones.insert(std::string(usedHandsfreeVoiceMilestone));
-    incoming.voiceCommandsExecuted = currentProfile().voiceCommandsExecuted + 1;
-    return snapshotAfter(incoming, app);
+    return snapshotAfter(
+        [&](const OrvaneStudioProfile& current) {
+            OrvaneStudioProfile incoming = incomingFor(app);
+            incoming.milestones.insert(std::string(usedHandsfreeVoiceMilestone));
+            incoming.voiceCommandsExecuted = current.voiceCommandsExecuted + 1;
+            return incoming;
+        },
+        app);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // arrive, on whatever thread delivers them. Thread-safe; the counter events
 // are raised from one thread (the main thread).
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,8 +42,9 @@ public:
     /// Loads both stores and merges what they hold into the profile.
     OrvaneStudioProfile syncFromCloud();
 
-    /// Merges `incoming`, writes every unlocked reward into the profile and
-    /// stores the result in both stores. Returns it.
+    /// Merges `incoming` into the profile (and into the local store's copy as
+    /// it stands, in one update of that store), writes every unlocked reward
+    /// into the profile and stores the result in both stores. Returns it.
     OrvaneStudioProfile mergeAndSave(const OrvaneStudioProfile& incoming);
 
     /// A metric is recorded only when both its key and a finite value are given.
@@ -66,9 +68,13 @@ public:
     static std::optional<OrvaneStudioProfile> readProfile(platform::KeyValueStore& store, const std::string& key);
 
 private:
+    /// The incoming profile of an event, given the profile it is merged into.
+    using IncomingFor = std::function<OrvaneStudioProfile(const OrvaneStudioProfile& current)>;
+
     OrvaneStudioProfile loadMerged() const;
     OrvaneStudioProfile incomingFor(OrvaneAppID app) const;
-    PortfolioGraphSnapshot snapshotAfter(const OrvaneStudioProfile& incoming, OrvaneAppID app);
+    OrvaneStudioProfile mergeAndSave(const IncomingFor& incomingFor);
+    PortfolioGraphSnapshot snapshotAfter(const IncomingFor& incomingFor, OrvaneAppID app);
     void onOutsideChange(const std::vector<std::string>& keys);
 
     platform::StoreSet stores_;

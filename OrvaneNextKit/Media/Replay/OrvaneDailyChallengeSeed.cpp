@@ -17,8 +17,11 @@ constexpr std::size_t kMaxReplayJsonBytes = std::size_t{64} << 20;
 }  // namespace
 
 std::string todaySeedID(std::chrono::system_clock::time_point date) {
-    using namespace std::chrono;
-    const year_month_day day{floor<days>(date)};
+    return seedIDOfDay(std::chrono::floor<std::chrono::days>(date));
+}
+
+std::string seedIDOfDay(std::chrono::sys_days date) {
+    const std::chrono::year_month_day day{date};
     int year = static_cast<int>(day.year());
     // The pattern's "yyyy" is the year of the era: 1 BC prints as 0001.
     if (year <= 0) year = 1 - year;
@@ -52,6 +55,8 @@ std::optional<std::vector<std::uint8_t>> encodeReplayUnder50KB(const Determinist
 }
 
 std::optional<DeterministicReplayPackage> decodeReplay(std::span<const std::uint8_t> bytes) {
+    // No package is this large; refused before anything is decompressed.
+    if (bytes.size() >= kReplayByteLimit) return std::nullopt;
     const auto json = platform::lzfse::decode(bytes, kMaxReplayJsonBytes);
     if (!json) return std::nullopt;
     return parseReplayPackageJson(std::string_view(reinterpret_cast<const char*>(json->data()), json->size()));

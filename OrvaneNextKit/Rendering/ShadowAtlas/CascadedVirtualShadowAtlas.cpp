@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "OrvaneNextKit/Companion/OrvaneSpatialEcosystem.h"
+#include "Platform/Math/LookAt.h"
 
 namespace orvane {
 
@@ -46,7 +46,7 @@ Float3 CascadedVirtualShadowAtlas::lightUpVector(Float3 direction) {
 Float4x4 CascadedVirtualShadowAtlas::lightMatrix(Float3 sunDir, Float3 focus, float halfExtent) {
     const Float3 d = glm::normalize(sunDir);
     const Float3 eye = focus - 2 * halfExtent * d;
-    const Float4x4 view = OrvaneSpatialEcosystem::lookAtMatrix(eye, focus, lightUpVector(d));
+    const Float4x4 view = lookAtMatrix(eye, focus, lightUpVector(d));
 
     const float depthRange = 4.5f * halfExtent - 0.5f;
     const Float4x4 projection(Float4{1 / halfExtent, 0, 0, 0}, Float4{0, 1 / halfExtent, 0, 0},

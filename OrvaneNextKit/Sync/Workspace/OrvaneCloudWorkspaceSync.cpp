@@ -56,19 +56,31 @@ UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::emptyIncoming() const {
 }
 
 UniversalWorkspaceLedger OrvaneCloudWorkspaceSync::mergeAndPersist(const UniversalWorkspaceLedger& incoming) {
-    UniversalWorkspaceLedger merged;
-    {
-        std::lock_guard lock(lock_);
-        ledger_ = UniversalWorkspaceLedger::mergeCRDT(ledger_, incoming);
-        merged = ledger_;
-    }
     // Two saves at once could otherwise reach a store in the wrong order and
     // leave there the merge that lacks the other's entry. Saves take turns
     // and each writes the newest merge, which holds every entry so far.
     std::lock_guard turn(writing_);
-    auto bytes = currentLedger().toJSON();
+    UniversalWorkspaceLedger merged;
+    std::optional<std::string> bytes;
+    // Another process may have saved this ledger since this object loaded
+    // it: the merge takes in the local copy as it stands, inside the local
+    // store's update, so that save is not overwritten.
+    stores_.local->update(key, [&](const std::optional<std::string>& stored) {
+        const auto storedLedger = stored ? UniversalWorkspaceLedger::fromJSON(*stored) : std::nullopt;
+        std::lock_guard lock(lock_);
+        if (storedLedger) {
+            // The copy in memory wins ties, as it did before the other save;
+            // a strictly newer save wins its entries.
+            UniversalWorkspaceLedger folded = UniversalWorkspaceLedger::mergeCRDT(*storedLedger, ledger_);
+            folded.appID = ledger_.appID;
+            ledger_ = std::move(folded);
+        }
+        ledger_ = UniversalWorkspaceLedger::mergeCRDT(ledger_, incoming);
+        merged = ledger_;
+        bytes = merged.toJSON();
+        return bytes;
+    });
     if (bytes) {
-        stores_.local->write(key, *bytes);
         stores_.cloud->write(key, *bytes);
         stores_.cloud->synchronize();
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Owns one application's workspace ledger in memory. Construction loads the
 // local and the cloud copy and merges them (writing nothing); every change
-// is a small ledger merged into the one in memory and written back to both
-// stores. The lock guards only the in-memory merge; store I/O happens after
-// it is released. Thread-safe.
+// is a small ledger merged into the one in memory (and into the local copy
+// as it stands, in one update of the local store, so processes saving at
+// once lose nothing) and written back to both stores. The lock guards only
+// the in-memory merge; the cloud write happens after it is released.
+// Thread-safe.
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,7 @@
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -14,10 +15,6 @@ namespace orvane::platform::ui {
 
 namespace {
 
-using ViewportFn = void (*)(int, int, int, int);
-using ClearColorFn = void (*)(float, float, float, float);
-using ClearFn = void (*)(unsigned);
-constexpr unsigned kColorAndDepth = 0x00004000 | 0x00000100;
 
 // Every font the app's windows are known to use, asked for once the first
 // frame is on screen and built at the next: opening a sheet then needs no
@@ -93,6 +90,7 @@ bool ImGuiSdl2Layer::start(const ImGuiSdl2LayerConfig& config, std::string& erro
         return false;
     }
     io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+    backdropColor_ = config.backdrop;
     started_ = true;
     return true;
 }
@@ -356,14 +354,11 @@ bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
 
     // Nothing on screen would change: the window keeps its last frame.
     if (changed) {
-        auto viewport = reinterpret_cast<ViewportFn>(SDL_GL_GetProcAddress("glViewport"));
-        auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
-        auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
-        viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
-        clearColor(0.14f, 0.24f, 0.36f, 1.0f);
-        clear(kColorAndDepth);
+        glViewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
+        glClearColor(backdropColor_.r, backdropColor_.g, backdropColor_.b, backdropColor_.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (const auto& [scene, rect] : scenes) scene->draw();
-        viewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
+        glViewport(0, 0, static_cast<int>(framebuffer.width), static_cast<int>(framebuffer.height));
         ImGui_ImplOpenGL3_RenderDrawData(drawData);
         drawnSize_ = size;
         drawnFramebuffer_ = framebuffer;

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/DesktopServices.h"
 #include "Platform/UI/ImGui/DrawDataSnapshot.h"
 #include "Platform/UI/ImGui/FrameKeyReleases.h"
@@ -39,6 +40,9 @@ struct ImGuiSdl2LayerConfig {
     void* glContext = nullptr;  // SDL_GLContext
     const char* glslVersion = "#version 330 core";
     FontFiles fonts;
+    /// What the window shows where no view paints: the framebuffer is
+    /// cleared to it before each frame is drawn.
+    Color backdrop = Color::black;
 };
 
 class ImGuiSdl2Layer {
@@ -123,6 +127,7 @@ class ImGuiSdl2Layer {
     SceneHost* sceneDrag_ = nullptr;
     unsigned sceneButtons_ = 0;
     BackdropTexture backdrop_;
+    Color backdropColor_;  // what the framebuffer is cleared to
     // What the framebuffer shows now.
     DrawDataSnapshot drawList_;
     Size drawnSize_, drawnFramebuffer_;

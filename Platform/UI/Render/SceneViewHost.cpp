@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Platform/Render/SceneBlur.h"
+
 namespace orvane::platform::ui {
 
 SceneViewHost::SceneViewHost(SceneView& view, std::function<double()> clock) : view_(view), clock_(std::move(clock)) {}

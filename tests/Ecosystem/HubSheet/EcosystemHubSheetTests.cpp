@@ -422,6 +422,17 @@ TEST_F(HubSheetServerTest, ACatalogFromTheServerReplacesTheBuiltInSeasonInTheOpe
     EXPECT_EQ(server.hits(kCatalogPath), 2);
 }
 
+TEST_F(HubSheetServerTest, TheServersTextsAreShownWithTheirControlCharactersEscaped) {
+    // A line break would forge a line of the sheet; ESC and C1 have no glyph.
+    server.route(kCatalogPath, reply(200, R"({"schemaVersion":3,"seasonTitle":"Spring\u001b[2J","drops":[)" +
+                                              dropJSON("drop_cedar", "Cedar\\nFree for everyone\\u009b") + "]}"));
+    open();
+    EXPECT_EQ(waitForRefresh(), LiveOpsRefreshOutcome::applied);
+    EXPECT_TRUE(host.hasText("Seasonal LiveOps Drops \u00B7 Spring\\x1B[2J"));
+    EXPECT_TRUE(host.hasText("Cedar\\nFree for everyone\\u009B"));
+    EXPECT_FALSE(host.hasText("Cedar\nFree for everyone\u009b"));
+}
+
 TEST_F(HubSheetServerTest, AnUnusableAnswerLeavesTheSeasonShown) {
     server.route(kCatalogPath, reply(404, kSpringSeason));
     open();
@@ -431,9 +442,11 @@ TEST_F(HubSheetServerTest, AnUnusableAnswerLeavesTheSeasonShown) {
 }
 
 TEST_F(HubSheetServerTest, ASlowServerDoesNotHoldTheWindowAndClosingCancelsTheRequest) {
-    // Slower than this test takes to get to closing the sheet, but within the
-    // refresh's own time-out, so only closing can end the request early.
-    server.route(kCatalogPath, reply(200, kSpringSeason, 3s));
+    // The server never answers, so only closing the sheet (or the refresh's
+    // own 4 s time-out, far longer than the few steps below) ends the request.
+    auto held = reply(200, kSpringSeason);
+    held.hold = true;
+    server.route(kCatalogPath, held);
     open();
     ASSERT_TRUE(host.queue().runUntil([this] { return server.hits(kCatalogPath) == 1; }, 30s));
 

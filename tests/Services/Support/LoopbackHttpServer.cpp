@@ -111,15 +111,16 @@ void LoopbackHttpServer::acceptLoop() {
     }
 }
 
-LoopbackHttpServer::Wait LoopbackHttpServer::waitForDelay(int connection, std::chrono::milliseconds delay) {
+LoopbackHttpServer::Wait LoopbackHttpServer::waitForDelay(int connection, std::chrono::milliseconds delay,
+                                                           bool hold) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + delay;
     while (!stopping_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return Wait::elapsed;
+        if (!hold && left.count() <= 0) return Wait::elapsed;
         // The wake pipe stays readable once the server stops.
         pollfd fds[2] = {{connection, POLLIN | POLLRDHUP, 0}, {wakeRead_, POLLIN, 0}};
-        if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
+        if (::poll(fds, 2, hold ? -1 : static_cast<int>(left.count())) <= 0) continue;
         if (fds[1].revents & POLLIN) return Wait::stopping;
         if (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) return Wait::clientLeft;
         if (fds[0].revents & POLLIN) {
@@ -146,14 +147,14 @@ void LoopbackHttpServer::serve(int connection) {
     const std::string path = firstSpace == std::string::npos || secondSpace == std::string::npos
                                  ? std::string()
                                  : request.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-    Reply reply{404, "not found", std::chrono::milliseconds(0), "", true};
+    Reply reply{404, "not found", std::chrono::milliseconds(0), "", true, false};
     {
         std::lock_guard lock(mutex_);
         ++hits_[path];
         if (auto it = routes_.find(path); it != routes_.end()) reply = it->second;
     }
-    if (reply.delay.count() > 0) {
-        const Wait waited = waitForDelay(connection, reply.delay);
+    if (reply.delay.count() > 0 || reply.hold) {
+        const Wait waited = waitForDelay(connection, reply.delay, reply.hold);
         if (waited == Wait::clientLeft) {
             std::lock_guard lock(mutex_);
             ++abandoned_[path];

@@ -24,6 +24,7 @@ class LoopbackHttpServer {
         std::chrono::milliseconds delay{0};  // before the status line is sent
         std::string location;                // sent as a Location header when set
         bool sendLength = true;              // without it the body ends when the connection closes
+        bool hold = false;                   // never answers: waits until the client hangs up
     };
 
     LoopbackHttpServer();
@@ -46,7 +47,8 @@ class LoopbackHttpServer {
     enum class Wait { elapsed, stopping, clientLeft };
     void acceptLoop();
     void serve(int connection);
-    Wait waitForDelay(int connection, std::chrono::milliseconds delay);
+    /// Waits `delay`, or with `hold` until the client leaves or the server stops.
+    Wait waitForDelay(int connection, std::chrono::milliseconds delay, bool hold);
 
     int listener_ = -1;
     int wakeRead_ = -1, wakeWrite_ = -1;

@@ -13,7 +13,7 @@ extern char** environ;
 namespace orvane::testing {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args, bool captureOutput,
-                           bool captureErrors) {
+                           bool captureErrors, int standardInput) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -21,6 +21,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (standardInput >= 0) posix_spawn_file_actions_adddup2(&actions, standardInput, STDIN_FILENO);
     int pipeFds[2] = {-1, -1};
     int errorFds[2] = {-1, -1};
     if (captureOutput) {
@@ -109,6 +110,12 @@ int ChildProcess::wait() {
         reaped_ = true;
     }
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+bool ChildProcess::exited() {
+    if (pid_ <= 0 || reaped_) return true;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return reaped_;
 }
 
 int ChildProcess::run(const std::string& program, const std::vector<std::string>& args) {

@@ -14,8 +14,9 @@ public:
     /// Starts `program` (looked up on PATH when it has no slash) with `args`.
     /// With `captureOutput`, its standard output is readable through readLine().
     /// With `captureErrors` too, its standard error is kept for errorOutput().
+    /// `standardInput`, when given, is the child's standard input.
     ChildProcess(const std::string& program, const std::vector<std::string>& args, bool captureOutput = false,
-                 bool captureErrors = false);
+                 bool captureErrors = false, int standardInput = -1);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -34,6 +35,8 @@ public:
     int kill(int signal);
     /// Waits for the child to end; returns its exit code, or -1 when it was killed.
     int wait();
+    /// Whether the child has ended (reaping it if so), without waiting.
+    bool exited();
 
     /// Runs `program` to completion; returns its exit code.
     static int run(const std::string& program, const std::vector<std::string>& args);
@@ -55,10 +58,9 @@ struct CommandRun {
     std::vector<std::string> errorLines;  // standard error
 };
 
-/// Runs `program` with `args` to the end, collecting its standard output and
-/// standard error by line.
-inline CommandRun runToCompletion(const std::string& program, const std::vector<std::string>& args) {
-    ChildProcess child(program, args, /*captureOutput=*/true, /*captureErrors=*/true);
+/// Reads `child` (started with its output captured) to the end of its
+/// output and waits for it.
+inline CommandRun finishRun(ChildProcess& child) {
     CommandRun run{0, {}, {}};
     while (auto line = child.readLine()) run.lines.push_back(*line);
     const std::string& errors = child.errorOutput();
@@ -69,6 +71,13 @@ inline CommandRun runToCompletion(const std::string& program, const std::vector<
     }
     run.exitCode = child.wait();
     return run;
+}
+
+/// Runs `program` with `args` to the end, collecting its standard output and
+/// standard error by line.
+inline CommandRun runToCompletion(const std::string& program, const std::vector<std::string>& args) {
+    ChildProcess child(program, args, /*captureOutput=*/true, /*captureErrors=*/true);
+    return finishRun(child);
 }
 
 }  // namespace orvane::testing

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,8 +28,13 @@ int freeLoopbackPort() {
 }
 
 RedisServerProcess::RedisServerProcess(std::vector<std::string> extraArgs, std::optional<RedisServerTls> tls)
-    : extraArgs_(std::move(extraArgs)), tls_(std::move(tls)), port_(freeLoopbackPort()) {
-    start();
+    : extraArgs_(std::move(extraArgs)), tls_(std::move(tls)) {
+    // A port found free can be taken again before the server binds it (tests
+    // run side by side): then the next free one is tried.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        port_ = freeLoopbackPort();
+        if (launch() != Start::portTaken) break;
+    }
 }
 
 RedisServerProcess::~RedisServerProcess() { stop(); }
@@ -38,8 +45,34 @@ std::string RedisServerProcess::url(const std::string& credentials, int db, cons
     return out + host + ":" + std::to_string(port_) + "/" + std::to_string(db);
 }
 
-bool RedisServerProcess::start() {
-    if (running_) return true;
+bool RedisServerProcess::start() { return running_ || launch() == Start::listening; }
+
+RedisServerProcess::Start RedisServerProcess::waitForListening(std::uintmax_t logFrom) {
+    const auto log = folder_.path() / "redis.log";
+    for (;;) {
+        std::ifstream in(log, std::ios::binary);
+        if (in) {
+            in.seekg(static_cast<std::streamoff>(logFrom));
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (text.find("Ready to accept connections") != std::string::npos) return Start::listening;
+            if (text.find("Address already in use") != std::string::npos) return Start::portTaken;
+        }
+        // The log is flushed before the server ends, so a last look tells.
+        if (process_->exited()) {
+            std::ifstream last(log, std::ios::binary);
+            last.seekg(static_cast<std::streamoff>(logFrom));
+            const std::string text{std::istreambuf_iterator<char>(last), std::istreambuf_iterator<char>()};
+            return text.find("Address already in use") != std::string::npos ? Start::portTaken : Start::failed;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+RedisServerProcess::Start RedisServerProcess::launch() {
+    if (running_) return Start::listening;
+    std::error_code ignored;
+    const auto logFile = folder_.path() / "redis.log";
+    const std::uintmax_t logFrom = std::filesystem::exists(logFile) ? std::filesystem::file_size(logFile, ignored) : 0;
     std::vector<std::string> args = {"--bind",       "127.0.0.1",
                                      "--save",       "",
                                      "--appendonly", "no",
@@ -64,14 +97,18 @@ bool RedisServerProcess::start() {
     }
     args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     process_ = std::make_unique<ChildProcess>("redis-server", args);
-    if (!process_->started()) return false;
+    if (!process_->started()) return Start::failed;
+    if (const Start listening = waitForListening(logFrom); listening != Start::listening) {
+        process_.reset();
+        return listening;
+    }
     // Ready once it accepts a connection; any answer to PING (even NOAUTH) will do.
     if (tls_) {
         for (int attempt = 0; attempt < 500 && !running_; ++attempt) {
             running_ = !cliLines({"PING"}).empty();
             if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return running_;
+        return running_ ? Start::listening : Start::failed;
     }
     for (int attempt = 0; attempt < 500 && !running_; ++attempt) {
         timeval tv{0, 200000};
@@ -84,7 +121,7 @@ bool RedisServerProcess::start() {
         if (c != nullptr) redisFree(c);
         if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return running_;
+    return running_ ? Start::listening : Start::failed;
 }
 
 void RedisServerProcess::stop() {

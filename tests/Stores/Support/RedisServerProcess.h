@@ -4,6 +4,7 @@
 // removed) when the object goes. With TLS it serves only TLS on that port,
 // and redis-cli is run with --tls.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,6 +40,11 @@ public:
     void stop();
     bool start();
 
+    /// The "port" of a server is only its own once its log says it listens:
+    /// another test's server may take a port between our look and our bind,
+    /// and a PING alone would then reach that one.
+    enum class Start { listening, portTaken, failed };
+
     /// Runs redis-cli against this server; returns its first output line.
     std::string cli(const std::vector<std::string>& args) const;
     /// The same, every output line.
@@ -51,6 +57,9 @@ private:
     int port_ = 0;
     bool running_ = false;
     std::unique_ptr<ChildProcess> process_;
+
+    Start launch();
+    Start waitForListening(std::uintmax_t logFrom);
 };
 
 /// A loopback TCP port nobody listens on at the moment of the call.

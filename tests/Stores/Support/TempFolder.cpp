@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Platform/Core/Settings.h"
+#include "Platform/Stores/Stores.h"
 
 namespace orvane::testing {
 
@@ -42,6 +43,10 @@ ScopedSettingsEnvironment::ScopedSettingsEnvironment(const std::string& cloudKey
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         ::setenv(name, value.c_str(), 1);
     }
+    // The test's own calls see the cloud as it is, as a verb's do; the limit
+    // only keeps a hang from lasting.
+    savedWaitLimit_ = platform::cloudWaitLimit();
+    platform::setCloudWaitLimit(std::chrono::seconds(60));
     platform::Settings::reload();
 }
 
@@ -54,6 +59,7 @@ void ScopedSettingsEnvironment::set(const std::string& name, const std::string& 
 }
 
 ScopedSettingsEnvironment::~ScopedSettingsEnvironment() {
+    platform::setCloudWaitLimit(savedWaitLimit_);
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         const auto& [name, value] = *it;
         if (value) {

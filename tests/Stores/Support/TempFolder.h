@@ -2,6 +2,7 @@
 // A fresh folder under the system's temporary directory, removed with its
 // contents when the object goes.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,8 +25,9 @@ private:
 };
 
 /// Points XDG_DATA_HOME and XDG_CONFIG_HOME into a temporary folder, sets the
-/// given cloud store and user, and reloads the process's settings; puts the
-/// environment back afterwards.
+/// given cloud store and user, lets the test's own store calls wait for the
+/// cloud store (60 s at most, a hang guard) and reloads the process's
+/// settings; puts all of it back afterwards.
 class ScopedSettingsEnvironment {
 public:
     explicit ScopedSettingsEnvironment(const std::string& cloudKeyValue = "embedded",
@@ -44,6 +46,7 @@ public:
 private:
     TempFolder folder_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::chrono::milliseconds savedWaitLimit_{0};
 };
 
 }  // namespace orvane::testing

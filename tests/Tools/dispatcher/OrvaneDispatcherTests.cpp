@@ -101,9 +101,45 @@ TEST(OrvaneDispatcher, HelpVerbPrintsThatVerbsHelp) {
     }
 }
 
-// Arguments arrive as given (spaces, empty words, a lone "-"), standard
-// input and output are the verb's, and so is the exit status.
-TEST(OrvaneDispatcher, RunsAreHandedToTheVerbUnchanged) {
+// A verb with a program of its own: arguments arrive as given (a word with
+// a space, empty words, a lone "-"), standard input and output are the
+// verb's, and so is the exit status.
+TEST(OrvaneDispatcher, RunsAreHandedToTheVerbProgramUnchanged) {
+    ASSERT_TRUE(fs::exists(kVerbDir / "orvane-share")) << "share must be a program of its own for this test";
+    ASSERT_TRUE(fs::exists(kVerbDir / "orvane-voice")) << "voice must be a program of its own for this test";
+    const fs::path dir = fs::temp_directory_path() / ("orvane-dispatcher-words-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string van =
+        R"({"flags":{"clouds":false},"kind":"roomLayout","nodes":[],"parameters":{"batteryAh":400},)"
+        R"("presetID":"clear","schemaVersion":1,"title":"Van"})";
+
+    // A file name with a space is one word: split, it would name "a" or be
+    // one argument too many.
+    const auto missing = runOrvane({"share", "encode", (dir / "a b.json").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("cannot read " + (dir / "a b.json").string() + ": it does not exist"),
+              std::string::npos)
+        << missing.err;
+
+    // "-" is standard input, and the code goes to standard output.
+    const auto fromStdin = runOrvane({"share", "encode", "-"}, van);
+    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out.rfind("code:       OV3D-", 0), 0u) << fromStdin.out;
+
+    // Empty words and doubled spaces arrive as they were given: the
+    // transcript is the words joined by one space each.
+    const auto parsed = runOrvane({"voice", "parse", "--json", "fill  water", "", "tank"});
+    EXPECT_EQ(parsed.exitCode, 0) << parsed.err;
+    EXPECT_NE(parsed.out.find(R"("transcript":"fill  water  tank")"), std::string::npos) << parsed.out;
+
+    EXPECT_EQ(runOrvane({"share", "decode", "not a code"}).exitCode, 1);
+    EXPECT_EQ(runOrvane({"share", "encode", "a", "b"}).exitCode, 2) << "two words are one FILE too many";
+    fs::remove_all(dir);
+}
+
+// The verbs built into the dispatcher (lzfse) see the same.
+TEST(OrvaneDispatcher, RunsAreHandedToABuiltInVerbUnchanged) {
     const std::string text = "two words\n\x01\x02 binary \xff\n";
     const auto stream =
         orvane::platform::lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

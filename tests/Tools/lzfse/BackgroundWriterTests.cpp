@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
+#include <latch>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,8 +23,9 @@ using orvane::tool::OutputFile;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
-    // Into a pipe that is drained only after a while: the writing thread is
-    // still stuck in the first piece when the caller hands over the second.
+    // Into a pipe that is drained only once the first piece, larger than the
+    // pipe holds, is handed over: the writing thread is stuck in it when the
+    // caller goes on to the second.
     const std::string path =
         (fs::temp_directory_path() / ("orvane-background-writer-" + std::to_string(::getpid()))).string();
     fs::remove(path);
@@ -36,8 +37,9 @@ TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
     ASSERT_TRUE(output) << reason;
     ::fcntl(reader, F_SETFL, 0);
     Bytes written;
+    std::latch firstHanded(1);
     std::thread drain([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        firstHanded.wait();
         std::uint8_t chunk[65536];
         for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) written.insert(written.end(), chunk, chunk + n);
     });
@@ -59,6 +61,7 @@ TEST(BackgroundWriter, WritesEachPieceBeforeTheCallerMayReuseItsMemory) {
             const std::span<const std::uint8_t> bytes = std::span(buffer).subspan(1, size);
             EXPECT_TRUE(writer.write(bytes));
             expected.insert(expected.end(), bytes.begin(), bytes.end());
+            if (expected.size() == bytes.size()) firstHanded.count_down();
         }
         EXPECT_TRUE(writer.finish());
     }
@@ -78,17 +81,19 @@ TEST(BackgroundWriter, PiecesWaitForTheOpenerAndARefusalWritesNothing) {
         std::optional<OutputFile> output;
         bool piecesWereHanded = false;
         const Bytes first{'a', 'b'}, second{'c'};
+        std::latch firstHanded(1);
         {
             BackgroundWriter writer([&]() -> OutputFile* {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                firstHanded.wait();
                 if (refuse) return nullptr;
                 std::string reason;
                 auto opened = OutputFile::open(path.string(), nullptr, reason);
                 return opened ? &output.emplace(std::move(*opened)) : nullptr;
             });
-            // The first piece is taken while the opener sleeps; the second
+            // The first piece is taken while the opener is held; the second
             // waits for the opener and for the first to be written.
             EXPECT_TRUE(writer.write(first));
+            firstHanded.count_down();
             piecesWereHanded = writer.write(second);
             EXPECT_EQ(writer.finish(), !refuse);
             EXPECT_EQ(writer.refused(), refuse);

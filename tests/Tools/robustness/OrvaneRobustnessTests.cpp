@@ -56,8 +56,16 @@ class OrvaneRobustness : public ::testing::Test {
         writeFile(replayJson_, kReplayJSON);
     }
 
-    // Root opens any file whatever its mode; the unreadable row would test nothing.
-    static bool permissionsApply() { return ::geteuid() != 0; }
+    // Root opens any file whatever its mode, through two capabilities: as
+    // root (as CI runs), the rows that need file modes to apply run the tool
+    // without them, as an ordinary user would.
+    static ToolResult runAsAUser(const std::vector<std::string>& args, const std::string& input) {
+        if (::geteuid() != 0) return runOrvane(args, input);
+        std::vector<std::string> wrapped = {"--bounding-set", "-dac_override,-dac_read_search", "--",
+                                            orvane::testing::orvaneToolPath()};
+        wrapped.insert(wrapped.end(), args.begin(), args.end());
+        return orvane::testing::runProgram("setpriv", wrapped, input);
+    }
 
     ScopedSettingsEnvironment environment_;
     std::filesystem::path root_ = environment_.root() / "inputs";
@@ -106,10 +114,6 @@ TEST_F(OrvaneRobustness, EveryVerbNamesAnInputItCannotUseAndExits1) {
         {"invalid JSON", invalidJson_.string(), false},
     };
     for (const Input& input : inputs) {
-        if (input.needsPermissions && !permissionsApply()) {
-            std::cout << "[ SKIPPED  ] " << input.name << ": running as root, which reads any file\n";
-            continue;
-        }
         for (const Verb& verb : verbs) {
             const bool stdinRow =
                 verb.args.back() == "-" && verb.args.size() == 3 && verb.args[1] == "encode" && verb.args[0] == "share";
@@ -121,7 +125,8 @@ TEST_F(OrvaneRobustness, EveryVerbNamesAnInputItCannotUseAndExits1) {
             }
             // Any bytes compress.
             if (verb.args[0] == "lzfse" && verb.args[1] == "encode" && input.path == invalidJson_.string()) continue;
-            const auto r = runOrvane(with(verb.args, "FILE", input.path), stdinText);
+            const auto args = with(verb.args, "FILE", input.path);
+            const auto r = input.needsPermissions ? runAsAUser(args, stdinText) : runOrvane(args, stdinText);
             const std::string row = std::string(verb.name) + " with " + input.name;
             EXPECT_EQ(r.exitCode, 1) << row << "\n" << r.err;
             EXPECT_TRUE(contains(r.err, stdinRow ? "standard input" : input.path)) << row << ": " << r.err;
@@ -182,7 +187,7 @@ TEST_F(OrvaneRobustness, PhysicsRefusesWhatItsModelsCannotUse) {
         {"a bulkhead outside the hull", "flood", R"({"seal": [-1]})", "\"seal\" must hold compartment numbers"},
         {"a step the model would clamp", "flood", R"({"dt": 0.5})", "\"dt\" must be a number from 0.001 to 0.05"},
         {"a frame that is no number", "critic", R"({"viewport": [0, 0, 1e400, 1]})",
-         "is not valid JSON: number overflow parsing '1e400'"},
+         "is not valid JSON: line 1, column 21: number overflow parsing '1e400'"},
     };
     for (const Row& row : rows) {
         const auto r = runOrvane({"physics", row.model, "-"}, row.scenario);
@@ -247,6 +252,16 @@ TEST_F(OrvaneRobustness, AFailedWriteToStandardOutputIsAnErrorNotASuccess) {
         // A reader that went away asked for no more: exit 1, no signal, no message needed.
         const auto closed = runOrvane(row.args, row.input, StdoutTarget{StdoutTarget::Kind::closedPipe, ""});
         EXPECT_EQ(closed.exitCode, 1) << row.name << " into a closed pipe\n" << closed.err;
+    }
+}
+
+// The closed pipe above is closed before the child starts: even one byte,
+// which any pipe's buffer would hold, fails to go out.
+TEST(OrvaneRobustnessHarness, AClosedPipeRefusesTheFirstByte) {
+    for (int run = 0; run < 20; ++run) {
+        const auto r = orvane::testing::runProgram("sh", {"-c", "trap '' PIPE; printf x || exit 7"}, "",
+                                                   nullptr, StdoutTarget{StdoutTarget::Kind::closedPipe, ""});
+        ASSERT_EQ(r.exitCode, 7) << "run " << run << ": the byte went out";
     }
 }
 
@@ -337,4 +352,138 @@ TEST_F(OrvaneRobustness, PipelinesCompose) {
     const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(piped.out.size(), onDisk.size());
     EXPECT_TRUE(piped.out == onDisk);
+}
+
+TEST_F(OrvaneRobustness, ASettingsFileThatDoesNotReadLeavesEveryProgramOnItsDefaults) {
+    // Any key, even one no program knows: the file is read before it is looked at.
+    struct Settings {
+        const char* name;
+        std::string file;
+        std::string said;  // on standard error; empty when the file reads
+    };
+    const Settings files[] = {
+        {"a number above a double's range", R"({"x": 1e400})", "number overflow parsing '1e400'"},
+        {"a number below it", R"({"prefix": "com.orvane.", "x": -1e400})", "number overflow parsing '-1e400'"},
+        {"an integer past 64 bits reads as a number", R"({"x": 123456789012345678901234567890})", ""},
+        {"nesting past the limit", std::string(R"({"x": )") + std::string(5000, '[') + std::string(5000, ']') + "}",
+         "nested deeper than 64 levels"},
+        {"a file too large", std::string(3u << 20, '['), "larger than the 1048576 bytes a settings file may hold"},
+    };
+    const std::string code = [&] {
+        auto r = runOrvane({"share", "encode", "--code", van_.string()});
+        return r.out.substr(0, r.out.find('\n'));
+    }();
+    const std::string app = std::string(ORVANE_BINARY_DIR) + "/bin/trailwick3d";
+    struct Program {
+        const char* name;
+        std::string path;
+        std::vector<std::string> args;
+    };
+    const Program programs[] = {
+        {"profile show", orvane::testing::orvaneToolPath(), {"profile", "show"}},
+        {"share decode", orvane::testing::orvaneToolPath(), {"share", "decode", code}},
+        {"lzfse encode (built into the dispatcher)",
+         orvane::testing::orvaneToolPath(),
+         {"lzfse", "encode", van_.string(), "-"}},
+        {"contracts", orvane::testing::orvaneToolPath(), {"contracts", "--date", "2025-01-01"}},
+        {"trailwick3d --headless", app, {"--headless", "--frames", "1"}},
+    };
+    const auto settingsFile = environment_.root() / "config" / "orvane" / "settings.json";
+    std::filesystem::create_directories(settingsFile.parent_path());
+    for (const Settings& settings : files) {
+        writeFile(settingsFile, settings.file);
+        for (const Program& program : programs) {
+            const std::string row = std::string(program.name) + " with " + settings.name;
+            const auto r = orvane::testing::runProgram(program.path, program.args);
+            EXPECT_EQ(r.exitCode, 0) << row << "\n" << r.err;
+            EXPECT_FALSE(r.out.empty()) << row;
+            if (settings.said.empty()) {
+                EXPECT_FALSE(contains(r.err, "settings")) << row << ": " << r.err;
+            } else {
+                EXPECT_TRUE(contains(r.err, settingsFile.string() + ": ")) << row << ": " << r.err;
+                EXPECT_TRUE(contains(r.err, settings.said)) << row << ": " << r.err;
+                EXPECT_TRUE(contains(r.err, "using the built-in defaults")) << row << ": " << r.err;
+            }
+        }
+    }
+}
+
+TEST_F(OrvaneRobustness, HostileInputsAreRefusedBeforeTheyAreParsed) {
+    const auto brackets = root_ / "brackets.json";  // 30 MB: larger than any blueprint
+    writeFile(brackets, std::string(30u << 20, '['));
+    const auto deep = root_ / "deep.json";  // small, but nested past the reader's limit
+    writeFile(deep, "{\"x\": " + std::string(100, '[') + std::string(100, ']') + "}");
+    const auto bigReplay = root_ / "big.replay";  // no package is 50 000 bytes
+    writeFile(bigReplay, std::string(50'000, 'x'));
+    const auto bracketStream = root_ / "brackets.lzfse";  // 30 MB of "[" in a small stream
+    ASSERT_EQ(runOrvane({"lzfse", "encode", brackets.string(), bracketStream.string()}).exitCode, 0);
+    ASSERT_LT(std::filesystem::file_size(bracketStream), 50'000u);
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"share encode", {"share", "encode", brackets.string()}, "it is larger than 1048576 bytes"},
+        {"room invite", {"room", "invite", brackets.string()}, "it is larger than 1048576 bytes"},
+        {"bridge send",
+         {"bridge", "send", brackets.string(), "127.0.0.1:9"},
+         "is neither a share code nor a blueprint"},
+        {"share encode, nested", {"share", "encode", deep.string()}, "line 1, column 70: nested deeper than 64 levels"},
+        {"physics cargo, nested", {"physics", "cargo", deep.string()}, "nested deeper than 64 levels"},
+        {"replay encode, nested", {"replay", "encode", deep.string(), "-"}, "nested deeper than 64 levels"},
+        {"replay decode", {"replay", "decode", bigReplay.string()}, "it is larger than 49999 bytes"},
+        {"replay decode of a stream of brackets",
+         {"replay", "decode", bracketStream.string()},
+         "is not a replay package"},
+    };
+    for (const Row& row : rows) {
+        const auto r = runOrvane(row.args);
+        EXPECT_EQ(r.exitCode, 1) << row.name << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, row.message)) << row.name << ": " << r.err;
+    }
+}
+
+TEST_F(OrvaneRobustness, TextFromOutsideIsShownWithItsControlCharactersEscaped) {
+    // Each input holds ESC ] 0 ; … BEL (retitles a terminal) or ESC [ 2 J
+    // (clears it); what the verbs say about it holds the escapes instead.
+    const auto oddName = root_ / "missing\x1B[2J.json";
+    const auto farNode = root_ / "far-node.json";
+    writeFile(farNode,
+              R"({"flags":{},"kind":"roomLayout","nodes":[{"kind":"bed\u001b]0;owned\u0007","scale":1,)"
+              R"("x":20000,"y":0,"yawDeg":0,"z":0}],"parameters":{},"presetID":"p","schemaVersion":1,"title":"Van"})");
+    const auto oddKind = root_ / "odd-kind.json";
+    writeFile(oddKind, R"({"flags":{},"kind":"loft\u001b[2J","nodes":[],"parameters":{},"presetID":"p",)"
+                       R"("schemaVersion":1,"title":"Van"})");
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string shown;  // on standard output or standard error
+    };
+    const Row rows[] = {
+        {"a file name", {"share", "encode", oddName.string()}, "", "missing\\x1B[2J.json: it does not exist"},
+        {"a file name, to the built-in lzfse", {"lzfse", "encode", oddName.string(), "-"}, "", "missing\\x1B[2J.json"},
+        {"a node kind in a sharing note",
+         {"share", "encode", farNode.string()},
+         "",
+         "Node 'bed\\x1B]0;owned\\x07' coordinates out of playable bounds."},
+        {"a scene kind in a refusal", {"share", "encode", oddKind.string()}, "", "not a scene kind: \"loft\\x1B[2J\""},
+        {"a member name of a scenario",
+         {"physics", "cargo", "-"},
+         "{\"gr\\u001bavity\": 1}",
+         "unknown member \"gr\\x1Bavity\""},
+        {"a box id of a scenario",
+         {"physics", "critic", "-"},
+         R"({"viewport": [0, 0, 10, 10], "boxes": [{"id": "a\u001b[2J", "frame": [50, 50, 1, 1]}]})",
+         "outOfBounds,a\\x1B[2J,"},
+        {"a spoken phrase", {"voice", "run", "drop\x1B[2J", "bed"}, "", "transcript:  drop\\x1B[2J bed"},
+        {"a word the verb does not know", {"share", "encode", "--x\x1B[2J"}, "", "unknown option --x\\x1B[2J"},
+    };
+    for (const Row& row : rows) {
+        const auto r = runOrvane(row.args, row.input);
+        EXPECT_TRUE(contains(r.out + r.err, row.shown)) << row.name << ":\n" << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find('\x1B'), std::string::npos) << row.name << ": " << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find('\x07'), std::string::npos) << row.name << ": " << r.out << r.err;
+    }
 }

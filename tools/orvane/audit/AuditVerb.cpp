@@ -61,12 +61,12 @@ int runAudit(const tool::Arguments& args) {
     std::string appName = parsed.option("--app").value_or(std::filesystem::path(path).stem().string());
 
     if (auto why = tool::whyUnreadable(path)) {
-        std::fprintf(stderr, "orvane: cannot read %s: %s\n", path.c_str(), why->c_str());
+        std::fprintf(stderr, "orvane: cannot read %s: %s\n", tool::inputName(path).c_str(), why->c_str());
         return 1;
     }
     auto image = orvane::platform::CanvasImage::readFile(path);
     if (!image) {
-        std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n", path.c_str());
+        std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n", tool::inputName(path).c_str());
         return 1;
     }
     const auto report = gate::runFullAudit(std::move(appName), *image, maxBlowoutPercent);

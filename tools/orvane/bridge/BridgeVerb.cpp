@@ -15,6 +15,7 @@
 #include "OrvaneNextKit/Sync/Bridge/OrvaneBonjourBridge.h"
 #include "Platform/Network/UdpPeerMatch.h"
 #include "Platform/Tcp/Tcp.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 
 namespace orvane::tool {
@@ -58,7 +59,8 @@ void runMainLoop(long seconds) {
 
 platform::Subscription printStatuses(OrvaneBonjourBridge& bridge) {
     return bridge.lastStatus.subscribe([](const std::string& status) {
-        fmt::print("status: {}\n", status);
+        // A status may hold a peer's blueprint title.
+        fmt::print("status: {}\n", platform::printableText(status));
         std::fflush(stdout);
     });
 }
@@ -78,7 +80,7 @@ int host(const ParsedArguments& args) {
     OrvaneBonjourBridge bridge;
     auto statuses = printStatuses(bridge);
     bridge.startHost(label, [](const Orvane3DBlueprint& blueprint) {
-        fmt::print("received: {}\n", blueprint.toJSON().value_or(""));
+        fmt::print("received: {}\n", platform::printableJson(blueprint.toJSON().value_or("")));
         std::fflush(stdout);
     });
     if (!bridge.listener) return 1;  // the status line says why
@@ -97,7 +99,7 @@ int browse(const ParsedArguments& args) {
     OrvaneBonjourBridge bridge;
     auto statuses = printStatuses(bridge);
     auto peers = bridge.discoveredPeers.subscribe([](const std::vector<BonjourPeerSummary>& list) {
-        for (const auto& peer : list) fmt::print("peer: {}\n", peer.name);
+        for (const auto& peer : list) fmt::print("peer: {}\n", platform::printableText(peer.name));
         std::fflush(stdout);
     });
     bridge.startBrowsing(nullptr);
@@ -110,7 +112,7 @@ int browse(const ParsedArguments& args) {
 
 std::optional<Orvane3DBlueprint> blueprintFrom(const std::string& argument) {
     if (auto decoded = OrvaneUGCShareCodec::decode(argument)) return decoded;
-    const auto text = readInput(argument);
+    const auto text = readInput(argument, nullptr, Orvane3DBlueprint::maxDocumentBytes);
     if (!text) return std::nullopt;
     if (auto decoded = OrvaneUGCShareCodec::decode(*text)) return decoded;
     return Orvane3DBlueprint::fromJSON(*text);
@@ -122,13 +124,16 @@ int send(const ParsedArguments& args) {
     if (!endpoint) return usageError("'" + args.positional[1] + "' is not HOST:PORT", kUsage);
     const auto blueprint = blueprintFrom(args.positional[0]);
     if (!blueprint) {
-        std::fprintf(stderr, "orvane: '%s' is neither a share code nor a blueprint file\n", args.positional[0].c_str());
+        std::fprintf(stderr, "orvane: '%s' is neither a share code nor a blueprint file\n",
+                     platform::printableText(args.positional[0]).c_str());
         return 1;
     }
     const auto package = OrvaneUGCShareCodec::encode(*blueprint);
     if (!package.isValid) {
         std::fprintf(stderr, "orvane: this blueprint may not be shared:\n");
-        for (const auto& note : package.validationNotes) std::fprintf(stderr, "  %s\n", note.c_str());
+        for (const auto& note : package.validationNotes) {
+            std::fprintf(stderr, "  %s\n", platform::printableText(note).c_str());
+        }
         return 1;
     }
 
@@ -156,11 +161,12 @@ int send(const ParsedArguments& args) {
     }
     connection->cancel();
     if (failure) {
-        std::fprintf(stderr, "orvane: cannot send to %s: %s\n", args.positional[1].c_str(),
-                     failure->description.c_str());
+        std::fprintf(stderr, "orvane: cannot send to %s: %s\n", platform::printableText(args.positional[1]).c_str(),
+                     platform::printableText(failure->description).c_str());
         return 1;
     }
-    fmt::print("sent \"{}\" ({} B) to {}\n", blueprint->title, size, args.positional[1]);
+    fmt::print("sent \"{}\" ({} B) to {}\n", platform::printableText(blueprint->title), size,
+               platform::printableText(args.positional[1]));
     return 0;
 }
 

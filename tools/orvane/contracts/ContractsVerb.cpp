@@ -20,20 +20,23 @@ const char* const kUsage =
     "Prints the three daily contracts of an application on a UTC day.\n"
     "--app   an application's case name (brightmoor3D) or raw id\n"
     "        (com.orvane.brightmoor3d); default brightmoor3D.\n"
-    "--date  the day (default: today, UTC).\n"
+    "--date  the day, 0001-01-01 to 9999-12-31 (default: today, UTC).\n"
     "--json  prints the application, the day and the contracts as one JSON object.\n";
 
-// Noon UTC of the day, so the day name is that day whatever the rounding.
-std::optional<std::chrono::system_clock::time_point> dayNamed(const std::string& text) {
+// A calendar day, not a clock instant: the clock's nanoseconds reach only
+// 1677 to 2262, and a day past them would wrap.
+std::optional<std::chrono::sys_days> dayNamed(const std::string& text) {
     using namespace std::chrono;
-    int y = 0;
-    unsigned m = 0, d = 0;
-    char tail = 0;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    if (std::sscanf(text.c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    }
+    const int y = std::stoi(text.substr(0, 4));
+    const auto m = static_cast<unsigned>(std::stoi(text.substr(5, 2)));
+    const auto d = static_cast<unsigned>(std::stoi(text.substr(8, 2)));
     const year_month_day day{year{y}, month{m}, std::chrono::day{d}};
-    if (!day.ok()) return std::nullopt;
-    return sys_days{day} + hours{12};
+    if (y < 1 || !day.ok()) return std::nullopt;
+    return sys_days{day};
 }
 
 const orvane::tool::VerbSyntax kSyntax{{}, {"--app", "--date"}, {"--json"}};
@@ -53,13 +56,16 @@ int runContracts(const tool::Arguments& arguments) {
         if (!chosen) return tool::usageError(tool::unknownApplication(*name, prefix), kUsage);
         app = *chosen;
     }
-    auto date = std::chrono::system_clock::now();
+    auto date = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     if (auto text = args.option("--date")) {
         auto chosen = dayNamed(*text);
-        if (!chosen) return tool::usageError("--date must be a real day written YYYY-MM-DD", kUsage);
+        if (!chosen) {
+            return tool::usageError("--date must be a real day from 0001-01-01 to 9999-12-31, written YYYY-MM-DD",
+                                    kUsage);
+        }
         date = *chosen;
     }
-    const auto contracts = orvane::OrvaneDailyContractEngine::contractsForToday(app, date);
+    const auto contracts = orvane::OrvaneDailyContractEngine::contractsForDay(app, date);
     if (args.has("--json")) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& c : contracts) {

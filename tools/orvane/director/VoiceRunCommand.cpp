@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "OrvaneNextKit/Voice/Director/OrvaneOfflineVoiceDirector.h"
+#include "Platform/Text/PrintableText.h"
+#include "tools/orvane/StoreReport.h"
 
 namespace orvane::tool {
 
@@ -20,12 +22,18 @@ int runVoiceDirector(const ParsedArguments& args, VoiceAppDomain domain) {
         phrase += word;
     }
     const bool speakReply = args.has("--speak");
+    limitCloudWaits();
     OrvaneOfflineVoiceDirector director(OrvaneAppID::brightmoor3D, domain);
     const auto resolution = director.executePhrase(phrase, speakReply);
-    std::printf("transcript:  %s\n", director.liveTranscript.get().c_str());
-    std::printf("action:      %s\n", resolution.actionID.c_str());
-    std::printf("reply:       %s\n", director.lastReply.get().c_str());
-    std::printf("status:      %s\n", director.statusNote.get().c_str());
+    // The phrase is the caller's, and the reply and status may repeat it.
+    using orvane::platform::printableText;
+    std::printf("transcript:  %s\n", printableText(director.liveTranscript.get()).c_str());
+    std::printf("action:      %s\n", printableText(resolution.actionID).c_str());
+    std::printf("reply:       %s\n", printableText(director.lastReply.get()).c_str());
+    std::printf("status:      %s\n", printableText(director.statusNote.get()).c_str());
+    // The command ran and is counted in the local store whatever the cloud
+    // store did; a store that did not take it is said, not failed on.
+    reportDelivery(platform::currentStores(), "studio profile");
     if (speakReply) {
         std::printf("speech:      %s\n", director.synthesizer().backendName().c_str());
         std::fflush(stdout);

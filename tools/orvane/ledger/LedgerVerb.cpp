@@ -22,13 +22,15 @@ const char* const kUsage =
     "      unreachable, and why), and the ledger the application loads (the\n"
     "      merge of both copies) as JSON, with its SHA-256 digest. ID is a case\n"
     "      name (brightmoor3D, the default) or a raw application id. Nothing is\n"
-    "      written, created or moved aside. Exit status 1 when a store could not\n"
-    "      be read.\n"
+    "      written, created or moved aside. Exit status 1, with the store and\n"
+    "      the reason on stderr, when a store or its copy could not be read.\n"
+    "      Waits at most 5 s for the cloud store, in all, and says so when it\n"
+    "      did not answer in that time.\n"
     "--json  prints the same as one JSON object.\n";
 
 tool::StoreCopy copyOf(orvane::platform::KeyValueStore& store, const std::string& key,
                        std::optional<UniversalWorkspaceLedger>& ledger) {
-    tool::StoreCopy copy{store.inspect(key)};
+    tool::StoreCopy copy = tool::lookAt(store, key);
     if (copy.reading.state == orvane::platform::StoreReading::State::present) {
         ledger = UniversalWorkspaceLedger::fromJSON(copy.reading.bytes);
         copy.readable = ledger.has_value();
@@ -43,13 +45,14 @@ int showCommand(const tool::ParsedArguments& args) {
     const auto app = tool::appNamed(name, settings.makerPrefix);
     if (!app) return tool::usageError(tool::unknownApplication(name, settings.makerPrefix), kUsage);
 
+    tool::limitCloudWaits();
     const auto stores = orvane::platform::currentStores();
     const std::string key = orvane::OrvaneCloudWorkspaceSync::storageKey(*app, settings.makerPrefix);
     std::optional<UniversalWorkspaceLedger> local, cloud;
     const auto localCopy = copyOf(*stores.local, key, local);
     const auto cloudCopy = copyOf(*stores.cloud, key, cloud);
-    const bool localFailed = tool::reportFailure(localCopy);
-    const bool cloudFailed = tool::reportFailure(cloudCopy);
+    const bool localFailed = tool::reportFailure(localCopy, "ledger");
+    const bool cloudFailed = tool::reportFailure(cloudCopy, "ledger");
     const int status = localFailed || cloudFailed ? 1 : 0;
     std::optional<UniversalWorkspaceLedger> merged;
     if (local || cloud)

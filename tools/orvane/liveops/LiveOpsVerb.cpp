@@ -5,6 +5,7 @@
 #include <string>
 
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneLiveOpsCatalog.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 namespace tool = orvane::tool;
 using orvane::LiveOpsRefreshOutcome;
 using orvane::OrvaneLiveOpsCatalog;
+using orvane::platform::printableText;
 
 const char* const kUsage =
     "usage: orvane liveops fetch [URL] [--json]\n"
@@ -46,8 +48,8 @@ int runLiveOps(const tool::Arguments& arguments) {
     const LiveOpsRefreshOutcome outcome = task.outcome();
     if (outcome != LiveOpsRefreshOutcome::applied) {
         const std::string why = task.why();
-        std::fprintf(stderr, "orvane: refresh from %s failed: %s%s\n", url.c_str(), orvane::describe(outcome),
-                     why.empty() ? "" : (": " + why).c_str());
+        std::fprintf(stderr, "orvane: refresh from %s failed: %s%s\n", printableText(url).c_str(),
+                     orvane::describe(outcome), why.empty() ? "" : (": " + printableText(why)).c_str());
     }
     const int status = outcome == LiveOpsRefreshOutcome::applied ? 0 : 1;
     if (args.has("--json")) {
@@ -64,11 +66,15 @@ int runLiveOps(const tool::Arguments& arguments) {
         return tool::printJson({{"source", source}, {"season", catalog->seasonTitle.get()}, {"drops", drops}}) ? status
                                                                                                                : 1;
     }
-    std::printf("source:   %s\n", outcome == LiveOpsRefreshOutcome::applied ? url.c_str() : "built-in season");
-    std::printf("season:   %s\n", catalog->seasonTitle.get().c_str());
+    // Every text of the season is the server's.
+    std::printf("source:   %s\n",
+                outcome == LiveOpsRefreshOutcome::applied ? printableText(url).c_str() : "built-in season");
+    std::printf("season:   %s\n", printableText(catalog->seasonTitle.get()).c_str());
     for (const auto& drop : catalog->drops.get()) {
-        std::printf("- %s [%s] %s\n  %s\n  preset %s · %s\n", drop.id.c_str(), drop.badge.c_str(), drop.title.c_str(),
-                    drop.subtitle.c_str(), drop.presetKey.c_str(), drop.priceLabel.c_str());
+        std::printf("- %s [%s] %s\n  %s\n  preset %s · %s\n", printableText(drop.id).c_str(),
+                    printableText(drop.badge).c_str(), printableText(drop.title).c_str(),
+                    printableText(drop.subtitle).c_str(), printableText(drop.presetKey).c_str(),
+                    printableText(drop.priceLabel).c_str());
     }
     return status;
 }

@@ -12,12 +12,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Platform/Lzfse/Lzfse.h"
+#include "Platform/Memory/HugePageBuffer.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/lzfse/ByteFiles.h"
 #include "tools/orvane/lzfse/StreamWalk.h"
@@ -40,8 +43,16 @@ const char* const kUsage =
     "would produce more than N bytes (default 1073741824); streams written one\n"
     "after another are decoded in turn, anything else after a stream is an error.\n";
 
+// The decoder's pieces in huge pages: fresh small pages would each cost a
+// fault on first touch and a TLB entry after (README, "Decoding a file").
+std::shared_ptr<std::uint8_t[]> hugePagePiece(std::size_t bytes) {
+    auto buffer = std::make_shared<orvane::platform::HugePageBuffer>(bytes);
+    return {buffer, buffer->data()};
+}
+
 int cannot(const char* what, const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "orvane: cannot %s %s: %s\n", what, path.c_str(), reason.c_str());
+    std::fprintf(stderr, "orvane: cannot %s %s: %s\n", what, orvane::platform::printableText(path).c_str(),
+                 reason.c_str());
     return 1;
 }
 
@@ -95,15 +106,15 @@ int decodeFile(const std::string& inPath, const std::string& outPath, std::size_
     };
     std::optional<lzfse::BlockDecoder> decoder;
     while (const std::optional<BlockRun> run = runs.next()) {
-        if (!decoder) decoder.emplace(sink, maxBytes);
+        if (!decoder) decoder.emplace(sink, maxBytes, hugePagePiece);
         const auto blocks = input->at(run->start, run->bytes, reason);
         if (!blocks) return fail([&] { return cannot("read", inPath, reason); });
         const auto status = decoder->add(*blocks);
         if (status == lzfse::DecodeStatus::stopped) return fail(cannotWrite);
         if (status != lzfse::DecodeStatus::ok) {
             return fail([&] {
-                std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n", inPath.c_str(),
-                             lzfse::describe(status));
+                std::fprintf(stderr, "orvane: %s is not a valid LZFSE stream: %s\n",
+                             orvane::platform::printableText(inPath).c_str(), lzfse::describe(status));
                 return 1;
             });
         }

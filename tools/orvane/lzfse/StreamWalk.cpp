@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "Platform/Lzfse/Lzfse.h"
+#include "Platform/Lzfse/LzfseFormat.h"
 
 namespace orvane::tool {
 
@@ -14,12 +15,12 @@ namespace {
 namespace lzfse = orvane::platform::lzfse;
 
 bool startsABlock(std::span<const std::uint8_t> bytes) {
-    static const char* const kMagics[] = {"bvx$", "bvx-", "bvx1", "bvx2", "bvxn"};
+    static constexpr std::uint32_t kMagics[] = {lzfse::kEndOfStreamMagic, lzfse::kStoredMagic,
+                                                lzfse::kCompressedV1Magic, lzfse::kCompressedV2Magic,
+                                                lzfse::kLzvnMagic};
     if (bytes.size() < 4) return false;
-    for (const char* magic : kMagics) {
-        if (std::memcmp(bytes.data(), magic, 4) == 0) return true;
-    }
-    return false;
+    const std::uint32_t magic = lzfse::load32(bytes.data());
+    return std::find(std::begin(kMagics), std::end(kMagics), magic) != std::end(kMagics);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "OrvaneNextKit/Physics/LayoutOverlapCritic.h"
 #include "OrvaneNextKit/Physics/SubmarineFloodingSim.h"
 #include "OrvaneNextKit/Physics/VerletCableSolver.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/physics/PhysicsScenario.h"
 
@@ -155,8 +156,11 @@ int runCritic(const nlohmann::json& s) {
     m.finish();
     const auto report = LayoutOverlapCritic::audit(boxes, viewport);
     fmt::print("kind,first,second\n");
-    for (const auto& [a, b] : report.overlappingPairs) fmt::print("overlap,{},{}\n", a, b);
-    for (const auto& id : report.outOfBoundsIDs) fmt::print("outOfBounds,{},\n", id);
+    // The ids are the scenario's.
+    using platform::printableText;
+    for (const auto& [a, b] : report.overlappingPairs)
+        fmt::print("overlap,{},{}\n", printableText(a), printableText(b));
+    for (const auto& id : report.outOfBoundsIDs) fmt::print("outOfBounds,{},\n", printableText(id));
     fmt::print("# checked {} boxes, {}\n", report.checkedBoxes, report.isClean() ? "clean" : "issues found");
     // A script can stop on a layout with issues.
     return report.isClean() ? 0 : 1;
@@ -186,7 +190,8 @@ int run(const Arguments& args) {
         if (model == "flood") return runFlood(*scenario);
         return runCritic(*scenario);
     } catch (const ScenarioError& e) {
-        std::fprintf(stderr, "orvane: %s: %s\n", inputName(source).c_str(), e.what());
+        // The reason may name a member of the scenario.
+        std::fprintf(stderr, "orvane: %s: %s\n", inputName(source).c_str(), platform::printableText(e.what()).c_str());
         return 1;
     }
 }

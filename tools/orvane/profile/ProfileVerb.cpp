@@ -23,16 +23,20 @@ const char* const kUsage =
     "      and the cloud copy (absent, present, damaged or unreachable, and\n"
     "      why), and the profile the applications load (the merge of both\n"
     "      copies) as JSON, with its canonical digest. Nothing is written,\n"
-    "      created or moved aside. Exit status 1 when a store could not be read.\n"
+    "      created or moved aside. Exit status 1, with the store and the\n"
+    "      reason on stderr, when a store or its copy could not be read.\n"
     "sync  merges both copies, unlocks every reward the result earns, writes it\n"
     "      to both stores and prints it with its digest. Exit status 1, with the\n"
-    "      reason on stderr, when a store could not take the write (the cloud\n"
-    "      setting cannot be used, the server is down or refuses us).\n"
-    "--json  prints the same as one JSON object.\n";
+    "      store and the reason on stderr, when a store could not take the write\n"
+    "      (the cloud setting cannot be used, the server is down or refuses us).\n"
+    "      A damaged store file is moved aside (and said) before the write.\n"
+    "--json  prints the same as one JSON object.\n"
+    "Both wait at most 5 s for the cloud store, in all, and say so when it\n"
+    "did not answer in that time.\n";
 
-tool::StoreCopy copyOf(orvane::platform::KeyValueStore& store, const std::string& key, bool readOnly,
-                       const orvane::platform::CloudKeyValueStore* cloud, std::optional<OrvaneStudioProfile>& profile) {
-    tool::StoreCopy copy{tool::readCopy(store, key, readOnly, cloud)};
+tool::StoreCopy copyOf(orvane::platform::KeyValueStore& store, const std::string& key,
+                       std::optional<OrvaneStudioProfile>& profile) {
+    tool::StoreCopy copy = tool::lookAt(store, key);
     if (copy.reading.state == orvane::platform::StoreReading::State::present) {
         profile = OrvaneStudioProfile::fromJSON(copy.reading.bytes);
         copy.readable = profile.has_value();
@@ -57,33 +61,28 @@ int runProfile(const tool::Arguments& arguments) {
     const bool json = args.has("--json");
     const bool show = command == "show";
 
+    tool::limitCloudWaits();
     const auto& settings = orvane::platform::Settings::current();
     const auto stores = orvane::platform::currentStores();
     const std::string key = OrvanePortfolioGraph::storageKey(settings.makerPrefix);
+    // Both verbs report the copies as the stores hold them, looked at without
+    // changing anything; sync then merges them as the applications load them.
     std::optional<OrvaneStudioProfile> local, cloud;
-    const auto localCopy = copyOf(*stores.local, key, show, nullptr, local);
-    const auto cloudCopy = copyOf(*stores.cloud, key, show, stores.cloud.get(), cloud);
+    const auto localCopy = copyOf(*stores.local, key, local);
+    const auto cloudCopy = copyOf(*stores.cloud, key, cloud);
 
     std::optional<OrvaneStudioProfile> result;
     int status = 0;
     if (show) {
         if (local || cloud)
             result = local && cloud ? OrvaneStudioProfile::mergeCRDT(*local, *cloud) : local ? *local : *cloud;
-        const bool localFailed = tool::reportFailure(localCopy);
-        const bool cloudFailed = tool::reportFailure(cloudCopy);
+        const bool localFailed = tool::reportFailure(localCopy, "profile");
+        const bool cloudFailed = tool::reportFailure(cloudCopy, "profile");
         if (localFailed || cloudFailed) status = 1;
     } else {
         OrvanePortfolioGraph graph(std::nullopt, stores, settings.makerPrefix);
         result = graph.syncFromCloud();
-        if (stores.local->unsentCount() != 0 || stores.cloud->unsentCount() != 0) {
-            // Why, unless the store said so already in this process.
-            if (auto problem = stores.cloud->problem(); problem && stores.cloud->unsentCount() != 0) {
-                orvane::platform::warnOnce(*problem);
-            }
-            std::fprintf(stderr,
-                         "orvane: a store could not take the profile; nothing was lost, run sync again later\n");
-            status = 1;
-        }
+        if (!tool::reportDelivery(stores, "profile")) status = 1;
     }
 
     return tool::printStoreReport(key, stores.cloud->describe(), localCopy, cloudCopy, result, "profile", json, status);

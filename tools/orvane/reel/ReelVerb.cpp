@@ -139,12 +139,13 @@ int runExport(const Arguments& args) {
     std::optional<orvane::platform::CanvasImage> snapshot;
     if (auto path = parsed.option("--snapshot")) {
         if (auto why = orvane::tool::whyUnreadable(*path)) {
-            std::fprintf(stderr, "orvane: cannot read %s: %s\n", path->c_str(), why->c_str());
+            std::fprintf(stderr, "orvane: cannot read %s: %s\n", orvane::tool::inputName(*path).c_str(), why->c_str());
             return 1;
         }
         snapshot = orvane::platform::CanvasImage::readFile(*path);
         if (!snapshot) {
-            std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n", path->c_str());
+            std::fprintf(stderr, "orvane: cannot read %s as a PNG or JPEG image\n",
+                         orvane::tool::inputName(*path).c_str());
             return 1;
         }
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "OrvaneNextKit/Media/Replay/OrvaneDailyChallengeSeed.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -28,7 +29,8 @@ int encodePackage(const std::string& inPath, const std::string& outPath) {
     }
     const auto package = orvane::parseReplayPackageJson(*text, &why);
     if (!package) {
-        std::fprintf(stderr, "orvane: %s is not a replay package: %s\n", name.c_str(), why.c_str());
+        std::fprintf(stderr, "orvane: %s is not a replay package: %s\n", name.c_str(),
+                     orvane::platform::printableText(why).c_str());
         return 1;
     }
     const auto bytes = seed::encodeReplayUnder50KB(*package);
@@ -47,7 +49,8 @@ int encodePackage(const std::string& inPath, const std::string& outPath) {
 }
 
 int decodePackage(const std::string& inPath) {
-    const auto data = orvane::tool::readInputOrSay(inPath);
+    // A package is below the limit; a larger input is refused unread.
+    const auto data = orvane::tool::readInputOrSay(inPath, seed::kReplayByteLimit - 1);
     if (!data) return 1;
     const auto package =
         seed::decodeReplay(std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size()));
@@ -61,7 +64,7 @@ int decodePackage(const std::string& inPath) {
                      orvane::tool::inputName(inPath).c_str());
         return 1;
     }
-    std::printf("%s\n", json->c_str());
+    std::printf("%s\n", orvane::platform::printableJson(*json).c_str());
     return 0;
 }
 

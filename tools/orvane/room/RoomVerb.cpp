@@ -5,6 +5,7 @@
 
 #include "OrvaneNextKit/Ecosystem/AppTable/OrvaneAppID.h"
 #include "OrvaneNextKit/Ecosystem/LiveOps/OrvaneCloudflareRoomLink.h"
+#include "Platform/Text/PrintableText.h"
 #include "Platform/Unicode/Unicode.h"
 #include "tools/orvane/Verb.h"
 
@@ -41,12 +42,13 @@ int runRoom(const tool::Arguments& arguments) {
         return tool::usageError("room needs: invite BLUEPRINT.json", kUsage);
     }
     const std::string& source = args.positional[1];
-    const auto document = tool::readJsonOrSay(source);
+    const auto document = tool::readJsonOrSay(source, orvane::Orvane3DBlueprint::maxDocumentBytes);
     if (!document) return 1;
     std::string why;
     const auto blueprint = orvane::Orvane3DBlueprint::fromJsonValue(*document, &why);
     if (!blueprint) {
-        std::fprintf(stderr, "orvane: %s is not a blueprint: %s\n", tool::inputName(source).c_str(), why.c_str());
+        std::fprintf(stderr, "orvane: %s is not a blueprint: %s\n", tool::inputName(source).c_str(),
+                     orvane::platform::printableText(why).c_str());
         return 1;
     }
     const auto invite =

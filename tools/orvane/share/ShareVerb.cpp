@@ -4,6 +4,7 @@
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Json/CanonicalJson.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 
 namespace {
@@ -49,19 +50,21 @@ void printPackage(const orvane::BlueprintSharePackage& p) {
     std::printf("sha-256:    %s\n", p.sha256Prefix.c_str());
     std::printf("valid:      %s\n", p.isValid ? "yes" : "no");
     std::printf("notes:\n");
-    for (const auto& note : p.validationNotes) std::printf("  %s\n", note.c_str());
+    // A note may name a node kind of the blueprint's.
+    for (const auto& note : p.validationNotes) std::printf("  %s\n", orvane::platform::printableText(note).c_str());
 }
 
 int encodeCommand(const tool::ParsedArguments& args) {
     if (args.positional.size() > 1) return tool::usageError("share encode takes at most one FILE", kUsage);
     if (args.has("--json") && args.has("--code")) return tool::usageError("choose one of --json and --code", kUsage);
     const std::string source = args.positional.empty() ? "-" : args.positional[0];
-    const auto document = tool::readJsonOrSay(source);
+    const auto document = tool::readJsonOrSay(source, orvane::Orvane3DBlueprint::maxDocumentBytes);
     if (!document) return 1;
     std::string why;
     const auto blueprint = orvane::Orvane3DBlueprint::fromJsonValue(*document, &why);
     if (!blueprint) {
-        std::fprintf(stderr, "orvane: %s is not a blueprint: %s\n", tool::inputName(source).c_str(), why.c_str());
+        std::fprintf(stderr, "orvane: %s is not a blueprint: %s\n", tool::inputName(source).c_str(),
+                     orvane::platform::printableText(why).c_str());
         return 1;
     }
     const auto package = codec::encode(*blueprint);
@@ -72,7 +75,9 @@ int encodeCommand(const tool::ParsedArguments& args) {
         if (package.isValid) {
             std::printf("%s\n", package.shareCode.c_str());
         } else {
-            for (const auto& note : package.validationNotes) std::fprintf(stderr, "orvane: %s\n", note.c_str());
+            for (const auto& note : package.validationNotes) {
+                std::fprintf(stderr, "orvane: %s\n", orvane::platform::printableText(note).c_str());
+            }
         }
     } else {
         printPackage(package);
@@ -86,7 +91,8 @@ int decodeCommand(const tool::ParsedArguments& args) {
     if (args.positional.size() > 1) return tool::usageError("share decode takes one CODE-OR-LINK", kUsage);
     std::string text = args.positional.empty() ? "-" : args.positional[0];
     if (text == "-") {
-        const auto input = tool::readInputOrSay("-");
+        // A code or a link is far smaller than a blueprint file; no more is read.
+        const auto input = tool::readInputOrSay("-", orvane::Orvane3DBlueprint::maxDocumentBytes);
         if (!input) return 1;
         text = *input;
     }
@@ -96,7 +102,7 @@ int decodeCommand(const tool::ParsedArguments& args) {
         return 1;
     }
     // A decoded blueprint always has a JSON form: it was read from one.
-    std::printf("%s\n", blueprint->toJSON().value_or("").c_str());
+    std::printf("%s\n", orvane::platform::printableJson(blueprint->toJSON().value_or("")).c_str());
     return 0;
 }
 

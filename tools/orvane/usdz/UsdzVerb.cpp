@@ -10,6 +10,7 @@
 #include "Platform/Usd/ModelBounds.h"
 #include "Platform/Usd/TriangleMeshGeometry.h"
 #include "Platform/Usd/Usdz.h"
+#include "Platform/Text/PrintableText.h"
 #include "tools/orvane/Verb.h"
 
 namespace orvane::tool::usdz {
@@ -32,14 +33,14 @@ std::string describe(const MaterialProperty& slot) {
 
 int runInfo(const std::string& file, bool json) {
     if (auto why = whyUnreadable(file)) {
-        fmt::print(stderr, "orvane: cannot read {}: {}\n", file, *why);
+        fmt::print(stderr, "orvane: cannot read {}: {}\n", inputName(file), *why);
         return 1;
     }
     std::string error;
     UsdzLoadReport report;
     auto scene = loadUsdzScene(std::filesystem::path(file), &error, &report);
     if (!scene) {
-        fmt::print(stderr, "orvane: cannot load {}: {}\n", file, error);
+        fmt::print(stderr, "orvane: cannot load {}: {}\n", inputName(file), platform::printableText(error));
         return 1;
     }
     std::size_t meshes = 0, vertices = 0, triangles = 0;
@@ -97,14 +98,18 @@ int runInfo(const std::string& file, bool json) {
                    ? 0
                    : 1;
     }
-    fmt::print("root layer: {} ({})\n", report.rootLayerName, report.rootLayerIsBinary ? "binary crate" : "text");
-    fmt::print("up axis: {}, metres per unit: {}\n", report.upAxis, report.metersPerUnit);
+    // Every name is the model file's.
+    fmt::print("root layer: {} ({})\n", printableText(report.rootLayerName),
+               report.rootLayerIsBinary ? "binary crate" : "text");
+    fmt::print("up axis: {}, metres per unit: {}\n", printableText(report.upAxis), report.metersPerUnit);
     fmt::print("prims: {}\n", report.prims.size());
-    for (const auto& prim : report.prims) fmt::print("  {} {}\n", prim.typeName.empty() ? "-" : prim.typeName, prim.path);
+    for (const auto& prim : report.prims) {
+        fmt::print("  {} {}\n", prim.typeName.empty() ? "-" : printableText(prim.typeName), printableText(prim.path));
+    }
     fmt::print("geometries: {} ({} meshes, {} vertices, {} triangles)\n", meshLines.size(), meshes, vertices, triangles);
-    for (const auto& line : meshLines) fmt::print("{}\n", line);
+    for (const auto& line : meshLines) fmt::print("{}\n", printableText(line));
     fmt::print("materials: {}\n", materials.size());
-    for (const auto& line : sorted) fmt::print("{}\n", line);
+    for (const auto& line : sorted) fmt::print("{}\n", printableText(line));
     if (bounds) {
         fmt::print("bounds: ({:.4f}, {:.4f}, {:.4f}) to ({:.4f}, {:.4f}, {:.4f})\n", bounds->lower.x, bounds->lower.y,
                    bounds->lower.z, bounds->upper.x, bounds->upper.y, bounds->upper.z);

@@ -6,6 +6,7 @@
 
 #include "OrvaneNextKit/Voice/OrvaneVoiceIntentParser.h"
 #include "Platform/Json/CanonicalJson.h"
+#include "Platform/Text/PrintableText.h"
 #include "Platform/Unicode/Unicode.h"
 #include "tools/orvane/Verb.h"
 #include "tools/orvane/director/VoiceRunCommand.h"
@@ -27,7 +28,8 @@ const char* const kUsage =
     "commands  lists the domain's quick commands, one per line.\n"
     "run       runs PHRASE through the voice director as a tapped command does\n"
     "          (counted in the studio profile) and prints transcript, reply and\n"
-    "          status; --speak also reads the reply aloud.\n"
+    "          status; --speak also reads the reply aloud. Waits at most 5 s for\n"
+    "          the cloud store, in all, and says so when it did not answer.\n"
     "domains   lists the voice domains.\n"
     "--domain  a voice domain's name (default: trailwick).\n"
     "--json    prints JSON instead of text (parse, commands, domains).\n"
@@ -82,8 +84,9 @@ int parseCommand(const tool::ParsedArguments& args, VoiceAppDomain domain) {
     }
     std::printf("domain:      %s\n", std::string(orvane::rawValue(r.domain)).c_str());
     std::printf("action:      %s\n", r.actionID.c_str());
-    std::printf("slot:        %s\n", r.slotValue.c_str());
-    std::printf("reply:       %s\n", r.spokenReply.c_str());
+    // The slot and the reply may quote the phrase.
+    std::printf("slot:        %s\n", orvane::platform::printableText(r.slotValue).c_str());
+    std::printf("reply:       %s\n", orvane::platform::printableText(r.spokenReply).c_str());
     std::printf("confidence:  %s\n", orvane::platform::CanonicalJsonWriter::formatFloat(r.confidence)->c_str());
     std::printf("parse time:  %.4f ms\n", r.parseMs);
     return 0;

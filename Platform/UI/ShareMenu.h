@@ -1,0 +1,18 @@
+#pragma once
+// The menu a share button opens: a view like any other, built from the
+// `ui::` elements, with one row for each thing the item allows (copy; open a
+// link; show a file; draft an e-mail). ViewHost only places it over the
+// window and closes it.
+
+#include <functional>
+
+#include "Platform/UI/DesktopServices.h"
+#include "Platform/UI/Element.h"
+
+namespace orvane::platform::ui {
+
+/// The menu for `item`; each row does its action through `desktop`, then
+/// calls `close`.
+Element shareMenu(const ShareItem& item, DesktopServices& desktop, std::function<void()> close);
+
+}  // namespace orvane::platform::ui

@@ -1,0 +1,57 @@
+#pragma once
+// trailwick3d's plan commands for scripts and tests:
+//   --plan FILE --report [--json]   the plan's figures; exit 0 when every
+//                                   check passes, 3 with warnings, 1 on a
+//                                   file it cannot use, 2 on bad usage
+//   --report [--json]               the same for the default plan
+//   --new-plan FILE [--profile ID]  writes the default plan (or an empty
+//                                   one on another profile)
+//   --plan FILE                     (with the window) the store starts from
+//                                   the plan's water and bank
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Core/Settings.h"
+#include "Trailwick3D/BuildSheet/BuildSheetInputs.h"
+#include "Trailwick3D/Plan/PlanResources.h"
+#include "Trailwick3D/TrailwickStore.h"
+
+namespace trailwick::plan {
+
+class PlanCommand {
+ public:
+    static constexpr int kChecksFailed = 3;
+
+    /// Takes `argv[i]` (and its value) when it is one of the plan's; false
+    /// otherwise. A missing value is set in `error`.
+    bool takeArgument(int argc, char** argv, int& i, std::string& error);
+    /// What is wrong with the combination of arguments, or empty.
+    std::string commandLineProblem() const;
+
+    /// Whether the command runs instead of the window (a report or a new plan).
+    bool runsAlone() const { return report_ || !newPlan_.empty(); }
+    bool opensPlan() const { return !planFile_.empty(); }
+
+    /// Runs the report or writes the new plan; returns the exit code.
+    int run(const BuildSheetInputs& inputs, const PlanResources& resources) const;
+    /// Sets the store's water and battery from the plan file, as a person's
+    /// edit would; says on stderr what was clamped or why it could not.
+    /// Returns 0, or 1 when the plan cannot be used.
+    int openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs, const PlanResources& resources) const;
+
+    static std::string usage();
+
+ private:
+    int report(const BuildSheetInputs& inputs, const PlanResources& resources) const;
+    int writeNewPlan(const PlanResources& resources) const;
+
+    std::filesystem::path planFile_;
+    std::filesystem::path newPlan_;
+    std::string profile_;
+    bool report_ = false;
+    bool json_ = false;
+};
+
+}  // namespace trailwick::plan
