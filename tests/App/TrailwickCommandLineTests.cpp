@@ -126,7 +126,7 @@ TEST(TrailwickCommandLine, EachCommandLineEndsAsItShould) {
         {"a size below the window's minimum", "--screenshot shot.png --size 16x16", 2, Output::empty,
          "--size needs WxH from 960x680 to 8192x8192 points, not '16x16'"},
         {"a size without its value", "--screenshot shot.png --size", 2, Output::empty, "--size needs a value"},
-        {"a screenshot that is not a PNG", "--screenshot x.jpg", 2, Output::empty, "ending in .png (or '-'), not 'x.jpg'"},
+        {"a screenshot that is not a PNG", "--screenshot x.jpg", 2, Output::empty, "ending in .png \\(or '-'\\), not 'x.jpg'"},
         {"an option's value after =", "--headless --frames=5", 0, Output::printed, ""},
         {"a flag given a value", "--headless=yes", 2, Output::empty, "--headless takes no value"},
         {"an unknown option", "--fast", 2, Output::empty, "unknown option '--fast'"},
