@@ -13,7 +13,7 @@
 // the interface's scale of pixels per point either way.
 //
 // Index
-// - [SECTION] Keys and typed text
+// - [SECTION] Clicks, keys and typed text
 // - [SECTION] Event times
 // - [SECTION] The window (events, sizes, clipboard, capture)
 // - [SECTION] Opening: context, icon, scale
@@ -51,7 +51,7 @@ constexpr unsigned kGlUnsignedByte = 0x1401;
 constexpr unsigned kGlVersion = 0x1F02;
 
 // -----------------------------------------------------------------------------
-// [SECTION] Keys and typed text
+// [SECTION] Clicks, keys and typed text
 // -----------------------------------------------------------------------------
 
 // The desktop's usual double-click: a second press of the same button
