@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -349,6 +351,55 @@ class TrailwickWindow : public ::testing::TestWithParam<double> {
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<AppUnderTest> app_;
     unsigned long windowId_ = 0;
+};
+
+
+/// The root view with the control pill in a view host of the window's size,
+/// laid out as the real window lays it out (same fonts and metrics): where a
+/// test finds the things it points at.
+class OffscreenRootView {
+public:
+    OffscreenRootView() {
+        services_.graph = &graph_;
+        services_.makeVoiceDirector = [this](orvane::OrvaneAppID app, orvane::VoiceAppDomain domain) {
+            return std::make_unique<orvane::OrvaneOfflineVoiceDirector>(
+                app, domain, orvane::platform::makeNullSpeechSynthesizer(), graph_);
+        };
+        root_.installControlPill(services_);
+        host_.emplace([this](ui::BuildContext& ctx) { return root_.body(ctx); }, metrics_, queue_, [] { return 0.0; },
+                      desktop_);
+        host_->setSize({kWindowWidth, kWindowHeight});
+        settle();
+    }
+
+    ui::ViewHost& host() { return *host_; }
+    /// Lays the view out again until the fonts it asked for are in the atlas.
+    void settle() {
+        host_->update();
+        while (fonts_.rebuildIfNeeded()) {
+            host_->invalidate();
+            host_->update();
+        }
+    }
+
+private:
+    static bool imguiContext() {
+        if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
+        return true;
+    }
+
+    bool context_ = imguiContext();
+    orvane::testing::ScopedSettingsEnvironment environment_;  // the pill records its visit here
+    orvane::OrvanePortfolioGraph graph_{std::nullopt, orvane::platform::currentStores(),
+                                        orvane::platform::Settings::current().makerPrefix};
+    ui::ImGuiFontCache fonts_;
+    ui::ImGuiTextMetrics metrics_{fonts_};
+    ui::RecordingDesktop desktop_;
+    orvane::platform::MainQueue queue_;
+    trailwick::TrailwickStore store_;
+    trailwick::TrailwickRootView root_{store_};
+    orvane::OrvaneNextControlPill::Services services_;
+    std::optional<ui::ViewHost> host_;
 };
 
 }  // namespace trailwick_window

@@ -55,34 +55,9 @@ struct PillLayout {
 using Prepare = std::function<void(ui::ViewHost&, const std::function<void()>& settle)>;
 
 PillLayout pillLayout(std::optional<Sheet> open = std::nullopt, const Prepare& prepare = {}) {
-    if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
-    orvane::testing::ScopedSettingsEnvironment environment;  // the pill records its visit here
-    orvane::OrvanePortfolioGraph graph(std::nullopt, orvane::platform::currentStores(),
-                                       orvane::platform::Settings::current().makerPrefix);
-    ui::ImGuiFontCache fonts;
-    ui::ImGuiTextMetrics metrics(fonts);
-    ui::RecordingDesktop desktop;
-    orvane::platform::MainQueue queue;
-    trailwick::TrailwickStore store;
-    trailwick::TrailwickRootView root(store);
-    orvane::OrvaneNextControlPill::Services services;
-    services.graph = &graph;
-    services.makeVoiceDirector = [&graph](orvane::OrvaneAppID app, orvane::VoiceAppDomain domain) {
-        return std::make_unique<orvane::OrvaneOfflineVoiceDirector>(
-            app, domain, orvane::platform::makeNullSpeechSynthesizer(), graph);
-    };
-    root.installControlPill(services);
-    ui::ViewHost host([&root](ui::BuildContext& ctx) { return root.body(ctx); }, metrics, queue, [] { return 0.0; },
-                      desktop);
-    host.setSize({kWindowWidth, kWindowHeight});
-    auto settle = [&] {
-        host.update();
-        while (fonts.rebuildIfNeeded()) {
-            host.invalidate();
-            host.update();
-        }
-    };
-    settle();
+    OffscreenRootView view;
+    ui::ViewHost& host = view.host();
+    auto settle = [&view] { view.settle(); };
     PillLayout out;
     const ui::Element* target = nullptr;
     for (Sheet s : orvane::allCases<Sheet>()) {
