@@ -135,10 +135,15 @@ Element OrvaneBlueprintShareSheet::body(ui::BuildContext& ctx, const ui::SheetCo
     sections.push_back(roomSection());
     sections.push_back(importSection(ctx, sheet));
     if (statusBanner_) {
+        // Both answer the user's import: each is brought into sight as it appears.
         std::vector<Element> lines;
-        lines.push_back(ui::text(*statusBanner_).withFont(Font::caption().semibold()).foregroundColor(Color::cyan));
+        lines.push_back(ui::text(*statusBanner_)
+                            .withFont(Font::caption().semibold())
+                            .foregroundColor(Color::cyan)
+                            .revealedWhenShown());
         if (importHint_) {
-            lines.push_back(ui::text(*importHint_).withFont(Font::caption()).foregroundColor(Color::secondary));
+            lines.push_back(
+                ui::text(*importHint_).withFont(Font::caption()).foregroundColor(Color::secondary).revealedWhenShown());
         }
         sections.push_back(ui::section("", std::move(lines)));
     }
