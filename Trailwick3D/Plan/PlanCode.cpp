@@ -1,5 +1,7 @@
 #include "Trailwick3D/Plan/PlanCode.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "Platform/Base64/Base64.h"
@@ -130,6 +132,7 @@ std::optional<BuildPlan> decode(std::string_view text, const PartsCatalog& catal
         }
         code = *inLink;
     }
+    if (code.empty()) return refuse(problem, Refusal::notAPlanCode, "the plan code is empty");
     if (!code.starts_with(kPrefix)) {
         if (code.starts_with(kBlueprintPrefix) || code.starts_with("orvane-3d://")) {
             return refuse(problem, Refusal::notAPlanCode, "this is a blueprint code, not a plan code");
