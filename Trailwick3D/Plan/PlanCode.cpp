@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "Platform/Base64/Base64.h"
 #include "Platform/Crypto/Crypto.h"
 #include "Platform/Deflate/Deflate.h"
@@ -110,16 +112,15 @@ std::optional<Encoded> encode(const BuildPlan& plan, const PartsCatalog& catalog
 bool looksLikeCode(std::string_view text) {
     // A blueprint code or another link is one too: decoding says what it is.
     text = trimmed(text);
-    return text.starts_with("TW3P") || text.starts_with(kBlueprintPrefix) ||
-           text.find("://") != std::string_view::npos;
+    return text.starts_with("TW3P") || text.starts_with(kBlueprintPrefix) || text.find("://") != std::string_view::npos;
 }
 
 std::optional<BuildPlan> decode(std::string_view text, const PartsCatalog& catalog, Problem& problem) {
     // [size] Nothing is looked at past the limit.
     if (text.size() > kMaxTextCharacters) {
-        return refuse(problem, Refusal::tooLarge,
-                      fmt::format("the plan code is too large: {} characters, at most {}", text.size(),
-                                  kMaxTextCharacters));
+        return refuse(
+            problem, Refusal::tooLarge,
+            fmt::format("the plan code is too large: {} characters, at most {}", text.size(), kMaxTextCharacters));
     }
     std::string_view code = trimmed(text);
     if (code.starts_with(kAppLinkScheme)) {
@@ -130,6 +131,7 @@ std::optional<BuildPlan> decode(std::string_view text, const PartsCatalog& catal
         }
         code = *inLink;
     }
+    if (code.empty()) return refuse(problem, Refusal::notAPlanCode, "the plan code is empty");
     if (!code.starts_with(kPrefix)) {
         if (code.starts_with(kBlueprintPrefix) || code.starts_with("orvane-3d://")) {
             return refuse(problem, Refusal::notAPlanCode, "this is a blueprint code, not a plan code");
@@ -174,8 +176,7 @@ std::optional<BuildPlan> decode(std::string_view text, const PartsCatalog& catal
     while (digits < rest.size() && isDigit(rest[digits])) {
         if (digits >= 7) {  // more digits than any allowed length has
             return refuse(problem, Refusal::tooLarge,
-                          fmt::format("the plan code is too large: at most {} characters of body",
-                                      kMaxBodyCharacters));
+                          fmt::format("the plan code is too large: at most {} characters of body", kMaxBodyCharacters));
         }
         stated = stated * 10 + static_cast<std::size_t>(rest[digits] - '0');
         ++digits;
@@ -187,9 +188,9 @@ std::optional<BuildPlan> decode(std::string_view text, const PartsCatalog& catal
         return refuse(problem, Refusal::malformed, "the plan code's length is not a number followed by \"-\"");
     }
     if (stated > kMaxBodyCharacters) {
-        return refuse(problem, Refusal::tooLarge,
-                      fmt::format("the plan code is too large: it states {} characters, at most {}", stated,
-                                  kMaxBodyCharacters));
+        return refuse(
+            problem, Refusal::tooLarge,
+            fmt::format("the plan code is too large: it states {} characters, at most {}", stated, kMaxBodyCharacters));
     }
     const std::string_view body = rest.substr(digits + 1);
     if (body.size() < stated) {

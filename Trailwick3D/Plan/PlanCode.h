@@ -36,13 +36,13 @@ inline constexpr std::size_t kMaxTextCharacters = kMaxBodyCharacters + 256;
 inline constexpr std::size_t kMaxPlanBytes = 1 << 20;
 
 enum class Refusal {
-    notAPlanCode,  // no "TW3P1-" (or a blueprint code, or another link)
-    malformed,     // white space or a character outside the code's alphabet
-    cutShort,      // fewer characters than the code states
-    tooLarge,      // over the size limit, or more characters than it states
-    doesNotVerify, // the compressed plan is damaged or its hash differs
-    notAPlan,      // the JSON inside is not a plan file
-    unknownPart,   // a placed part names no part of the catalog or the plan
+    notAPlanCode,   // no "TW3P1-" (or a blueprint code, or another link)
+    malformed,      // white space or a character outside the code's alphabet
+    cutShort,       // fewer characters than the code states
+    tooLarge,       // over the size limit, or more characters than it states
+    doesNotVerify,  // the compressed plan is damaged or its hash differs
+    notAPlan,       // the JSON inside is not a plan file
+    unknownPart,    // a placed part names no part of the catalog or the plan
 };
 
 struct Problem {
@@ -71,6 +71,6 @@ std::optional<BuildPlan> decode(std::string_view text, const PartsCatalog& catal
 
 template <>
 struct orvane::RawEnumNames<trailwick::plan::PlanCode::Refusal> {
-    static constexpr std::array<std::string_view, 7> names{
-        "notAPlanCode", "malformed", "cutShort", "tooLarge", "doesNotVerify", "notAPlan", "unknownPart"};
+    static constexpr std::array<std::string_view, 7> names{"notAPlanCode",  "malformed", "cutShort",   "tooLarge",
+                                                           "doesNotVerify", "notAPlan",  "unknownPart"};
 };

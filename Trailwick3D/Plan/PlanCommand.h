@@ -51,7 +51,7 @@ class PlanCommand {
     int writeNewPlan(const PlanResources& resources) const;
     int printCode(const PlanResources& resources) const;
 
-    std::string planSource_;  // a file name, a plan code or a plan link
+    std::string planSource_;     // a file name, a plan code or a plan link
     bool sourceIsLink_ = false;  // given as a bare link, as a browser does
     bool twoSources_ = false;
     std::filesystem::path codeOf_;

@@ -2,6 +2,7 @@
 // reads must make a code again, and that code must read back to the same plan.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "Trailwick3D/Plan/PlanCode.h"
@@ -34,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string error;
     const auto encoded = code::encode(*plan, catalog(), error);
-    if (!encoded) std::abort();  // a plan read from a code fits in one
+    if (!encoded) {
+        // Written canonically a plan may outgrow the limits it was read within
+        // (short numbers written out); anything else is a fault.
+        if (error.find("at most") == std::string::npos) std::abort();
+        return 0;
+    }
     const auto again = code::decode(encoded->link, catalog(), problem);
     if (!again || !(*again == *plan)) std::abort();
     return 0;

@@ -156,6 +156,7 @@ TEST(PlanCode, DamagedCodesAreRefusedSayingWhich) {
          "cut short: " + std::to_string(body.size() - 10) + " of its " + std::to_string(body.size())},
         {"cut short in the header", good.substr(0, 14), Refusal::cutShort, "ends inside its header"},
         {"cut short in the prefix", "TW3", Refusal::cutShort, "ends inside its prefix"},
+        {"nothing but white space", " \n", Refusal::notAPlanCode, "the plan code is empty"},
         {"too long for its length", good + "AAAA", Refusal::tooLarge, "too long"},
         {"states a length over the limit", "TW3P1-0123456789ABCDEF-70000-AAAA", Refusal::tooLarge,
          "states 70000 characters, at most 65536"},
