@@ -25,6 +25,7 @@
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
+#include "Trailwick3D/BuildSheet/PlanSheetCommand.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
@@ -51,6 +52,7 @@ void usage(std::FILE* out) {
         out);
     std::fputs(trailwick::BuildSheetCommand::usage().c_str(), out);
     std::fputs(trailwick::plan::PlanCommand::usage().c_str(), out);
+    std::fputs(trailwick::PlanSheetCommand::usage().c_str(), out);
 }
 
 // The build sheet's inputs from the settings file, for the plan's ratings,
@@ -405,10 +407,12 @@ int main(int argc, char** argv) {
     double scale = 0;
     trailwick::BuildSheetCommand buildSheet;
     trailwick::plan::PlanCommand planCommand;
+    trailwick::PlanSheetCommand planSheet;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string sheetError;
-        if (buildSheet.takeArgument(argc, argv, i, sheetError) || planCommand.takeArgument(argc, argv, i, sheetError)) {
+        if (buildSheet.takeArgument(argc, argv, i, sheetError) || planCommand.takeArgument(argc, argv, i, sheetError) ||
+            planSheet.takeArgument(argc, argv, i, sheetError)) {
             if (sheetError.empty()) continue;
             std::fprintf(stderr, "trailwick3d: %s\n", sheetError.c_str());
             return 2;
@@ -459,10 +463,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    for (const std::string& problem : {buildSheet.commandLineProblem(), planCommand.commandLineProblem()}) {
+    for (const std::string& problem : {buildSheet.commandLineProblem(), planCommand.commandLineProblem(),
+                                       planSheet.commandLineProblem(planCommand)}) {
         if (problem.empty()) continue;
         std::fprintf(stderr, "trailwick3d: %s\n", problem.c_str());
         return 2;
+    }
+    // With a plan, the sheet is the plan's; the store is not needed.
+    if (planSheet.requested(buildSheet, planCommand)) {
+        return planSheet.run(buildSheet, planCommand, sheetInputsFromSettings(),
+                             trailwick::plan::PlanResources::standard());
     }
     if (planCommand.runsAlone()) {
         return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());

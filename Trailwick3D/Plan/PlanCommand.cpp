@@ -86,6 +86,11 @@ std::string PlanCommand::commandLineProblem() const {
     return {};
 }
 
+std::optional<BuildPlan> PlanCommand::openNamedPlan(const BuildSheetInputs& inputs,
+                                                    const PlanResources& resources) const {
+    return openPlan(planFile_, inputs, resources);
+}
+
 int PlanCommand::run(const BuildSheetInputs& inputs, const PlanResources& resources) const {
     return newPlan_.empty() ? report(inputs, resources) : writeNewPlan(resources);
 }

@@ -10,11 +10,13 @@
 //                                   the plan's water and bank
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/Core/Settings.h"
 #include "Trailwick3D/BuildSheet/BuildSheetInputs.h"
+#include "Trailwick3D/Plan/BuildPlan.h"
 #include "Trailwick3D/Plan/PlanResources.h"
 #include "Trailwick3D/TrailwickStore.h"
 
@@ -33,6 +35,9 @@ class PlanCommand {
     /// Whether the command runs instead of the window (a report or a new plan).
     bool runsAlone() const { return report_ || !newPlan_.empty(); }
     bool opensPlan() const { return !planFile_.empty(); }
+    /// The plan --plan names, with the sheet's figures applied; says on
+    /// stderr why not.
+    std::optional<BuildPlan> openNamedPlan(const BuildSheetInputs& inputs, const PlanResources& resources) const;
 
     /// Runs the report or writes the new plan; returns the exit code.
     int run(const BuildSheetInputs& inputs, const PlanResources& resources) const;
