@@ -20,7 +20,12 @@ std::string textCell(std::string_view outside) {
 
 std::string row(std::initializer_list<std::string> cells) {
     std::string line;
-    for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + cell;
+    bool first = true;
+    for (const std::string& cell : cells) {
+        if (!first) line += ',';
+        line += cell;
+        first = false;
+    }
     return line + "\r\n";
 }
 
