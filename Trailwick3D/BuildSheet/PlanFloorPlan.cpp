@@ -165,13 +165,16 @@ void drawFloorPlan(cairo_t* cr, const ChartArea& area, const BuildPlan& plan, co
             cairo_set_dash(cr, nullptr, 0, 0);
             // Its number and name where they fit at a readable size, else its
             // number (the key and the parts table name it).
-            const double size = std::clamp(h * 0.45, 4.0, 7.5);
+            const double size = std::clamp(onRoof ? 6.5 : h * 0.45, 4.0, 7.5);
             const std::string number = std::to_string(&p - plan.parts.data() + 1);
             std::string label = number + " " + escapedControls(p.spec.name);
             pen.font(size).colour(kInk);
             if (pen.width(label) * 4.5 / size > w - 3) label = number;
-            pen.write(l.pageX(p.positionM.x), l.pageY(p.positionM.y) + size * 0.35, label, Align::centre,
-                      std::max(w - 3, 6.0));
+            // A roof part's name along its top edge, clear of the names of
+            // the parts beneath it.
+            const double baseline =
+                onRoof ? l.pageY(b.max.y) + size + 1.5 : l.pageY(p.positionM.y) + size * 0.35;
+            pen.write(l.pageX(p.positionM.x), baseline, label, Align::centre, std::max(w - 3, 6.0));
         }
     }
 
