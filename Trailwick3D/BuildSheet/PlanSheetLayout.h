@@ -54,6 +54,7 @@ void partsPage(Pen& pen, const PlanSheetContent& content, const PlanPage& page);
 void loadsPage(Pen& pen, const PlanSheetContent& content);
 bool energyPage(Pen& pen, const PlanSheetContent& content, std::string& error);
 void checksPage(Pen& pen, const PlanSheetContent& content, const PlanPage& page);
+void wiringPage(Pen& pen, const PlanSheetContent& content, const PlanPage& page);
 void materialsPage(Pen& pen, const PlanSheetContent& content, const PlanPage& page);
 
 /// The placement and wiring checks' lines, worst first.

@@ -23,6 +23,9 @@ namespace {
 constexpr std::size_t kPartRowsPerPage = 54;
 constexpr std::size_t kCheckRowsPerPage = 52;
 constexpr std::size_t kMaterialRowsPerPage = 52;
+// The first wiring page gives the diagram half the page.
+constexpr std::size_t kFirstCircuitRows = 24;
+constexpr std::size_t kCircuitRowsPerPage = 52;
 
 void addRowPages(std::vector<PlanPage>& pages, PlanPageKind kind, std::size_t rows, std::size_t perPage) {
     std::size_t first = 0;
@@ -45,6 +48,13 @@ std::vector<PlanPage> planSheetPages(const PlanSheetContent& content) {
     pages.push_back({PlanPageKind::loads, 0, 0});
     pages.push_back({PlanPageKind::energy, 0, 0});
     addRowPages(pages, PlanPageKind::checks, checkLines(content).size(), kCheckRowsPerPage);
+    const std::size_t circuits = content.figures.wiring.circuits.size();
+    pages.push_back({PlanPageKind::wiring, 0, std::min(circuits, kFirstCircuitRows)});
+    if (circuits > kFirstCircuitRows) {
+        const std::size_t before = pages.size();
+        addRowPages(pages, PlanPageKind::wiring, circuits - kFirstCircuitRows, kCircuitRowsPerPage);
+        for (std::size_t i = before; i < pages.size(); ++i) pages[i].firstRow += kFirstCircuitRows;
+    }
     addRowPages(pages, PlanPageKind::materials, billOfMaterials(content.plan).rows.size(), kMaterialRowsPerPage);
     return pages;
 }
@@ -154,7 +164,8 @@ bool drawPlanSheetPage(cairo_t* cr, const std::vector<PlanPage>& pages, std::siz
     static constexpr const char* subtitles[] = {
         "The floor plan: every part where it sits",    "The parts: masses, positions and axle shares",
         "Loads by moments, over a trip",                "The energy budget, by season",
-        "Placement and wiring checks",                  "Bill of materials"};
+        "Placement and wiring checks",                  "Wiring: the circuits and how they connect",
+        "Bill of materials"};
     header(pen, content, subtitles[static_cast<int>(p.kind)]);
     bool drawn = true;
     switch (p.kind) {
@@ -172,6 +183,9 @@ bool drawPlanSheetPage(cairo_t* cr, const std::vector<PlanPage>& pages, std::siz
             break;
         case PlanPageKind::checks:
             checksPage(pen, content, p);
+            break;
+        case PlanPageKind::wiring:
+            wiringPage(pen, content, p);
             break;
         case PlanPageKind::materials:
             materialsPage(pen, content, p);

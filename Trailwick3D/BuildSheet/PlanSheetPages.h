@@ -3,7 +3,8 @@
 // with Cairo from one figure pass of the plan. Page 1 is the floor plan, then
 // the parts table (over as many pages as it needs), the loads by moments with
 // the trip scenarios and the warnings, the energy budget with its chart, the
-// placement and wiring checks, and the bill of materials.
+// placement and wiring checks, the wiring (a one-line diagram and the
+// circuits), and the bill of materials.
 
 #include <cairo.h>
 
@@ -23,7 +24,7 @@ struct PlanSheetContent {
     std::string madeAt;    // "2026-12-16 14:05 UTC"
 };
 
-enum class PlanPageKind { floorPlan, parts, loads, energy, checks, materials };
+enum class PlanPageKind { floorPlan, parts, loads, energy, checks, wiring, materials };
 
 /// One page: what it shows and, for a table that runs over pages, which rows.
 struct PlanPage {

@@ -194,8 +194,8 @@ TEST_F(PlanSheet, TheReaderFindsEveryPartTheAxleLoadsTheWorstCaseAndTheDaysTheRe
     ASSERT_EQ(info.exitCode, 0);
     EXPECT_NE(info.out.find("Title:           Trailwick 3D build plan"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info.out;
-    // Floor plan, parts, loads, energy, checks, materials: one page each for a plan this size.
-    EXPECT_NE(info.out.find("Pages:           6"), std::string::npos) << info.out;
+    // Floor plan, parts, loads, energy, checks, wiring, materials: one page each for a plan this size.
+    EXPECT_NE(info.out.find("Pages:           7"), std::string::npos) << info.out;
 
     const ProgramRun text = shell("pdftotext -layout " + quoted(pdf) + " -");
     ASSERT_EQ(text.exitCode, 0);
@@ -346,4 +346,29 @@ TEST_F(PlanSheet, BadCombinationsAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(trailwick3d(c.args).exitCode, c.exitCode) << c.name << ": " << stderrText();
         EXPECT_FALSE(std::filesystem::exists(csv)) << c.name;
     }
+}
+
+TEST_F(PlanSheet, TheWiringPageGivesEachCircuitAndTheMainFuseTheReportGives) {
+    // The default plan: a bank, a fuse box, panels on a controller.
+    const auto file = home_.path() / "default.plan.json";
+    ASSERT_EQ(trailwick3d("--new-plan " + quoted(file)).exitCode, 0) << stderrText();
+    const ProgramRun report = trailwick3d("--plan " + quoted(file) + " --report --json");
+    const nlohmann::json json = nlohmann::json::parse(report.out);
+    const auto pdf = home_.path() / "default.pdf";
+    ASSERT_EQ(trailwick3d("--build-sheet " + quoted(pdf) + " --plan " + quoted(file)).exitCode, 0) << stderrText();
+    const ProgramRun text = shell("pdftotext -layout " + quoted(pdf) + " -");
+    const std::string& t = text.out;
+    const auto& wiring = json["wiring"];
+    ASSERT_GT(wiring["circuits"].size(), 3u);
+    EXPECT_NE(t.find(fmt::format("main fuse {:g} A", wiring["mainFuseA"].get<double>())), std::string::npos);
+    for (const auto& c : wiring["circuits"]) {
+        if (c["kind"] == "mainFeeder") continue;
+        // Its branch in the diagram: fuse, wire and length.
+        const std::string branch = fmt::format("{:g} A \u00B7 {} \u00B7 {:.1f} m", c["fuseA"].get<double>(),
+                                               c["size"].get<std::string>(), c["lengthM"].get<double>());
+        EXPECT_NE(t.find(branch), std::string::npos) << branch;
+    }
+    EXPECT_NE(t.find(fmt::format("{} runs, {:.2f} kg of copper", wiring["circuits"].size(),
+                                 wiring["copperKg"].get<double>())),
+              std::string::npos);
 }
