@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kPartRowsPerPage = 54;
 constexpr std::size_t kCheckRowsPerPage = 52;
 constexpr std::size_t kMaterialRowsPerPage = 52;
+constexpr std::size_t kKeyParts = 40;
 // The first wiring page gives the diagram half the page.
 constexpr std::size_t kFirstCircuitRows = 24;
 constexpr std::size_t kCircuitRowsPerPage = 52;
@@ -98,6 +99,12 @@ void floorPlanPage(Pen& pen, const PlanSheetContent& content) {
                              : fmt::format("{} warnings: see the loads and the checks pages.",
                                            fig.warnings.size() + fig.wiring.warnings.size()),
          fig.allChecksPass() ? kGreen : kRed, 9);
+    // A key for as many parts as the page has room for; the parts table
+    // numbers them all.
+    if (content.plan.parts.size() > kKeyParts) {
+        note(pen, y + 8, "The parts table, from page 2, names each part by its number.", kMuted, 8.5);
+        return;
+    }
     std::string key;
     for (std::size_t i = 0; i < content.plan.parts.size(); ++i) {
         key += fmt::format("{}{} {}", i == 0 ? "" : "  \u00B7  ", i + 1,
