@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,45 +16,26 @@
 #include <optional>
 #include <string>
 
-#include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Settings.h"
 #include "Platform/Files/OutputFile.h"
+#include "Platform/Math/SimdTypes.h"
 #include "Platform/Text/PrintableText.h"
 #include "Platform/UI/ImGui/ImGuiSdl2Layer.h"
 #include "Platform/UI/Render/SceneViewHost.h"
 #include "Platform/Window/Sdl2DesktopServices.h"
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
-#include "Trailwick3D/BuildSheet/PlanSheetCommand.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
+#include "Trailwick3D/TrailwickCommandLine.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
+#include "Trailwick3D/TrailwickStartLink.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 namespace {
 
 constexpr float kFrameStep = 1.0f / 60.0f;
-
-void usage(std::FILE* out) {
-    std::fputs(
-        "usage: trailwick3d [--headless | --screenshot FILE] [--sheet NAME] [--size WxH] [--scale S] [--frames N]\n"
-        "                   [LINK]\n"
-        "  (no mode)          open the window with the van scene\n"
-        "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
-        "  --screenshot FILE  render N frames of the window (offscreen without a display) and save a PNG\n"
-        "                     ('-': to standard output)\n"
-        "  --sheet NAME       open the control pill's sheet NAME at start: voice, reel, share, hub or pass\n"
-        "  --size WxH         window size in points (default 1280x820; at least 960x680)\n"
-        "  --scale S          interface scale in pixels per point, 0.5 to 4 (default: the uiScale setting,\n"
-        "                     else the desktop's GDK_SCALE, Xft.dpi or display density)\n"
-        "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
-        "  LINK               a share link to import at start (orvane-3d://blueprint?code=...)\n",
-        out);
-    std::fputs(trailwick::BuildSheetCommand::usage().c_str(), out);
-    std::fputs(trailwick::plan::PlanCommand::usage().c_str(), out);
-    std::fputs(trailwick::PlanSheetCommand::usage().c_str(), out);
-}
 
 // The build sheet's inputs from the settings file, for the plan's ratings,
 // seasons and water use; problems with them are the sheet's to report.
@@ -86,54 +68,8 @@ void printFigures(const trailwick::TrailwickStore& store) {
 }
 
 // -----------------------------------------------------------------------------
-// Deep links
-// -----------------------------------------------------------------------------
-
-// Imports a share link given on the command line: a blueprint link whose code
-// verifies is applied to the store; anything else is reported and the app
-// opens as usual. A portal link only opens the app.
-bool importLinkAtStart(trailwick::TrailwickStore& store, const std::string& link) {
-    if (link.rfind("trailwick3d://", 0) == 0) return true;  // portal link: just open
-    if (link.rfind("orvane-3d://blueprint?", 0) == 0) {
-        // The codec verifies the hash; anything that does not verify is refused whole.
-        if (auto blueprint = orvane::OrvaneUGCShareCodec::decode(link)) {
-            store.applyBlueprint(*blueprint);
-            return true;
-        }
-        // The link came from a browser or a message: shown, never obeyed by the terminal.
-        std::fprintf(stderr, "trailwick3d: cannot import '%s': the share code does not verify; opening without it\n",
-                     orvane::platform::printableText(link).c_str());
-        return false;
-    }
-    std::fprintf(stderr, "trailwick3d: '%s' is not a share link; opening without it\n",
-                 orvane::platform::printableText(link).c_str());
-    return false;
-}
-
-// -----------------------------------------------------------------------------
 // The window
 // -----------------------------------------------------------------------------
-
-struct WindowOptions {
-    std::string screenshotPath;  // empty: interactive
-    std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;  // presented at start
-    int frames = 60;
-    int width = 1280, height = 820;
-    double scale = 0;  // pixels per point; 0: the uiScale setting, else the desktop's
-};
-
-bool parseSize(const char* text, int& width, int& height) {
-    char* end = nullptr;
-    const long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X')) return false;
-    const char* rest = end + 1;
-    const long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0') return false;
-    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -200,15 +136,6 @@ private:
     orvane::platform::ui::SceneViewHost host_;
 };
 
-std::string sheetNames() {
-    std::string names;
-    for (auto sheet : orvane::allCases<orvane::OrvaneNextControlPill::Sheet>()) {
-        if (!names.empty()) names += ", ";
-        names += orvane::rawValue(sheet);
-    }
-    return names;
-}
-
 // Opens a sheet the way a person does: by pressing its button on the pill.
 bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextControlPill::Sheet sheet) {
     const std::string_view label = orvane::OrvaneNextControlPill::accessibilityLabel(sheet);
@@ -227,6 +154,10 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 // moving. A session driven from outside (the window tests, the benchmarks)
 // follows the app by it.
 class ChangeTrace {
+    static orvane::Float3 eye(const orvane::platform::OrbitCameraControl& c) {
+        return orvane::Float3((*c.cameraTransform())[3]);
+    }
+
 public:
     ChangeTrace(const trailwick::TrailwickStore& store, const VanSceneHost& van)
         : store_(store), van_(van), enabled_(orvane::platform::Settings::current().verbose) {}
@@ -243,8 +174,9 @@ public:
         if (!enabled_) return;
         const auto& c = van_.camera();
         const std::string camera =
-            c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m",
-                                       c.pitchDeg(), c.yawDeg(), c.distance())
+            c.isActive() ? fmt::format("trailwick3d: camera pitch {:.2f} deg, yaw {:.2f} deg, distance {:.3f} m, "
+                                       "eye {:.3f} {:.3f} {:.3f}",
+                                       c.pitchDeg(), c.yawDeg(), c.distance(), eye(c).x, eye(c).y, eye(c).z)
                          : std::string("trailwick3d: camera scene");
         if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
         if (van_.sceneAtRest() != atRest_) {
@@ -267,10 +199,12 @@ private:
     std::string build_, camera_;
 };
 
-int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
+int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickCommandLine& options,
+              const std::string& notice) {
     namespace platform = orvane::platform;
     namespace ui = orvane::platform::ui;
-    const bool capturing = !options.screenshotPath.empty();
+    const bool capturing = options.mode == trailwick::TrailwickCommandLine::Mode::screenshot;
+    const int frames = std::max(options.frames.value_or(60), 1);
 
     platform::WindowConfig config;
     config.title = "Trailwick 3D";
@@ -298,6 +232,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene);
     root.installControlPill();
+    root.startNotice = notice;
     ChangeTrace trace(store, van);
     auto& queue = platform::MainQueue::main();
     ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
@@ -333,6 +268,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
                     if (e.control && e.keyName == "q") return 0;  // Ctrl+Q quits, as on every desktop
                     [[fallthrough]];
                 case Kind::keyUp:
+                    layer.key(e.kind == Kind::keyDown);
                     if (!layer.wantsTextInput()) layer.host().key(keyPressOf(e));
                     break;
                 case Kind::pointerDown:
@@ -377,7 +313,7 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
             return 1;
         }
         trace.note();
-        if (capturing && frame + 1 >= options.frames) {
+        if (capturing && frame + 1 >= frames) {
             if (!platform::writePng(window->capture(), options.screenshotPath, error,
                                     platform::Dash::isStandardOutput)) {
                 std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
@@ -394,80 +330,35 @@ int runWindow(trailwick::TrailwickStore& store, const WindowOptions& options) {
     }
 }
 
+// Says what was asked on standard output; a write that failed (a full disk,
+// a closed stream) is a failure: a script reading it would get nothing.
+int finishOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "trailwick3d: cannot write standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 180;
-    bool framesGiven = false;
-    bool headless = false;
-    std::string screenshotPath;
-    std::optional<orvane::OrvaneNextControlPill::Sheet> sheet;
-    std::string link;
-    int width = 1280, height = 820;
-    double scale = 0;
+    using Mode = trailwick::TrailwickCommandLine::Mode;
     trailwick::BuildSheetCommand buildSheet;
     trailwick::plan::PlanCommand planCommand;
     trailwick::PlanSheetCommand planSheet;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        std::string sheetError;
-        if (buildSheet.takeArgument(argc, argv, i, sheetError) || planCommand.takeArgument(argc, argv, i, sheetError) ||
-            planSheet.takeArgument(argc, argv, i, sheetError)) {
-            if (sheetError.empty()) continue;
-            std::fprintf(stderr, "trailwick3d: %s\n", sheetError.c_str());
-            return 2;
-        }
-        if (arg == "--headless") {
-            headless = true;
-        } else if (arg == "--screenshot" && i + 1 < argc) {
-            screenshotPath = argv[++i];
-        } else if (arg == "--sheet" && i + 1 < argc) {
-            const std::string name = argv[++i];
-            sheet = orvane::fromRaw<orvane::OrvaneNextControlPill::Sheet>(name);
-            if (!sheet) {
-                std::fprintf(stderr, "trailwick3d: unknown sheet '%s'; the sheets are %s\n",
-                             orvane::platform::printableText(name).c_str(), sheetNames().c_str());
-                return 2;
-            }
-        } else if (arg == "--size" && i + 1 < argc) {
-            if (!parseSize(argv[++i], width, height)) {
-                std::fprintf(stderr, "trailwick3d: --size needs WxH, each from 16 to 8192 points\n");
-                return 2;
-            }
-        } else if (arg == "--scale" && i + 1 < argc) {
-            char* end = nullptr;
-            scale = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(scale >= orvane::platform::Settings::kMinimumUiScale &&
-                                   scale <= orvane::platform::Settings::kMaximumUiScale)) {
-                std::fprintf(stderr, "trailwick3d: --scale needs a number from 0.5 to 4\n");
-                return 2;
-            }
-        } else if (arg.find("://") != std::string::npos && link.empty()) {
-            link = arg;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 0 || n > 10'000'000) {
-                std::fprintf(stderr, "trailwick3d: --frames needs a whole number from 0 to 10000000\n");
-                return 2;
-            }
-            frames = static_cast<int>(n);
-            framesGiven = true;
-        } else if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "trailwick3d: unknown argument '%s'\n", orvane::platform::printableText(arg).c_str());
-            usage(stderr);
-            return 2;
-        }
-    }
-
-    for (const std::string& problem : {buildSheet.commandLineProblem(), planCommand.commandLineProblem(),
-                                       planSheet.commandLineProblem(planCommand)}) {
-        if (problem.empty()) continue;
-        std::fprintf(stderr, "trailwick3d: %s\n", problem.c_str());
+    std::string error;
+    const auto line = trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error, &planSheet);
+    if (!line) {
+        std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
+        std::fputs("trailwick3d: see trailwick3d --help\n", stderr);
         return 2;
+    }
+    if (line->mode == Mode::help) {
+        std::fputs(trailwick::TrailwickCommandLine::usage().c_str(), stdout);
+        return finishOutput();
+    }
+    if (line->mode == Mode::version) {
+        std::fputs("trailwick3d " TRAILWICK_VERSION "\n", stdout);
+        return finishOutput();
     }
     // With a plan, the sheet is the plan's; the store is not needed.
     if (planSheet.requested(buildSheet, planCommand)) {
@@ -477,41 +368,48 @@ int main(int argc, char** argv) {
     if (planCommand.runsAlone()) {
         return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
     }
+    if (line->mode == Mode::window && !hasDisplay()) {
+        std::fputs("trailwick3d: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "--headless prints the build's figures, --screenshot FILE.png renders the window offscreen\n",
+                   stderr);
+        return 1;
+    }
 
     orvane::platform::Settings::current();  // says once what a damaged settings file holds
     trailwick::TrailwickStore store;
-    const bool linkApplied = link.empty() || importLinkAtStart(store, link);
+    trailwick::StartLinkResult link{true, {}};
+    if (!line->link.empty()) link = trailwick::applyStartLink(store, line->link);
+    if (!link.notice.empty()) std::fprintf(stderr, "trailwick3d: %s\n", link.notice.c_str());
     // A plan opened at start sets the water and bank as a person's edit would.
     if (planCommand.opensPlan() &&
         planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard()) != 0) {
         return 1;
     }
-    if (buildSheet.requested()) {
-        // A sheet of the default build in place of the shared one would mislead.
-        if (!linkApplied) {
+    // Figures or a sheet of the default build in place of the shared one would mislead.
+    const bool linkRefused = !line->link.empty() && !link.applied && !link.notice.empty();
+    if (line->mode == Mode::buildSheet) {
+        if (linkRefused) {
             std::fputs("trailwick3d: no build sheet written\n", stderr);
             return 1;
         }
         return buildSheet.run(store, orvane::platform::Settings::current());
     }
-    if (headless) {
-        for (int i = 0; i < frames; ++i) store.step(kFrameStep);
+    if (line->mode == Mode::headless) {
+        if (linkRefused) {
+            std::fputs("trailwick3d: no figures printed\n", stderr);
+            return 1;
+        }
+        for (int i = 0, n = line->frames.value_or(180); i < n; ++i) store.step(kFrameStep);
         printFigures(store);
-        return 0;
+        return finishOutput();
     }
     // A path that cannot take the picture is refused before the window opens.
-    if (!screenshotPath.empty()) {
-        if (auto why = orvane::platform::whyNotWritable(screenshotPath, orvane::platform::Dash::isStandardOutput)) {
-            std::fprintf(stderr, "trailwick3d: cannot write %s: %s\n", screenshotPath.c_str(), why->c_str());
+    if (!line->screenshotPath.empty()) {
+        if (auto why = orvane::platform::whyNotWritable(line->screenshotPath, orvane::platform::Dash::isStandardOutput)) {
+            std::fprintf(stderr, "trailwick3d: cannot write %s: %s\n",
+                         orvane::platform::printableText(line->screenshotPath).c_str(), why->c_str());
             return 1;
         }
     }
-    WindowOptions options;
-    options.screenshotPath = screenshotPath;
-    options.sheet = sheet;
-    if (framesGiven) options.frames = std::max(frames, 1);
-    options.width = width;
-    options.height = height;
-    options.scale = scale;
-    return runWindow(store, options);
+    return runWindow(store, *line, link.notice);
 }

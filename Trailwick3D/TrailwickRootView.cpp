@@ -53,7 +53,9 @@ Element TrailwickRootView::body(BuildContext& ctx) {
 
     Element overlay = ui::vstack(10, HorizontalAlignment::center,
                                  items(topBar(),
-                                       ui::hstack(8, VerticalAlignment::center,
+                                       // Top-aligned: a toast under the pill makes its column
+                                       // taller, and must not move the telemetry beside it.
+                                       ui::hstack(8, VerticalAlignment::top,
                                                   items(telemetryPill(), ui::spacer(), std::move(trailing))),
                                        ui::spacer(), bottomDock(ctx)))
                           .paddingEdges(ui::EdgeInsets::symmetric(14, 10));
@@ -86,7 +88,8 @@ Element TrailwickRootView::topBar() {
                          ui::text(store_.statusBanner())
                              .withFont(Font::caption2().semibold())
                              .foregroundColor(Color::orange)
-                             .oneLine()));
+                             .oneLine(),
+                         startNoticeLine()));
     Element badge = ui::label(offGridBadgeText(store_.offGridDays()), "sun.max.fill")
                         .withFont(Font::caption().bold().monospacedDigit())
                         .foregroundColor(Color::yellow)
@@ -97,6 +100,17 @@ Element TrailwickRootView::topBar() {
         .paddingEdges(ui::EdgeInsets::symmetric(14, 10))
         .backgroundFill(Fill::of(ui::Material::ultraThin), panel)
         .strokeOverlay(panel, Color::white.opacity(kPanelStrokeOpacity), kPanelStrokeWidth);
+}
+
+// Said in the window, not only on stderr, which a user who opened a link
+// from the desktop never sees.
+Element TrailwickRootView::startNoticeLine() {
+    if (startNotice.empty()) return ui::empty();
+    Element line = ui::label(startNotice, "exclamationmark.triangle.fill")
+                       .withFont(Font::caption().semibold())
+                       .foregroundColor(Color::yellow)
+                       .oneLine();
+    return ui::button(std::move(line), [this] { startNotice.clear(); }, ui::ButtonStyle::plain);
 }
 
 Element TrailwickRootView::telemetryPill() {

@@ -45,11 +45,16 @@ public:
     /// without waiting).
     std::function<double()> wallClock;
 
+    /// A notice for the user from the start (a link that could not be
+    /// applied), shown under the status banner until it is pressed.
+    std::string startNotice;
+
     static constexpr float kMinimumWidth = 960;
     static constexpr float kMinimumHeight = 680;
 
 private:
     Element topBar();
+    Element startNoticeLine();
     Element telemetryPill();
     Element bottomDock(BuildContext& ctx);
     Element pillBtn(std::string title, std::string icon, bool active, std::function<void()> action);

@@ -21,11 +21,14 @@ float localRadius(const Geometry& geometry) {
     return 1.0f;
 }
 
-void visit(const NodeHandle& node, const Float4x4& parentWorld, FrameGather& out, std::vector<Float4>& spheres) {
+// `objects` counts the root's children, each one object with all below it;
+// only the root's visit passes it.
+void visit(const NodeHandle& node, const Float4x4& parentWorld, std::size_t object, FrameGather& out,
+           std::vector<Float4>& spheres, std::size_t* objects = nullptr) {
     if (node == nullptr || node->isHidden) return;
     const Float4x4 world = parentWorld * node->localTransform();
     if (node->geometry) {
-        out.items.push_back({node->geometry, node->geometry->firstMaterial(), world});
+        out.items.push_back({node->geometry, node->geometry->firstMaterial(), world, object});
         const float scale = std::max({glm::length(Float3(world[0])), glm::length(Float3(world[1])),
                                       glm::length(Float3(world[2]))});
         spheres.emplace_back(Float3(world[3]), localRadius(*node->geometry) * scale);
@@ -36,7 +39,9 @@ void visit(const NodeHandle& node, const Float4x4& parentWorld, FrameGather& out
         if (glm::length(forward) > 1e-6f) light.worldDirection = glm::normalize(forward);
         out.lights.push_back(light);
     }
-    for (const NodeHandle& child : node->childNodes()) visit(child, world, out, spheres);
+    for (const NodeHandle& child : node->childNodes()) {
+        visit(child, world, objects ? ++*objects : object, out, spheres);
+    }
 }
 
 }  // namespace
@@ -44,7 +49,8 @@ void visit(const NodeHandle& node, const Float4x4& parentWorld, FrameGather& out
 FrameGather gatherScene(const Scene& scene) {
     FrameGather out;
     std::vector<Float4> spheres;
-    visit(scene.rootNode(), Float4x4(1), out, spheres);
+    std::size_t objects = 0;
+    visit(scene.rootNode(), Float4x4(1), 0, out, spheres, &objects);
     if (!spheres.empty()) {
         Float3 lo(spheres[0]), hi(spheres[0]);
         for (const Float4& s : spheres) {

@@ -4,6 +4,7 @@
 // and the camera. Keeping this step free of GL makes it testable without a
 // context and keeps the draw code away from the node tree.
 
+#include <cstddef>
 #include <vector>
 
 #include "Platform/Math/SimdTypes.h"
@@ -16,6 +17,9 @@ struct DrawItem {
     /// Null draws with the default (white, blinn) material.
     MaterialHandle material;
     Float4x4 worldTransform{1};
+    /// Which child of the scene's root the item is drawn under: the parts
+    /// of one object (a van's panels) share it.
+    std::size_t object = 0;
 };
 
 struct GatheredLight {

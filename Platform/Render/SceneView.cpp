@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "Platform/Render/SceneRenderer.h"
 
@@ -132,6 +133,7 @@ void SceneView::updateCameraLimits() {
     limits.maxDistance = std::max(std::min(homeDistance * kFarthestZoomOut, camera.camera.zFar - gather.boundsRadius),
                                   limits.minDistance);
     float floor = std::numeric_limits<float>::infinity();
+    std::map<std::size_t, OrbitLimits::Box> objectBoxes;
     for (const DrawItem& item : gather.items) {
         if (!item.geometry) continue;
         const LocalBox& local = bounds_.of(item.geometry);
@@ -146,6 +148,18 @@ void SceneView::updateCameraLimits() {
             box.upper = glm::max(box.upper, world);
         }
         floor = std::min(floor, box.lower.y);
+        // An object made of parts (a van's shell of panels) is kept out of
+        // whole: between its parts the eye would be inside it.
+        auto [whole, added] = objectBoxes.try_emplace(item.object, box);
+        if (!added) {
+            whole->second.lower = glm::min(whole->second.lower, box.lower);
+            whole->second.upper = glm::max(whole->second.upper, box.upper);
+        }
+        box.lower -= clearance;
+        box.upper += clearance;
+        limits.keepOut.push_back(box);
+    }
+    for (auto& [object, box] : objectBoxes) {
         box.lower -= clearance;
         box.upper += clearance;
         limits.keepOut.push_back(box);

@@ -63,7 +63,7 @@ std::optional<std::string> CloudStoreWorker::read(const std::string& key) {
     if (auto bytes = pending_.find(key)) return bytes;
     askForLocked(key);
     // Within the wait limit the look is waited for; the worker cannot wait for itself.
-    if (!onWorker()) changed_.wait_until(lock, waitUntil_, [&] { return !fetchingLocked(key); });
+    if (mayWait()) changed_.wait_until(lock, waitUntil_, [&] { return !fetchingLocked(key); });
     if (auto bytes = pending_.find(key)) return bytes;
     if (auto it = known_.find(key); it != known_.end()) return it->second;
     answeredUnknown_.insert(key);
@@ -76,7 +76,7 @@ StoreReading CloudStoreWorker::inspect(const std::string& key) {
     Lock lock(mutex_);
     inspections_.push_back(inspection);
     changed_.notify_all();
-    if (!onWorker()) changed_.wait_until(lock, waitUntil_, [&] { return inspection->result.has_value(); });
+    if (mayWait()) changed_.wait_until(lock, waitUntil_, [&] { return inspection->result.has_value(); });
     if (inspection->result) return *inspection->result;
     std::erase(inspections_, inspection);
     return {StoreReading::State::unreachable, {}, description_ + ": no answer within " + waitLimitText()};
@@ -89,7 +89,7 @@ bool CloudStoreWorker::write(const std::string& key, std::string_view bytes) {
     const std::uint64_t ticket = ++writesQueued_;
     changed_.notify_all();
     // Without time to wait the write counts as taken: the worker delivers it.
-    if (onWorker() || Clock::now() >= waitUntil_) return true;
+    if (!mayWait()) return true;
     changed_.wait_until(lock, waitUntil_, [&] { return writesTried_ >= ticket; });
     return writesTried_ >= ticket && backendUnsent_ == 0;
 }
@@ -104,13 +104,19 @@ void CloudStoreWorker::synchronize() {
     synchronizeAsked_ = true;
     const std::uint64_t ticket = ++synchronizationsAsked_;
     changed_.notify_all();
-    if (onWorker()) return;
-    changed_.wait_until(lock, waitUntil_, [&] { return synchronizationsDone_ >= ticket; });
+    if (mayWait()) changed_.wait_until(lock, waitUntil_, [&] { return synchronizationsDone_ >= ticket; });
 }
 
 StoreSubscription CloudStoreWorker::subscribe(StoreChangeHandler handler) {
     StoreSubscription subscription = handlers_->add(std::move(handler));
     Lock lock(mutex_);
+    // News found before anyone listened (a record loads, then subscribes)
+    // is told to the first to listen.
+    for (const auto& key : untold_) {
+        if (std::find(toTell_.begin(), toTell_.end(), key) == toTell_.end()) toTell_.push_back(key);
+    }
+    untold_.clear();
+    changed_.notify_all();
     if (!subscribeAsked_) {
         // Subscribing may wait too (the embedded file's first look).
         subscribeAsked_ = true;
@@ -128,6 +134,13 @@ CloudStoreWorker::Delivery CloudStoreWorker::waitUntilDelivered() {
 
 // --- the worker --------------------------------------------------------------------------
 
+bool CloudStoreWorker::mayWait() const {
+    // Past the limit not even a moment: a wait, however short, lets the
+    // worker answer in between, and the window must not see the cloud's
+    // answer sooner than through a change notice.
+    return !onWorker() && Clock::now() < waitUntil_;
+}
+
 bool CloudStoreWorker::deliveredOrTriedLocked() const {
     return pending_.empty() && delivering_ == 0 && !synchronizeAsked_ && !synchronizing_;
 }
@@ -143,7 +156,7 @@ void CloudStoreWorker::askForLocked(const std::string& key) {
 
 bool CloudStoreWorker::hasWorkLocked(Clock::time_point now) const {
     return !pending_.empty() || synchronizeAsked_ || (backendUnsent_ > 0 && now >= retryAt_) ||
-           !inspections_.empty() || !toFetch_.empty() || toSubscribe_;
+           !inspections_.empty() || !toFetch_.empty() || toSubscribe_ || !toTell_.empty();
 }
 
 void CloudStoreWorker::run(std::stop_token stop) {
@@ -167,6 +180,12 @@ void CloudStoreWorker::run(std::stop_token stop) {
             synchronizeBackend(lock);
         } else if (toSubscribe_) {
             subscribeToBackend(lock);
+        } else if (!toTell_.empty()) {
+            std::vector<std::string> keys(toTell_.begin(), toTell_.end());
+            toTell_.clear();
+            lock.unlock();
+            handlers_->dispatch(keys);
+            lock.lock();
         } else if (!inspections_.empty()) {
             inspectNext(lock);
         } else {
@@ -259,6 +278,10 @@ void CloudStoreWorker::fetchNext(Lock& lock) {
     known_[key] = bytes;
     answeredUnknown_.erase(key);
     if (!news) return;
+    if (handlers_->count() == 0) {
+        untold_.insert(key);
+        return;
+    }
     lock.unlock();
     handlers_->dispatch({key});
     lock.lock();

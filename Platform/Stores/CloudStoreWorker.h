@@ -96,6 +96,7 @@ private:
     void run(std::stop_token stop);
     bool hasWorkLocked(std::chrono::steady_clock::time_point now) const;
     bool deliveredOrTriedLocked() const;
+    bool mayWait() const;
     bool fetchingLocked(const std::string& key) const;
     void askForLocked(const std::string& key);
     void deliver(Lock& lock);
@@ -116,6 +117,8 @@ private:
     UnsentWrites pending_;                                     // written, not yet handed to the backend
     std::map<std::string, std::optional<std::string>> known_;  // the cloud's content as last seen
     std::set<std::string> answeredUnknown_;                    // read before anything was known of them
+    std::set<std::string> untold_;                             // news found while nobody listened
+    std::deque<std::string> toTell_;                           // news for the first to listen
     std::deque<std::string> toFetch_;
     std::optional<std::string> fetching_;
     std::deque<std::shared_ptr<Inspection>> inspections_;

@@ -1,6 +1,7 @@
 #include "Platform/Stores/SqliteFile.h"
 
 #include <chrono>
+#include <thread>
 #include <optional>
 #include <sqlite3.h>
 #include <system_error>
@@ -128,9 +129,18 @@ bool SqliteFile::openOnce() {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         // WAL lets other processes read while one writes; NORMAL sync keeps every
-        // committed transaction across a crash of the process.
-        rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, schema_.c_str(), nullptr, nullptr, nullptr);
+        // committed transaction across a crash of the process. Switching the
+        // journal mode does not wait through the busy handler: while other
+        // processes open the same new file it answers "locked" at once, so it
+        // is tried again for as long as the busy timeout would have waited.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (;;) {
+            rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db_, schema_.c_str(), nullptr, nullptr, nullptr);
+            const int primary = rc & 0xFF;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= giveUp) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     if (rc == SQLITE_OK) return true;
     lastFailure_ = "cannot open " + path_.string() + ": " + sqlite3_errstr(rc);

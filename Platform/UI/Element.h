@@ -198,6 +198,7 @@ struct Element {
     std::optional<int> lineLimit;
     std::optional<HorizontalAlignment> multilineAlignment;  // how wrapped lines sit in a text
     bool disabled = false;
+    bool revealWhenShown = false;  // scrolled into sight in its list when it appears or changes
     std::optional<Animation> transition;  // opacity transition when inserted/removed
     std::vector<SheetDeclaration> sheets;
     std::function<KeyResult(const KeyPress&)> keyHandler;
@@ -246,6 +247,12 @@ struct Element {
     Element&& foregroundColor(Color c);
     Element&& withTint(Color c);
     Element&& oneLine() { return withLineLimit(1); }
+    /// When this element appears, or its text changes, the list it is in
+    /// scrolls so that it is in sight (a message answering the user).
+    Element&& revealedWhenShown() {
+        revealWhenShown = true;
+        return std::move(*this);
+    }
     /// A text at least as wide as `widestText` in its font, so that it can
     /// change without moving what follows it (a slider's value label).
     Element&& reservingWidthOf(std::string widestText);

@@ -21,8 +21,9 @@ constexpr int kMaxPassesPerUpdate = 4;  // change callbacks may invalidate again
 
 Rect sheetFrame(Size window, SheetDetent detent) {
     const float width = std::min(std::max(window.width - 80, 320.0f), 640.0f);
-    const float height = detent == SheetDetent::large ? std::max(window.height - 60, 200.0f)
-                                                      : std::max(window.height * 0.55f, std::min(400.0f, window.height - 40));
+    const float height = detent == SheetDetent::large
+                             ? std::max(window.height - 60, 200.0f)
+                             : std::max(window.height * 0.55f, std::min(400.0f, window.height - 40));
     return {(window.width - width) * 0.5f, (window.height - height) * 0.5f, width, height};
 }
 
@@ -67,6 +68,7 @@ void ViewHost::evaluate() {
     ++evaluations_;
     context_.beginEvaluation();
     std::optional<SheetDeclaration> presented;
+    bool newPresentation = false;
     Element sheetContent;
     Element built = withObservationTracking(
         observation_,
@@ -80,10 +82,11 @@ void ViewHost::evaluate() {
             });
             if (presented) {
                 if (presented->key != sheetKey_) {
+                    newPresentation = true;
                     sheetKey_ = presented->key;
                     const auto& d = presented->detents;
                     sheetDetent_ = std::find(d.begin(), d.end(), SheetDetent::medium) != d.end() ? SheetDetent::medium
-                                                                                                : SheetDetent::large;
+                                                                                                 : SheetDetent::large;
                 }
                 auto scope = context_.scope("sheet:" + presented->key);
                 SheetContext sc{[set = presented->isPresented.set] { set(false); }, sheetDetent_};
@@ -97,6 +100,9 @@ void ViewHost::evaluate() {
     prefersDark_ = root_.prefersDarkScheme;
     layout_.layout(root_, {0, 0, size_.width, size_.height});
 
+    // Where a sheet was scrolled belongs to that one presentation: the next
+    // sheet, or the same one opened again, starts at its top.
+    if (newPresentation || (!presented && !sheetKey_.empty())) forgetSheetScrolling();
     sheetPresented_ = presented.has_value();
     if (presented) {
         sheetDetents_ = presented->detents;
@@ -106,6 +112,7 @@ void ViewHost::evaluate() {
         sheet_.background = Background{Fill::of(Color::rgb8(30, 30, 34)), Shape::roundedRectangle(16)};
         sheet_.children.push_back(std::move(sheetContent));
         layoutSheet();
+        if (revealShown(sheet_)) layoutSheet();
     } else {
         presentedSheet_.reset();
         sheetKey_.clear();
@@ -114,6 +121,45 @@ void ViewHost::evaluate() {
     if (shareMenu_) buildShareMenu();
     trackTransitions();
     context_.endEvaluation();
+}
+
+void ViewHost::forgetSheetScrolling() {
+    // Lists are known by their place in their layer, so one sheet's list may
+    // carry the id of another's: keep only the root layer's offsets.
+    std::unordered_map<std::uint64_t, float> kept;
+    forEachElement(root_, [&](const Element& e) {
+        if (e.kind != ElementKind::list) return;
+        if (const auto it = scrollOffsets_.find(e.id); it != scrollOffsets_.end()) kept.insert(*it);
+    });
+    scrollOffsets_ = std::move(kept);
+}
+
+bool ViewHost::revealShown(const Element& layer) {
+    struct Move {
+        std::uint64_t list;
+        float offset;
+    };
+    std::vector<Move> moves;
+    std::unordered_set<std::uint64_t> shown;
+    forEachElement(layer, [&](const Element& list) {
+        if (list.kind != ElementKind::list) return;
+        forEachElement(list, [&](const Element& e) {
+            if (!e.revealWhenShown) return;
+            const std::uint64_t key = e.id ^ (std::hash<std::string>{}(e.text) * 0x9E3779B97F4A7C15ull);
+            shown.insert(key);
+            if (revealed_.count(key)) return;
+            const float pad = LayoutMetrics::listPadding;
+            const float below = e.frame.maxY() + pad - list.frame.maxY(), above = list.frame.y + pad - e.frame.y;
+            const float delta = below > 0 ? below : above > 0 ? -above : 0;
+            if (delta == 0) return;
+            const float now = scrollOffsets_.count(list.id) ? scrollOffsets_[list.id] : 0;
+            moves.push_back(
+                {list.id, std::clamp(now + delta, 0.0f, std::max(list.contentExtent - list.frame.height, 0.0f))});
+        });
+    });
+    revealed_ = std::move(shown);
+    for (const Move& m : moves) scrollOffsets_[m.list] = m.offset;
+    return !moves.empty();
 }
 
 void ViewHost::layoutSheet() { layout_.layout(sheet_, sheetFrame(size_, sheetDetent_)); }
@@ -185,7 +231,8 @@ void ViewHost::press(const Element& e) {
             }
             break;
         }
-        default: return;
+        default:
+            return;
     }
     dirty_ = true;
 }
@@ -257,9 +304,9 @@ bool ViewHost::hitsInterface(Point p) const {
     bool hit = false;
     forEachElement(root_, [&](const Element& e) {
         if (hit || !e.frame.contains(p)) return;
-        const bool panel = (e.background && (e.background->fill.kind == Fill::Kind::material ||
-                                             e.background->fill.color.a > 0.01f)) ||
-                           e.stroke.has_value();
+        const bool panel =
+            (e.background && (e.background->fill.kind == Fill::Kind::material || e.background->fill.color.a > 0.01f)) ||
+            e.stroke.has_value();
         const bool control = e.kind == ElementKind::button || e.kind == ElementKind::slider ||
                              e.kind == ElementKind::textField || e.kind == ElementKind::link ||
                              e.kind == ElementKind::shareButton || e.kind == ElementKind::list;
@@ -302,9 +349,7 @@ float ViewHost::transitionOpacity(const Element& e) const {
     return e.transition->progress(now() - it->second);
 }
 
-float ViewHost::fadingOpacity(const FadingElement& f) const {
-    return 1.0f - f.animation.progress(now() - f.removedAt);
-}
+float ViewHost::fadingOpacity(const FadingElement& f) const { return 1.0f - f.animation.progress(now() - f.removedAt); }
 
 bool ViewHost::isAnimating() const {
     const double t = now();

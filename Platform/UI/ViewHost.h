@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/Core/MainQueue.h"
@@ -91,6 +92,10 @@ public:
 private:
     void evaluate();
     void layoutSheet();
+    void forgetSheetScrolling();
+    /// Scrolls each list of `layer` to what has newly appeared in it marked
+    /// revealWhenShown; whether any moved (the layer is then laid out again).
+    bool revealShown(const Element& layer);
     void trackTransitions();
     void buildShareMenu();
 
@@ -125,6 +130,8 @@ private:
     std::unordered_map<std::uint64_t, std::pair<Element, Animation>> transitioning_;
     std::vector<FadingElement> fading_;
     std::unordered_map<std::uint64_t, float> scrollOffsets_;
+    // What revealShown saw at the last evaluation (id and text).
+    std::unordered_set<std::uint64_t> revealed_;
     // Last, so it is cancelled before anything its handler could touch goes.
     ObservationHandle observation_;
 };

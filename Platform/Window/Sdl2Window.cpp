@@ -11,6 +11,12 @@
 // which are pixels on X11 and points times the compositor's own factor on
 // a scaling Wayland; `unitsPerPoint_` converts, so that the framebuffer has
 // the interface's scale of pixels per point either way.
+//
+// Index
+// - [SECTION] Clicks, keys and typed text
+// - [SECTION] Event times
+// - [SECTION] The window (events, sizes, clipboard, capture)
+// - [SECTION] Opening: context, icon, scale
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -43,6 +49,10 @@ using GetStringFn = const unsigned char* (*)(unsigned);
 constexpr unsigned kGlRgba = 0x1908;
 constexpr unsigned kGlUnsignedByte = 0x1401;
 constexpr unsigned kGlVersion = 0x1F02;
+
+// -----------------------------------------------------------------------------
+// [SECTION] Clicks, keys and typed text
+// -----------------------------------------------------------------------------
 
 // The desktop's usual double-click: a second press of the same button
 // within half a second and a few points of the first.
@@ -98,6 +108,10 @@ std::string typedText(const XKeyEvent& key) {
 }
 #endif
 
+// -----------------------------------------------------------------------------
+// [SECTION] Event times
+// -----------------------------------------------------------------------------
+
 // Maps event timestamps onto the wall clock. Display-server times (ms,
 // wrapping at 2^32) keep their exact differences from one anchor; the
 // anchor moves only if the server's clock jumps.
@@ -123,6 +137,10 @@ class EventClock {
     std::uint32_t anchorMs_ = 0;
     double anchorWall_ = 0;
 };
+
+// -----------------------------------------------------------------------------
+// [SECTION] The window (events, sizes, clipboard, capture)
+// -----------------------------------------------------------------------------
 
 class Sdl2Window final : public Window {
  public:
@@ -390,6 +408,10 @@ class Sdl2Window final : public Window {
     std::unordered_map<int, std::string> typed_;  // scancode → text of its last press
     WindowEvent lastPress_;
 };
+
+// -----------------------------------------------------------------------------
+// [SECTION] Opening: context, icon, scale
+// -----------------------------------------------------------------------------
 
 void setIcon(SDL_Window* window, const std::string& path) {
     if (path.empty()) return;

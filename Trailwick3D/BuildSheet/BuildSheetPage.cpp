@@ -77,10 +77,8 @@ Rgb statusColour(MarginStatus status) {
 
 std::string wholeAh(double ah) { return fmt::format("{}Ah", static_cast<long long>(std::trunc(ah))); }
 
-std::string daysText(const DailyEnergyModel& model) {
-    return model.outlastsHorizon() ? fmt::format("{}+ days", van::kHorizonDays)
-                                   : fmt::format("{:.1f} days", model.days());
-}
+// As the window's off-grid badge says it, the cap included ("14.0").
+std::string daysText(const DailyEnergyModel& model) { return fmt::format("{:.1f} days", model.days()); }
 
 // ============================================================================
 // [SECTION] Shared parts
@@ -338,10 +336,8 @@ double modelLines(Pen& pen, const BuildSheetFacts& facts, double y) {
     return y + 16;
 }
 
-// As the table says it: "14+" where the count stops.
-std::string barLabel(const DailyEnergyModel& model) {
-    return model.outlastsHorizon() ? fmt::format("{}+", van::kHorizonDays) : fmt::format("{:.1f}", model.days());
-}
+// As the table and the window's badge say it, the cap included.
+std::string barLabel(const DailyEnergyModel& model) { return fmt::format("{:.1f}", model.days()); }
 
 bool whatIfChart(Pen& pen, const BuildSheetContent& content, double y, double height, std::string& error) {
     const EnergyWhatIfs w = content.inputs.whatIfs();
@@ -448,10 +444,8 @@ bool pageTwo(Pen& pen, const BuildSheetContent& content, std::string& error) {
     if (!whatIfChart(pen, content, barsY, barsHeight, error)) return false;
     const double afterTable = whatIfTable(pen, content, barsY + barsHeight + 14);
     pen.font(7.5).colour(kMuted).write(kMargin, afterTable + 11,
-                                       fmt::format("Days as the app counts them ({0} at most, shown as {0}+), with "
-                                                   "the season's sun-hours and the chemistry's usable share of the "
-                                                   "bank.",
-                                                   van::kHorizonDays),
+                                       "Days as the app counts them (14.0 at most), with the season's "
+                                       "sun-hours and the chemistry's usable share of the bank.",
                                        Align::left, kContentWidth);
     pen.write(kMargin, afterTable + 21,
               fmt::format("Where the roof covers the day's draw the app still takes {} kWh a day from the battery, so "

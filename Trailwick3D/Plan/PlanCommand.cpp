@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Trailwick3D/Plan/DefaultPlan.h"
+#include "Trailwick3D/Plan/PlanCode.h"
 #include "Trailwick3D/Plan/PlanFigurePass.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 #include "Trailwick3D/Plan/PlanRatings.h"
@@ -23,12 +24,13 @@ PartsCatalog loadCatalog(const PlanResources& resources) {
     return catalog;
 }
 
-/// The plan named on the command line, or the default plan.
-std::optional<BuildPlan> openPlan(const std::filesystem::path& file, const BuildSheetInputs& inputs,
+/// The plan named on the command line (a file, a code or a link), or the
+/// default plan.
+std::optional<BuildPlan> openPlan(const std::string& source, const BuildSheetInputs& inputs,
                                   const PlanResources& resources) {
     const PartsCatalog catalog = loadCatalog(resources);
     std::optional<BuildPlan> plan;
-    if (file.empty()) {
+    if (source.empty()) {
         std::string error;
         const auto profile = resources.loadProfile(kDefaultProfileId, error);
         if (!profile) {
@@ -37,9 +39,13 @@ std::optional<BuildPlan> openPlan(const std::filesystem::path& file, const Build
         }
         plan = makeDefaultPlan(*profile, catalog, error);
         if (!plan) say(error);
+    } else if (PlanCode::looksLikeCode(source)) {
+        PlanCode::Problem problem;
+        plan = PlanCode::decode(source, catalog, problem);
+        if (!plan) say(problem.message);
     } else {
         JsonProblem problem;
-        plan = PlanFile::load(file, catalog, problem);
+        plan = PlanFile::load(source, catalog, problem);
         if (!plan) say(problem.text());
     }
     if (plan) applySheetInputs(*plan, inputs);
@@ -58,7 +64,21 @@ bool PlanCommand::takeArgument(int argc, char** argv, int& i, std::string& error
         }
         return true;
     };
-    if (arg == "--plan") return value(planFile_);
+    auto source = [&](std::string value, bool isLink) {
+        twoSources_ = twoSources_ || !planSource_.empty();
+        planSource_ = std::move(value);
+        sourceIsLink_ = isLink;
+        return true;
+    };
+    if (arg == "--plan") {
+        if (i + 1 >= argc) {
+            error = "--plan needs a file name, a plan code or a plan link";
+            return true;
+        }
+        return source(argv[++i], false);
+    }
+    if (arg.starts_with(PlanCode::kLinkPrefix)) return source(arg, true);
+    if (arg == "--plan-code") return value(codeOf_);
     if (arg == "--new-plan") return value(newPlan_);
     if (arg == "--profile") {
         if (i + 1 >= argc) {
@@ -82,21 +102,25 @@ bool PlanCommand::takeArgument(int argc, char** argv, int& i, std::string& error
 std::string PlanCommand::commandLineProblem() const {
     if (json_ && !report_) return "--json goes with --report";
     if (!profile_.empty() && newPlan_.empty()) return "--profile goes with --new-plan";
-    if (!newPlan_.empty() && (report_ || !planFile_.empty())) return "--new-plan goes alone (with --profile)";
+    if (twoSources_) return "name one plan (--plan or a plan link)";
+    if (!newPlan_.empty() && (report_ || !planSource_.empty() || !codeOf_.empty()))
+        return "--new-plan goes alone (with --profile)";
+    if (!codeOf_.empty() && (report_ || !planSource_.empty())) return "--plan-code goes alone";
     return {};
 }
 
 std::optional<BuildPlan> PlanCommand::openNamedPlan(const BuildSheetInputs& inputs,
                                                     const PlanResources& resources) const {
-    return openPlan(planFile_, inputs, resources);
+    return openPlan(planSource_, inputs, resources);
 }
 
 int PlanCommand::run(const BuildSheetInputs& inputs, const PlanResources& resources) const {
+    if (!codeOf_.empty()) return printCode(resources);
     return newPlan_.empty() ? report(inputs, resources) : writeNewPlan(resources);
 }
 
 int PlanCommand::report(const BuildSheetInputs& inputs, const PlanResources& resources) const {
-    const auto plan = openPlan(planFile_, inputs, resources);
+    const auto plan = openPlan(planSource_, inputs, resources);
     if (!plan) return 1;
     std::string tablesError;
     const auto tables = resources.loadWireTables(tablesError);
@@ -157,16 +181,44 @@ int PlanCommand::writeNewPlan(const PlanResources& resources) const {
 
 int PlanCommand::openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs,
                              const PlanResources& resources) const {
-    const auto plan = openPlan(planFile_, inputs, resources);
-    if (!plan) return 1;
+    const auto plan = openPlan(planSource_, inputs, resources);
+    if (!plan) {
+        // A link comes from a browser or a message: the app opens without it.
+        if (sourceIsLink_) say("opening without the plan link");
+        return sourceIsLink_ ? 0 : 1;
+    }
     for (const auto& line : storeFollowsPlan(*plan, store)) say(line);
     return 0;
 }
 
+int PlanCommand::printCode(const PlanResources& resources) const {
+    const PartsCatalog catalog = loadCatalog(resources);
+    JsonProblem problem;
+    const auto plan = PlanFile::load(codeOf_, catalog, problem);
+    if (!plan) {
+        say(problem.text());
+        return 1;
+    }
+    std::string error;
+    const auto encoded = PlanCode::encode(*plan, catalog, error);
+    if (!encoded) {
+        say(codeOf_.string() + ": " + error);
+        return 1;
+    }
+    const std::string out = encoded->code + "\n" + encoded->link + "\n";
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+        say("cannot write the code to standard output");
+        return 1;
+    }
+    return 0;
+}
+
 std::string PlanCommand::usage() {
-    return "  --plan FILE        the build plan to open (with --report: report it)\n"
+    return "  --plan PLAN        the build plan to open (with --report: report it); a file, a plan code\n"
+           "                     (TW3P1-...) or a plan link (trailwick3d://plan?code=...)\n"
+           "  --plan-code FILE   print the plan file's code and its link\n"
            "  --report [--json]  print the plan's figures (the default plan without --plan); exit 0 when\n"
-           "                     every check passes, 3 with warnings, 1 on a file it cannot use\n"
+           "                     every check passes, 3 with warnings, 1 on a plan it cannot use\n"
            "  --new-plan FILE    write the default plan to FILE (--profile ID: an empty plan on that van)\n";
 }
 

@@ -2,12 +2,15 @@
 // trailwick3d's plan commands for scripts and tests:
 //   --plan FILE --report [--json]   the plan's figures; exit 0 when every
 //                                   check passes, 3 with warnings, 1 on a
-//                                   file it cannot use, 2 on bad usage
+//                                   file or code it cannot use, 2 on bad usage
+//   --plan-code FILE                prints the plan's code and its link
 //   --report [--json]               the same for the default plan
 //   --new-plan FILE [--profile ID]  writes the default plan (or an empty
 //                                   one on another profile)
 //   --plan FILE                     (with the window) the store starts from
 //                                   the plan's water and bank
+//   trailwick3d://plan?code=...     (a link) opens the plan it holds
+// Wherever a plan is named, a plan code or a plan link does as well as a file.
 
 #include <filesystem>
 #include <optional>
@@ -33,8 +36,8 @@ class PlanCommand {
     std::string commandLineProblem() const;
 
     /// Whether the command runs instead of the window (a report or a new plan).
-    bool runsAlone() const { return report_ || !newPlan_.empty(); }
-    bool opensPlan() const { return !planFile_.empty(); }
+    bool runsAlone() const { return report_ || !newPlan_.empty() || !codeOf_.empty(); }
+    bool opensPlan() const { return !planSource_.empty(); }
     /// The plan --plan names, with the sheet's figures applied; says on
     /// stderr why not.
     std::optional<BuildPlan> openNamedPlan(const BuildSheetInputs& inputs, const PlanResources& resources) const;
@@ -51,8 +54,12 @@ class PlanCommand {
  private:
     int report(const BuildSheetInputs& inputs, const PlanResources& resources) const;
     int writeNewPlan(const PlanResources& resources) const;
+    int printCode(const PlanResources& resources) const;
 
-    std::filesystem::path planFile_;
+    std::string planSource_;  // a file name, a plan code or a plan link
+    bool sourceIsLink_ = false;  // given as a bare link, as a browser does
+    bool twoSources_ = false;
+    std::filesystem::path codeOf_;
     std::filesystem::path newPlan_;
     std::string profile_;
     bool report_ = false;

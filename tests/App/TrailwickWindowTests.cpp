@@ -8,330 +8,22 @@
 // CTest label "realwindow": `ctest -L realwindow` runs these alone.
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <regex>
-#include <sstream>
-#include <string>
-#include <thread>
+#include <map>
 
-#include "Platform/Canvas/Canvas.h"
-#include "Platform/Core/MainQueue.h"
-#include "Platform/Ocr/TextRecognizer.h"
-#include "Platform/UI/ImGui/ImGuiFontCache.h"
-#include "Platform/UI/UITestHost.h"
-#include "Platform/UI/ViewHost.h"
-#include "Trailwick3D/TrailwickRootView.h"
-#include "Trailwick3D/TrailwickStore.h"
-#include "OrvaneNextKit/Ecosystem/Portfolio/OrvanePortfolioGraph.h"
-#include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
-#include "Platform/Core/Settings.h"
-#include "Platform/Speech/SpeechSynthesizer.h"
-#include "tests/App/RealWindowSession.h"
-#include "tests/Stores/Support/TempFolder.h"
+#include "Platform/Render/FrameGather.h"
+#include "Trailwick3D/TrailwickSceneView.h"
+#include "tests/App/TrailwickWindowFixture.h"
 
 namespace {
 
-using orvane::testing::AppUnderTest;
-using orvane::testing::ScreenImage;
-using orvane::testing::VirtualDisplay;
-namespace ui = orvane::platform::ui;
-
-constexpr int kWindowWidth = 960, kWindowHeight = 680;
-// On a busy machine the app may draw only a few frames a second; waits are
-// for events, these are only the point at which a test gives up.
-constexpr double kPatience = 90;
-
-// -----------------------------------------------------------------------------
-// What the app traces
-// -----------------------------------------------------------------------------
-
-struct BuildLine {
-    bool bedDown = false;
-    double water = 0;
-    double battery = 0;
-    bool cloudy = false;
-    std::string banner;
-};
-
-std::optional<BuildLine> parseBuild(const std::string& line) {
-    static const std::regex pattern(
-        R"re(trailwick3d: build bed (up|down), water ([0-9.]+) gal, battery ([0-9.]+) Ah, (clear sky|cloud deck), banner "(.*)")re");
-    std::smatch m;
-    if (!std::regex_search(line, m, pattern)) return std::nullopt;
-    return BuildLine{m[1] == "down", std::stod(m[2]), std::stod(m[3]), m[4] == "cloud deck", m[5]};
-}
-
-struct CameraLine {
-    bool scene = true;
-    double pitchDeg = 0, yawDeg = 0, distance = 0;
-};
-
-std::optional<CameraLine> parseCamera(const std::string& line) {
-    if (line.find("trailwick3d: camera scene") != std::string::npos) return CameraLine{};
-    static const std::regex pattern(
-        R"(trailwick3d: camera pitch (-?[0-9.]+) deg, yaw (-?[0-9.]+) deg, distance ([0-9.]+) m)");
-    std::smatch m;
-    if (!std::regex_search(line, m, pattern)) return std::nullopt;
-    return CameraLine{false, std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
-}
-
-auto isBuild = [](const std::string& line) { return parseBuild(line).has_value(); };
-auto isCamera = [](const std::string& line) { return parseCamera(line).has_value(); };
-
-// The banner the store composes for a build with `gallons` of water and the
-// other values at their start.
-std::string bannerFor(double gallons) {
-    trailwick::TrailwickStore store;
-    store.setWaterTankGallons(gallons);
-    store.refreshStatus();
-    return store.statusBanner();
-}
-
-// -----------------------------------------------------------------------------
-// Where the controls are
-// -----------------------------------------------------------------------------
-
-// The root view laid out at the window's size with the fonts the window
-// draws with, so these frames are the window's own.
-class WindowLayout {
-public:
-    WindowLayout() {
-        if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
-        ui::ImGuiFontCache fonts;
-        ui::ImGuiTextMetrics metrics(fonts);
-        ui::RecordingDesktop desktop;
-        orvane::platform::MainQueue queue;
-        trailwick::TrailwickStore store;
-        trailwick::TrailwickRootView root(store);
-        ui::ViewHost host([&root](ui::BuildContext& ctx) { return root.body(ctx); }, metrics, queue,
-                          [] { return 0.0; }, desktop);
-        host.setSize({kWindowWidth, kWindowHeight});
-        host.update();
-        while (fonts.rebuildIfNeeded()) {
-            host.invalidate();
-            host.update();
-        }
-        std::vector<const ui::Element*> inButtons;
-        ui::forEachElement(host.root(), [&](const ui::Element& e) {
-            if (e.kind == ui::ElementKind::slider) sliders_.push_back(e.frame);
-            if (e.kind != ui::ElementKind::button) return;
-            ui::forEachElement(e, [&](const ui::Element& inner) {
-                if (inner.kind != ui::ElementKind::text) return;
-                buttons_.emplace_back(inner.text, e.frame);
-                inButtons.push_back(&inner);
-            });
-        });
-        ui::forEachElement(host.root(), [&](const ui::Element& e) {
-            if (e.kind == ui::ElementKind::text &&
-                std::find(inButtons.begin(), inButtons.end(), &e) == inButtons.end()) {
-                texts_.emplace_back(e.text, e.frame);
-            }
-        });
-    }
-
-    ui::Rect button(const std::string& title) const {
-        for (const auto& [text, frame] : buttons_) {
-            if (text == title) return frame;
-        }
-        ADD_FAILURE() << "no button " << title;
-        return {};
-    }
-    /// Sliders in the order they are laid out: water, battery.
-    ui::Rect slider(std::size_t index) const { return index < sliders_.size() ? sliders_[index] : ui::Rect{}; }
-    /// A text outside the buttons, by what it shows at start.
-    ui::Rect text(const std::string& shown) const {
-        for (const auto& [text, frame] : texts_) {
-            if (text == shown) return frame;
-        }
-        ADD_FAILURE() << "no text " << shown;
-        return {};
-    }
-
-private:
-    std::vector<std::pair<std::string, ui::Rect>> buttons_;
-    std::vector<std::pair<std::string, ui::Rect>> texts_;
-    std::vector<ui::Rect> sliders_;
-};
-
-// What the window shows in `r` (window points), read by the text recogniser
-// from the screen enlarged four times.
-std::string readText(const ScreenImage& screen, ui::Point origin, ui::Rect r) {
-    constexpr int kScale = 4;
-    const int x0 = static_cast<int>(origin.x + r.x) - 4, y0 = static_cast<int>(origin.y + r.y) - 4;
-    const int w = static_cast<int>(r.width) + 8, h = static_cast<int>(r.height) + 8;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * kScale) * h * kScale * 4);
-    for (int y = 0; y < h * kScale; ++y) {
-        for (int x = 0; x < w * kScale; ++x) {
-            const auto p = screen.at(x0 + x / kScale, y0 + y / kScale);
-            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * w * kScale + x) * 4];
-            out[0] = static_cast<std::uint8_t>(p.r);
-            out[1] = static_cast<std::uint8_t>(p.g);
-            out[2] = static_cast<std::uint8_t>(p.b);
-            out[3] = 255;
-        }
-    }
-    const auto image = orvane::platform::CanvasImage::fromRGBA(rgba, w * kScale, h * kScale, false);
-    if (!image) return {};
-    orvane::platform::TextRecognitionOptions options;
-    options.minimumTextHeight = 0;
-    const auto result = orvane::platform::sharedTextRecognizer().recognize(*image, options);
-    std::string read;
-    for (const auto& line : result.lines) read += line.text + " ";
-    return read;
-}
-
-// The renderer's slider knob: its centre travels between the track's ends
-// inset by its radius.
-constexpr float kKnobRadius = 8.5f;
-
-std::string xy(float x, float y) { return std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)); }
-
-// -----------------------------------------------------------------------------
-// The fixture: a display, the app on it, its window
-// -----------------------------------------------------------------------------
-
-class TrailwickWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        display_ = std::make_unique<VirtualDisplay>(1600, 1000);
-        ASSERT_TRUE(display_->running()) << display_->error();
-        ASSERT_NO_FATAL_FAILURE(startApp());
-    }
-
-    void startApp() {
-        app_ = std::make_unique<AppUnderTest>(
-            *display_, std::vector<std::string>{"--size", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
-        ASSERT_TRUE(app_->started());
-        ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: window ready"), kPatience)) << trace();
-        std::istringstream found(display_->xdotoolOutput("search --sync --name '^Trailwick 3D$'"));
-        found >> windowId_;
-        ASSERT_NE(windowId_, 0u);
-    }
-
-    static std::function<bool(const std::string&)> contains(std::string text) {
-        return [text](const std::string& line) { return line.find(text) != std::string::npos; };
-    }
-
-    std::string trace() const {
-        std::string out;
-        if (app_) {
-            for (const auto& line : app_->lines()) out += line + "\n";
-        }
-        return out;
-    }
-
-    /// Runs xdotool commands; "%W" stands for the app's window.
-    void xdo(std::string commands) {
-        for (std::size_t at; (at = commands.find("%W")) != std::string::npos;) {
-            commands.replace(at, 2, std::to_string(windowId_));
-        }
-        EXPECT_EQ(display_->xdotool(commands), 0) << commands;
-    }
-    /// Moves the pointer to a point of the window.
-    std::string pointAt(ui::Point p) const { return "mousemove --window " + std::to_string(windowId_) + " " + xy(p.x, p.y); }
-
-    ui::Point windowOrigin() const {
-        std::istringstream shell(display_->xdotoolOutput("getwindowgeometry --shell " + std::to_string(windowId_)));
-        ui::Point origin;
-        for (std::string line; std::getline(shell, line);) {
-            if (line.rfind("X=", 0) == 0) origin.x = std::stof(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) origin.y = std::stof(line.substr(2));
-        }
-        return origin;
-    }
-
-    std::vector<BuildLine> buildLines(std::size_t from = 0) const {
-        std::vector<BuildLine> out;
-        const auto lines = app_->lines();
-        for (std::size_t i = from; i < lines.size(); ++i) {
-            if (auto b = parseBuild(lines[i])) out.push_back(*b);
-        }
-        return out;
-    }
-    std::vector<CameraLine> cameraLines(std::size_t from = 0) const {
-        std::vector<CameraLine> out;
-        const auto lines = app_->lines();
-        for (std::size_t i = from; i < lines.size(); ++i) {
-            if (auto c = parseCamera(lines[i])) out.push_back(*c);
-        }
-        return out;
-    }
-    BuildLine lastBuild() const {
-        const auto all = buildLines();
-        return all.empty() ? BuildLine{} : all.back();
-    }
-
-    /// Waits until the app has traced `count` build changes from line `from`
-    /// on that satisfy `changed` against the line before each.
-    bool waitForChanges(std::size_t from, std::size_t count,
-                        const std::function<bool(const BuildLine&, const BuildLine&)>& changed) {
-        const BuildLine before = lastBuildBefore(from);
-        auto counted = [&] {
-            BuildLine previous = before;
-            std::size_t n = 0;
-            for (const auto& b : buildLines(from)) {
-                if (changed(previous, b)) ++n;
-                previous = b;
-            }
-            return n;
-        };
-        return app_->waitForLine(
-                   [&](const std::string&) { return counted() >= count; }, kPatience, from)
-                   .has_value() ||
-               counted() >= count;
-    }
-    BuildLine lastBuildBefore(std::size_t index) const {
-        BuildLine last;
-        const auto lines = app_->lines();
-        for (std::size_t i = 0; i < index && i < lines.size(); ++i) {
-            if (auto b = parseBuild(lines[i])) last = *b;
-        }
-        return last;
-    }
-
-    /// The screen once the window has stopped changing (a few frames alike),
-    /// with the pointer parked outside the window.
-    ScreenImage settledScreen() {
-        xdo("mousemove 2 2");
-        const ui::Point o = windowOrigin();
-        ScreenImage last = display_->capture();
-        int alike = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
-        while (alike < 4 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ScreenImage now = display_->capture();
-            const double d = ScreenImage::meanDifference(last, now, static_cast<int>(o.x), static_cast<int>(o.y),
-                                                         kWindowWidth, kWindowHeight);
-            alike = d < 0.05 ? alike + 1 : 0;
-            last = std::move(now);
-        }
-        return last;
-    }
-    double windowDifference(const ScreenImage& a, const ScreenImage& b) const {
-        const ui::Point o = windowOrigin();
-        return ScreenImage::meanDifference(a, b, static_cast<int>(o.x), static_cast<int>(o.y), kWindowWidth,
-                                           kWindowHeight);
-    }
-
-    const WindowLayout& layout() {
-        static const WindowLayout shared;
-        return shared;
-    }
-
-    std::unique_ptr<VirtualDisplay> display_;
-    std::unique_ptr<AppUnderTest> app_;
-    unsigned long windowId_ = 0;
-};
+using namespace trailwick_window;
 
 // -----------------------------------------------------------------------------
 // Sliders
 // -----------------------------------------------------------------------------
 
-TEST_F(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
+TEST_P(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
     // Pressed at the track's left end, then dragged by hand to past its right
     // end: 4 px moves 50 ms apart, however slowly the app draws.
     const ui::Rect track = layout().slider(0);
@@ -339,12 +31,16 @@ TEST_F(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
     const float y = track.midY();
     const float start = track.x + kKnobRadius - 2, end = track.maxX() + 6;
     std::string drag = pointAt({start, y}) + " mousedown 1";
-    for (float x = start; x < end; x += 4) drag += " sleep 0.05 mousemove_relative 4 0";
+    for (float x = start; x < end; x += 4) drag += " sleep 0.05 " + moveBy(4, 0);
     drag += " sleep 0.05 mouseup 1";
     const std::size_t from = app_->lineCount();
     xdo(drag);
-    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto b = parseBuild(l); return b && b->water == 45; },
-                                  kPatience, from))
+    ASSERT_TRUE(app_->waitForLine(
+        [](const std::string& l) {
+            auto b = parseBuild(l);
+            return b && b->water == 45;
+        },
+        kPatience, from))
         << trace();
 
     // The press set 0; the drag then went through every gallon in turn, and
@@ -367,14 +63,14 @@ TEST_F(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
 
     // And the window shows it: the label reads 45, the banner the new mass.
     const ScreenImage shown = settledScreen();
-    const std::string label = readText(shown, windowOrigin(), layout().text("Water 36g"));
+    const std::string label = read(shown, layout().text("Water 36g"));
     EXPECT_NE(label.find("45"), std::string::npos) << "label read as \"" << label << "\"";
-    const std::string banner = readText(shown, windowOrigin(), layout().text(bannerFor(36)));
+    const std::string banner = read(shown, layout().text(bannerFor(36)));
     const std::string mass = std::regex_replace(bannerFor(45), std::regex(R"(.* (\d+) kg .*)"), "$1");
     EXPECT_NE(banner.find(mass + " kg"), std::string::npos) << "banner read as \"" << banner << "\"";
 }
 
-TEST_F(TrailwickWindow, TheKnobStaysUnderThePointerAsItsLabelGrows) {
+TEST_P(TrailwickWindow, TheKnobStaysUnderThePointerAsItsLabelGrows) {
     // From 9 to 10 gallons the label gains a digit; the track must not move,
     // or the knob would jump away from the pointer.
     const ui::Rect track = layout().slider(0);
@@ -384,18 +80,26 @@ TEST_F(TrailwickWindow, TheKnobStaysUnderThePointerAsItsLabelGrows) {
     };
     std::size_t from = app_->lineCount();
     xdo(pointAt({knobX(9), y}) + " click 1");
-    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto b = parseBuild(l); return b && b->water == 9; },
-                                  kPatience, from))
+    ASSERT_TRUE(app_->waitForLine(
+        [](const std::string& l) {
+            auto b = parseBuild(l);
+            return b && b->water == 9;
+        },
+        kPatience, from))
         << trace();
     // Grab the knob where it is drawn for 9 and drag it by 3 gallons' width.
     from = app_->lineCount();
     const float perGallon = (track.width - 2 * kKnobRadius) / 45;
     std::string drag = pointAt({knobX(9), y}) + " mousedown 1";
-    for (int i = 0; i < 6; ++i) drag += " sleep 0.05 mousemove_relative " + std::to_string(std::lround(perGallon / 2)) + " 0";
+    for (int i = 0; i < 6; ++i) drag += " sleep 0.05 " + moveBy(std::round(perGallon / 2), 0);
     drag += " sleep 0.05 mouseup 1";
     xdo(drag);
-    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto b = parseBuild(l); return b && b->water >= 11; },
-                                  kPatience, from))
+    ASSERT_TRUE(app_->waitForLine(
+        [](const std::string& l) {
+            auto b = parseBuild(l);
+            return b && b->water >= 11;
+        },
+        kPatience, from))
         << trace();
     const double reached = lastBuild().water;
     EXPECT_GE(reached, 11);
@@ -406,7 +110,7 @@ TEST_F(TrailwickWindow, TheKnobStaysUnderThePointerAsItsLabelGrows) {
 // Clicks and keys faster than the frames
 // -----------------------------------------------------------------------------
 
-TEST_F(TrailwickWindow, EveryClickCounts) {
+TEST_P(TrailwickWindow, EveryClickCounts) {
     const ui::Rect bed = layout().button("Murphy Bed");
     struct Row {
         const char* name;
@@ -417,10 +121,9 @@ TEST_F(TrailwickWindow, EveryClickCounts) {
         const std::size_t from = app_->lineCount();
         const bool before = lastBuild().bedDown;
         xdo(pointAt({bed.midX(), bed.midY()}) + " click --repeat " + std::to_string(row.clicks) + " --delay 100 1");
-        ASSERT_TRUE(waitForChanges(from, row.clicks, [](const BuildLine& a, const BuildLine& b) {
-            return a.bedDown != b.bedDown;
-        })) << row.name
-            << "\n"
+        ASSERT_TRUE(waitForChanges(from, row.clicks,
+                                   [](const BuildLine& a, const BuildLine& b) { return a.bedDown != b.bedDown; }))
+            << row.name << "\n"
             << trace();
         EXPECT_EQ(lastBuild().bedDown, before) << row.name;  // an even number of toggles
     }
@@ -439,37 +142,13 @@ struct VoiceSheetLayout {
 };
 
 VoiceSheetLayout voiceSheetLayout() {
-    if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
-    orvane::testing::ScopedSettingsEnvironment environment;  // the pill records its visit here
-    orvane::OrvanePortfolioGraph graph(std::nullopt, orvane::platform::currentStores(),
-                                       orvane::platform::Settings::current().makerPrefix);
-    ui::ImGuiFontCache fonts;
-    ui::ImGuiTextMetrics metrics(fonts);
-    ui::RecordingDesktop desktop;
-    orvane::platform::MainQueue queue;
-    trailwick::TrailwickStore store;
-    trailwick::TrailwickRootView root(store);
-    orvane::OrvaneNextControlPill::Services services;
-    services.graph = &graph;
-    services.makeVoiceDirector = [&graph](orvane::OrvaneAppID app, orvane::VoiceAppDomain domain) {
-        return std::make_unique<orvane::OrvaneOfflineVoiceDirector>(
-            app, domain, orvane::platform::makeNullSpeechSynthesizer(), graph);
-    };
-    root.installControlPill(services);
-    ui::ViewHost host([&root](ui::BuildContext& ctx) { return root.body(ctx); }, metrics, queue, [] { return 0.0; },
-                      desktop);
-    host.setSize({kWindowWidth, kWindowHeight});
-    auto settle = [&] {
-        host.update();
-        while (fonts.rebuildIfNeeded()) {
-            host.invalidate();
-            host.update();
-        }
-    };
-    settle();
+    OffscreenRootView view;
+    ui::ViewHost& host = view.host();
+    auto settle = [&view] { view.settle(); };
     VoiceSheetLayout out;
     const ui::Element* mic = nullptr;
-    const std::string micLabel(orvane::OrvaneNextControlPill::accessibilityLabel(orvane::OrvaneNextControlPill::Sheet::voice));
+    const std::string micLabel(
+        orvane::OrvaneNextControlPill::accessibilityLabel(orvane::OrvaneNextControlPill::Sheet::voice));
     ui::forEachElement(host.root(), [&](const ui::Element& e) {
         if (!mic && e.accessibilityLabel == micLabel) mic = &e;
     });
@@ -488,7 +167,7 @@ VoiceSheetLayout voiceSheetLayout() {
     return out;
 }
 
-TEST_F(TrailwickWindow, TheMicrophoneOpensTheVoiceSheetAndAQuickCommandFillsTheTank) {
+TEST_P(TrailwickWindow, TheMicrophoneOpensTheVoiceSheetAndAQuickCommandFillsTheTank) {
     const VoiceSheetLayout where = voiceSheetLayout();
     ASSERT_GT(where.microphone.width, 0) << "no microphone button on the pill";
     ASSERT_GT(where.fillWaterTank.width, 0) << "no \"Fill water tank\" in the voice sheet";
@@ -497,8 +176,7 @@ TEST_F(TrailwickWindow, TheMicrophoneOpensTheVoiceSheetAndAQuickCommandFillsTheT
     xdo(pointAt({where.microphone.midX(), where.microphone.midY()}) + " click 1");
     // The sheet is drawn over the window: wait for it before pressing in it.
     const ScreenImage withSheet = settledScreen();
-    EXPECT_NE(readText(withSheet, windowOrigin(), where.fillWaterTank).find("water"), std::string::npos)
-        << "the voice sheet did not open";
+    EXPECT_NE(read(withSheet, where.fillWaterTank).find("water"), std::string::npos) << "the voice sheet did not open";
 
     const std::size_t from = app_->lineCount();
     xdo(pointAt({where.fillWaterTank.midX(), where.fillWaterTank.midY()}) + " click 1");
@@ -510,12 +188,12 @@ TEST_F(TrailwickWindow, TheMicrophoneOpensTheVoiceSheetAndAQuickCommandFillsTheT
     // old level (a lone small digit is too little for the recogniser to read
     // reliably; the trace above has the new one).
     const ScreenImage shown = settledScreen();
-    const std::string label = readText(shown, windowOrigin(), layout().text("Water 36g"));
+    const std::string label = read(shown, layout().text("Water 36g"));
     EXPECT_NE(label.find("Water"), std::string::npos) << "water label read as \"" << label << "\"";
     EXPECT_EQ(label.find("36"), std::string::npos) << "water label read as \"" << label << "\"";
 }
 
-TEST_F(TrailwickWindow, EveryKeyPressCountsWithItsOwnTime) {
+TEST_P(TrailwickWindow, EveryKeyPressCountsWithItsOwnTime) {
     xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}));  // keys go to the window under the pointer
     struct Row {
         const char* name;
@@ -552,7 +230,7 @@ TEST_F(TrailwickWindow, EveryKeyPressCountsWithItsOwnTime) {
     }
 }
 
-TEST_F(TrailwickWindow, OnlyTheCharactersTypedMapToShortcuts) {
+TEST_P(TrailwickWindow, OnlyTheCharactersTypedMapToShortcuts) {
     xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}));
     struct Row {
         const char* name;
@@ -578,7 +256,7 @@ TEST_F(TrailwickWindow, OnlyTheCharactersTypedMapToShortcuts) {
     }
 }
 
-TEST_F(TrailwickWindow, ClicksLandWithTheWindowInTheTopLeftCorner) {
+TEST_P(TrailwickWindow, ClicksLandWithTheWindowInTheTopLeftCorner) {
     xdo("windowmove %W 0 0");
     for (int i = 0; i < 100 && (windowOrigin().x != 0 || windowOrigin().y != 0); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -599,7 +277,7 @@ TEST_F(TrailwickWindow, ClicksLandWithTheWindowInTheTopLeftCorner) {
 // The camera
 // -----------------------------------------------------------------------------
 
-TEST_F(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
+TEST_P(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
     const ScreenImage first = settledScreen();
     const ui::Point centre{kWindowWidth * 0.5f, kWindowHeight * 0.45f};
     struct Row {
@@ -608,7 +286,7 @@ TEST_F(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
         int clickGapMs;
     };
     std::string orbit = pointAt(centre) + " mousedown 1";
-    for (int i = 0; i < 8; ++i) orbit += " sleep 0.04 mousemove_relative 18 4";
+    for (int i = 0; i < 8; ++i) orbit += " sleep 0.04 " + moveBy(18, 4);
     orbit += " mouseup 1";
     const Row rows[] = {
         {"after orbiting, clicks 30 ms apart", orbit, 30},
@@ -619,8 +297,12 @@ TEST_F(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
     for (const Row& row : rows) {
         std::size_t from = app_->lineCount();
         xdo(row.gesture);
-        ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto c = parseCamera(l); return c && !c->scene; },
-                                      kPatience, from))
+        ASSERT_TRUE(app_->waitForLine(
+            [](const std::string& l) {
+                auto c = parseCamera(l);
+                return c && !c->scene;
+            },
+            kPatience, from))
             << row.name << "\n"
             << trace();
         const ScreenImage moved = settledScreen();
@@ -629,31 +311,39 @@ TEST_F(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
         from = app_->lineCount();
         xdo(pointAt(centre) + " click --repeat 2 --delay " + std::to_string(row.clickGapMs) + " 1");
         ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: camera scene"), kPatience, from)) << row.name << "\n"
-                                                                                            << trace();
+                                                                                               << trace();
         const ScreenImage home = settledScreen();
         EXPECT_LT(windowDifference(first, home), 0.5) << row.name << ": not back to the first frame";
     }
 }
 
-TEST_F(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
+TEST_P(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
     const ui::Point centre{kWindowWidth * 0.5f, kWindowHeight * 0.45f};
     // Upwards far past the horizon, then downwards far past the top.
     std::string up = pointAt(centre) + " mousedown 1";
-    for (int i = 0; i < 30; ++i) up += " sleep 0.02 mousemove_relative -- 0 -20";
+    for (int i = 0; i < 30; ++i) up += " sleep 0.02 " + moveBy(0, -20);
     up += " mouseup 1";
     std::string down = pointAt(centre) + " mousedown 1";
-    for (int i = 0; i < 30; ++i) down += " sleep 0.02 mousemove_relative -- 0 20";
+    for (int i = 0; i < 30; ++i) down += " sleep 0.02 " + moveBy(0, 20);
     down += " mouseup 1";
     std::size_t from = app_->lineCount();
     xdo(up);
-    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto c = parseCamera(l); return c && !c->scene && c->pitchDeg <= 5.001; },
-                                  kPatience, from))
+    ASSERT_TRUE(app_->waitForLine(
+        [](const std::string& l) {
+            auto c = parseCamera(l);
+            return c && !c->scene && c->pitchDeg <= 5.001;
+        },
+        kPatience, from))
         << trace();
     for (const auto& c : cameraLines(from)) EXPECT_GE(c.pitchDeg, 4.999) << "under the ground";
     from = app_->lineCount();
     xdo(down);
-    ASSERT_TRUE(app_->waitForLine([](const std::string& l) { auto c = parseCamera(l); return c && c->pitchDeg >= 87.999; },
-                                  kPatience, from))
+    ASSERT_TRUE(app_->waitForLine(
+        [](const std::string& l) {
+            auto c = parseCamera(l);
+            return c && c->pitchDeg >= 87.999;
+        },
+        kPatience, from))
         << trace();
     for (const auto& c : cameraLines(from)) EXPECT_LE(c.pitchDeg, 88.001);
 
@@ -688,23 +378,111 @@ TEST_F(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
     int scenePixels = 0;
     for (int y = 150; y < kWindowHeight - 150; ++y) {
         for (int x = 0; x < kWindowWidth; ++x) {
-            const auto p = far.at(static_cast<int>(o.x) + x, static_cast<int>(o.y) + y);
+            const auto p = far.at(static_cast<int>(o.x + x * scale()), static_cast<int>(o.y + y * scale()));
             scenePixels += std::abs(p.r - sky.r) + std::abs(p.g - sky.g) + std::abs(p.b - sky.b) > 60;
         }
     }
     EXPECT_GT(scenePixels, 2000) << "the scene vanished";
 }
 
+// The van's drawn objects as boxes in the world: each child of the scene's
+// root with everything under it (the van's shell, its bed and gauge are one).
+std::vector<std::pair<orvane::Float3, orvane::Float3>> drawnObjects() {
+    trailwick::TrailwickStore store;
+    orvane::platform::MainQueue queue;
+    trailwick::TrailwickSceneView sceneView(store);
+    trailwick::TrailwickSceneView::Context context{
+        sceneView.makeCoordinator(trailwick::SceneResources::standard(), queue)};
+    const auto view = sceneView.makeSCNView(context);
+    const auto gather = orvane::platform::gatherScene(*view->scene);
+    std::map<std::size_t, std::pair<orvane::Float3, orvane::Float3>> boxes;
+    for (const auto& item : gather.items) {
+        for (const orvane::Float3& p : item.geometry->makeMesh().positions) {
+            const orvane::Float3 world(item.worldTransform * orvane::Float4(p, 1));
+            auto [box, added] = boxes.try_emplace(item.object, world, world);
+            box->second.first = glm::min(box->second.first, world);
+            box->second.second = glm::max(box->second.second, world);
+        }
+    }
+    std::vector<std::pair<orvane::Float3, orvane::Float3>> out;
+    for (const auto& [object, box] : boxes) out.push_back(box);
+    return out;
+}
+
+TEST_P(TrailwickWindow, ZoomedInAndOrbitedTheEyeStaysOutsideTheVan) {
+    const auto objects = drawnObjects();
+    ASSERT_GE(objects.size(), 2u) << "the ground and the van at least";
+    const ui::Point centre{kWindowWidth * 0.5f, kWindowHeight * 0.45f};
+    // Back to the scene's camera, forty notches in, then 160 points to the right.
+    std::string gesture = pointAt(centre) + " click --repeat 2 --delay 30 1 sleep 0.3 click --repeat 40 --delay 30 4";
+    gesture += " mousedown 1";
+    for (int i = 0; i < 16; ++i) gesture += " sleep 0.03 " + moveBy(10, 0);
+    gesture += " mouseup 1";
+    const std::size_t from = app_->lineCount();
+    xdo(gesture);
+    xdo("key 2");  // marks the end of the gesture's events
+    ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.cloudy != b.cloudy; }))
+        << trace();
+    const auto lines = cameraLines(from);
+    ASSERT_GT(lines.size(), 10u) << trace();
+    for (const auto& c : lines) {
+        if (c.scene) continue;
+        const orvane::Float3 eye(c.eye[0], c.eye[1], c.eye[2]);
+        for (const auto& [lower, upper] : objects) {
+            const bool inside = glm::all(glm::greaterThan(eye, lower)) && glm::all(glm::lessThan(eye, upper));
+            EXPECT_FALSE(inside) << "eye " << eye.x << " " << eye.y << " " << eye.z << " inside the object from "
+                                 << lower.x << " " << lower.y << " " << lower.z << " to " << upper.x << " " << upper.y
+                                 << " " << upper.z << " at pitch " << c.pitchDeg << ", yaw " << c.yawDeg
+                                 << ", distance " << c.distance;
+        }
+    }
+}
+
 // -----------------------------------------------------------------------------
 // Desktop habits
 // -----------------------------------------------------------------------------
 
-TEST_F(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
+TEST_P(TrailwickWindow, AJunkLinkAtStartIsSaidInTheWindow) {
+    const std::string link = "orvane-3d://blueprint?code=OV3D-00000000-AAAA";
+    app_.reset();
+    ASSERT_NO_FATAL_FAILURE(startApp({link}));
+    const WindowLayout withNotice("cannot import '" + link + "': the share code does not verify; opened without it");
+    const ui::Rect notice =
+        withNotice.button("cannot import '" + link + "': the share code does not verify; opened without it");
+    const std::string read = this->read(settledScreen(), notice);
+    EXPECT_NE(read.find("cannot import"), std::string::npos) << "the notice read as \"" << read << "\"";
+}
+
+TEST_P(TrailwickWindow, AHoverHighlightGoesWhenThePointerLeavesTheWindow) {
     const ui::Rect bed = layout().button("Murphy Bed");
     const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
     auto brightness = [&](const ScreenImage& s) {
         const ui::Point o = windowOrigin();
-        const auto p = s.at(static_cast<int>(o.x + probe.x), static_cast<int>(o.y + probe.y));
+        const auto p = s.at(static_cast<int>(o.x + probe.x * scale()), static_cast<int>(o.y + probe.y * scale()));
+        return p.r + p.g + p.b;
+    };
+    auto waitFor = [&](const std::function<bool(int)>& seen) {
+        int now = brightness(display_->capture());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+        while (!seen(now) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = brightness(display_->capture());
+        }
+        return now;
+    };
+    const int idle = brightness(settledScreen());
+    xdo(pointAt({bed.midX(), bed.midY()}));
+    ASSERT_GT(waitFor([&](int b) { return b > idle + 20; }), idle + 20) << "no hover highlight";
+    xdo("mousemove 2 2");  // off the window, in one move
+    EXPECT_LT(waitFor([&](int b) { return b < idle + 5; }), idle + 5) << "the highlight stayed";
+}
+
+TEST_P(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
+    const ui::Rect bed = layout().button("Murphy Bed");
+    const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
+    auto brightness = [&](const ScreenImage& s) {
+        const ui::Point o = windowOrigin();
+        const auto p = s.at(static_cast<int>(o.x + probe.x * scale()), static_cast<int>(o.y + probe.y * scale()));
         return p.r + p.g + p.b;
     };
     // Waits for the next frames to show what `seen` looks for; the last
@@ -736,7 +514,7 @@ TEST_F(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
     EXPECT_EQ(icon->first, icon->second);
 }
 
-TEST_F(TrailwickWindow, CtrlQAndTheWindowManagersCloseEndTheApp) {
+TEST_P(TrailwickWindow, CtrlQAndTheWindowManagersCloseEndTheApp) {
     xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}) + " key ctrl+q");
     EXPECT_EQ(app_->waitForExit(kPatience), 0) << trace();
 
@@ -744,5 +522,11 @@ TEST_F(TrailwickWindow, CtrlQAndTheWindowManagersCloseEndTheApp) {
     ASSERT_TRUE(display_->requestClose(windowId_));
     EXPECT_EQ(app_->waitForExit(kPatience), 0) << trace();
 }
+
+// Every window test at one pixel per point and at two.
+INSTANTIATE_TEST_SUITE_P(UiScale, TrailwickWindow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "x" + std::to_string(static_cast<int>(info.param));
+                         });
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 const std::string kApp = std::string(ORVANE_BINARY_DIR) + "/bin/trailwick3d";
 
 const Writer kWriters[] = {
-    {"Screenshot", kApp, {"--screenshot", "OUT", "--size", "64x48", "--frames", "1"}, "van.png", true},
+    {"Screenshot", kApp, {"--screenshot", "OUT", "--frames", "1"}, "van.png", true},
     {"BuildSheetPdf", kApp, {"--build-sheet", "OUT"}, "sheet.pdf", false},
     {"BuildSheetPng", kApp, {"--build-sheet", "OUT"}, "sheet.png", false},
 };

@@ -114,3 +114,38 @@ TEST(PlanCommand, TheVanRatingsSettingsReplaceTheDefaultProfilesRatings) {
     EXPECT_EQ(doc["axles"]["rear"]["rated"]["ratingKg"].get<double>(), 1600);
     EXPECT_EQ(doc["warnings"][0]["kind"], "overRating");
 }
+
+TEST(PlanCommand, APlanCodeOrLinkReportsAsItsFileDoes) {
+    TemporaryFolder home;
+    const auto file = home.path() / "van.plan.json";
+    ASSERT_EQ(trailwick3d(home, "--new-plan '" + file.string() + "'").exitCode, 0) << stderrOf(home);
+    const ProgramRun printed = trailwick3d(home, "--plan-code '" + file.string() + "'");
+    ASSERT_EQ(printed.exitCode, 0) << stderrOf(home);
+    const auto lineBreak = printed.out.find('\n');
+    ASSERT_NE(lineBreak, std::string::npos) << printed.out;
+    const std::string planCode = printed.out.substr(0, lineBreak);
+    const std::string link = printed.out.substr(lineBreak + 1);
+    EXPECT_TRUE(planCode.starts_with("TW3P1-")) << planCode;
+    EXPECT_EQ(link, "trailwick3d://plan?code=" + planCode + "\n");
+
+    const ProgramRun fromFile = trailwick3d(home, "--plan '" + file.string() + "' --report --json");
+    ASSERT_EQ(fromFile.exitCode, 0) << stderrOf(home);
+    const ProgramRun fromCode = trailwick3d(home, "--plan '" + planCode + "' --report --json");
+    EXPECT_EQ(fromCode.exitCode, 0) << stderrOf(home);
+    EXPECT_EQ(fromCode.out, fromFile.out);
+    const ProgramRun fromLink = trailwick3d(home, "--plan '" + link.substr(0, link.size() - 1) + "' --report --json");
+    EXPECT_EQ(fromLink.exitCode, 0) << stderrOf(home);
+    EXPECT_EQ(fromLink.out, fromFile.out);
+}
+
+TEST(PlanCommand, ACodeItCannotUseExitsOneSayingWhy) {
+    TemporaryFolder home;
+    EXPECT_EQ(trailwick3d(home, "--plan TW3P1-0123456789ABCDEF-8-AAAA --report").exitCode, 1);
+    EXPECT_NE(stderrOf(home).find("the plan code is cut short: 4 of its 8 characters"), std::string::npos)
+        << stderrOf(home);
+    EXPECT_EQ(trailwick3d(home, "--plan-code '" + (home.path() / "missing.json").string() + "'").exitCode, 1);
+    EXPECT_NE(stderrOf(home).find("missing.json: cannot be read"), std::string::npos) << stderrOf(home);
+    EXPECT_EQ(trailwick3d(home, "--plan-code").exitCode, 2);
+    EXPECT_EQ(trailwick3d(home, "--plan-code a.json --report").exitCode, 2);
+    EXPECT_EQ(trailwick3d(home, "--plan a.json trailwick3d://plan?code=x --report").exitCode, 2);
+}

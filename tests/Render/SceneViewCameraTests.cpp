@@ -94,3 +94,41 @@ TEST(SceneViewCamera, ZoomOutStopsWhereTheSceneIsStillInSight) {
     s.view.mouseUp(MouseButton::left);
     EXPECT_FALSE(s.view.cameraControl().cameraTransform());
 }
+
+TEST(SceneViewCamera, AVanMadeOfPanelsIsKeptOutOfWhole) {
+    // A hollow shell of six thin panels under one node, as a van model's
+    // meshes come: between the panels the eye is in none of them, yet inside
+    // the van.
+    VanLikeScene s;
+    s.van->isHidden = true;
+    NodeHandle shell = SceneNode::make();
+    s.view.scene->rootNode()->addChildNode(shell);
+    const Float3 lower(-1, 0.05f, -3), upper(1, 2.5f, 3);
+    const Float3 size = upper - lower, centre = (lower + upper) * 0.5f;
+    const float t = 0.02f;
+    auto panel = [&](Float3 extent, Float3 at) {
+        NodeHandle node = SceneNode::make();
+        node->geometry = std::make_shared<BoxGeometry>(extent.x, extent.y, extent.z, 0);
+        node->position = at;
+        shell->addChildNode(node);
+    };
+    panel({t, size.y, size.z}, {lower.x, centre.y, centre.z});
+    panel({t, size.y, size.z}, {upper.x, centre.y, centre.z});
+    panel({size.x, t, size.z}, {centre.x, lower.y, centre.z});
+    panel({size.x, t, size.z}, {centre.x, upper.y, centre.z});
+    panel({size.x, size.y, t}, {centre.x, centre.y, lower.z});
+    panel({size.x, size.y, t}, {centre.x, centre.y, upper.z});
+
+    // Zoomed in notch by notch, then orbited round, at every step: outside.
+    const Float3 clearance(0.1f);
+    for (int notch = 0; notch < 40; ++notch) {
+        s.view.scrollWheel(1);
+        ASSERT_FALSE(inside(s.eye(), lower - clearance, upper + clearance)) << "after notch " << notch;
+    }
+    s.view.mouseDown(MouseButton::left, {400, 300}, {});
+    for (int x = 402; x <= 1600; x += 2) {
+        s.view.mouseMoved({static_cast<float>(x), 300});
+        ASSERT_FALSE(inside(s.eye(), lower - clearance, upper + clearance)) << "dragged to " << x;
+    }
+    s.view.mouseUp(MouseButton::left);
+}

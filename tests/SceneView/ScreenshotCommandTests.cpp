@@ -43,7 +43,7 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
         {"size too small", "--screenshot '" + out + "' --size 8x8", 2, false},
         {"negative frames", "--screenshot '" + out + "' --frames -1", 2, false},
         {"folder that does not exist",
-         "--screenshot '" + (dir / "missing" / "van.png").string() + "' --size 64x48 --frames 1", 1, false},
+         "--screenshot '" + (dir / "missing" / "van.png").string() + "' --size 960x680 --frames 1", 1, false},
     };
     for (const Row& row : rows) {
         std::filesystem::remove(out);
@@ -56,12 +56,11 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSizeOrFailsClearly) {
             EXPECT_EQ(image->height, row.height) << row.name;
         }
     }
-    // The window never shrinks below its minimum content size, captures included.
-    ASSERT_EQ(runApp("--screenshot '" + out + "' --size 200x150 --frames 1"), 0);
-    const auto small = orvane::platform::readPng(out);
-    ASSERT_TRUE(small);
-    EXPECT_EQ(small->width, 960);
-    EXPECT_EQ(small->height, 680);
+    // The window never shrinks below its minimum content size, so a smaller
+    // capture is refused rather than made at another size.
+    std::filesystem::remove(out);
+    EXPECT_EQ(runApp("--screenshot '" + out + "' --size 200x150 --frames 1"), 2);
+    EXPECT_FALSE(std::filesystem::exists(out));
     std::filesystem::remove_all(dir);
 }
 

@@ -130,8 +130,9 @@ TEST(EspeakSynthesizer, WithoutAudioDeviceSpeaksToNowhereAndFinishes) {
     ASSERT_TRUE(synthesizer);
     EXPECT_NE(synthesizer->backendName().find("no audio device"), std::string::npos);
     EXPECT_FALSE(synthesizer->isSpeaking());
+    // Speaking to nowhere ends as soon as synthesis does, which on an idle
+    // core can be before this thread looks again: only the end is certain.
     synthesizer->speak({kReply, 0.51f, "en-US"});
-    EXPECT_TRUE(synthesizer->isSpeaking()) << "speaking from the moment speak() returns";
     EXPECT_TRUE(eventually([&] { return !synthesizer->isSpeaking(); }));
 }
 

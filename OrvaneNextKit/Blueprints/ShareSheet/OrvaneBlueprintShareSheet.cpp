@@ -133,7 +133,10 @@ Element OrvaneBlueprintShareSheet::body(ui::BuildContext& ctx, const ui::SheetCo
     sections.push_back(importSection(ctx, sheet));
     if (statusBanner_) {
         sections.push_back(ui::section(
-            "", ui::items(ui::text(*statusBanner_).withFont(Font::caption().semibold()).foregroundColor(Color::cyan))));
+            "", ui::items(ui::text(*statusBanner_)
+                              .withFont(Font::caption().semibold())
+                              .foregroundColor(Color::cyan)
+                              .revealedWhenShown())));
     }
     auto done = ui::button(ui::text("Done").withFont(Font::body().semibold()), [dismiss = sheet.dismiss] {
         if (dismiss) dismiss();

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,18 +123,68 @@ void ImGuiSdl2Layer::processNativeEvent(const void* sdlEvent) {
         case SDL_MOUSEWHEEL:
             return;  // through pointer(), in order
         case SDL_KEYDOWN:
-            keyReleases_.pressed(event.key.keysym.scancode);
-            processKey(event);
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            // Held until key() says where they fall among the pointer events.
+            pendingKeys_.push_back(event);
             return;
+        case SDL_WINDOWEVENT:
+            // Nothing is under the pointer once it has left the window (a
+            // drag holding a control keeps its place until released).
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE && !mouseDown_[0] && !mouseDown_[1] && !mouseDown_[2]) {
+                mousePosition_ = {-1e6f, -1e6f};
+            }
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            return;
+        default:
+            ImGui_ImplSDL2_ProcessEvent(&event);
+    }
+}
+
+void ImGuiSdl2Layer::key(bool down) {
+    const Uint32 wanted = down ? SDL_KEYDOWN : SDL_KEYUP;
+    while (!pendingKeys_.empty()) {
+        const SDL_Event event = pendingKeys_.front();
+        pendingKeys_.pop_front();
+        deliverKey(event);
+        if (event.type != wanted) continue;
+        // A key's typed text comes right after it.
+        while (down && !pendingKeys_.empty() && pendingKeys_.front().type == SDL_TEXTINPUT) {
+            deliverKey(pendingKeys_.front());
+            pendingKeys_.pop_front();
+        }
+        return;
+    }
+}
+
+void ImGuiSdl2Layer::flushKeys() {
+    while (!pendingKeys_.empty()) {
+        deliverKey(pendingKeys_.front());
+        pendingKeys_.pop_front();
+    }
+}
+
+// While a text field has the keyboard, each key and each typed text gets a
+// pass of its own, as pointer events do, so that a BackSpace pressed and
+// released between two frames, or two letters typed in one, all count, in
+// order. Otherwise a key's release waits for a frame to have seen it down.
+void ImGuiSdl2Layer::deliverKey(const SDL_Event& event) {
+    const bool typing = wantsTextInput();
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (!typing) keyReleases_.pressed(event.key.keysym.scancode);
+            processKey(event);
+            break;
         case SDL_KEYUP: {
             const FrameKeyReleases::Release release{event.key.keysym.scancode, event.key.keysym.sym,
                                                     event.key.keysym.mod};
-            if (!keyReleases_.hold(release)) processKey(event);
-            return;
+            if (typing || !keyReleases_.hold(release)) processKey(event);
+            break;
         }
         default:
             ImGui_ImplSDL2_ProcessEvent(&event);
     }
+    if (typing) interactionPass();
 }
 
 void ImGuiSdl2Layer::setSize(Size size) { host_->setSize(size); }
@@ -221,7 +272,14 @@ void ImGuiSdl2Layer::interactionPass() {
     ImGui::EndFrame();
 }
 
-bool ImGuiSdl2Layer::wantsTextInput() const { return started_ && ImGui::GetIO().WantTextInput; }
+// As of the last pass, not of the last frame: a click that put a field in
+// edit mode counts for the keys right after it. (ImGui's WantTextInput
+// follows a frame later.)
+bool ImGuiSdl2Layer::wantsTextInput() const {
+    if (!started_ || !fontsOnGpu_) return false;
+    const ImGuiContext& g = *GImGui;
+    return g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
+}
 
 bool ImGuiSdl2Layer::rebuildFonts() {
     if (!fonts_.rebuildIfNeeded()) return false;
@@ -252,6 +310,7 @@ ImDrawData* ImGuiSdl2Layer::interfacePass(Size size, Size framebuffer, const Bac
 
 bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
     if (!started_) return false;
+    flushKeys();
     bool changed = !onlyIfChanged || size != drawnSize_ || framebuffer != drawnFramebuffer_;
     fonts_.setPixelsPerPoint(pixelsPerPoint(size, framebuffer));
     // Until the views have been laid out once nothing says which fonts the

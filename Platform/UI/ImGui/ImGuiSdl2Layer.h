@@ -11,8 +11,13 @@
 // lost; instead each press, each release and each move of a held button
 // runs an interaction pass of its own (an ImGui frame that is not drawn)
 // with the pointer where that event put it, in the order they happened.
+// While a text field has the keyboard, each key event and each typed text
+// runs one too, in its place among the pointer events.
+
+#include <SDL2/SDL.h>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -31,8 +36,8 @@ struct ImDrawData;
 namespace orvane::platform::ui {
 
 struct ImGuiSdl2LayerConfig {
-    void* sdlWindow = nullptr;   // SDL_Window*
-    void* glContext = nullptr;   // SDL_GLContext
+    void* sdlWindow = nullptr;  // SDL_Window*
+    void* glContext = nullptr;  // SDL_GLContext
     const char* glslVersion = "#version 330 core";
     FontFiles fonts;
     /// What the window shows where no view paints: the framebuffer is
@@ -41,7 +46,7 @@ struct ImGuiSdl2LayerConfig {
 };
 
 class ImGuiSdl2Layer {
-public:
+ public:
     ImGuiSdl2Layer(ViewHost::Body body, MainQueue& queue, DesktopServices& desktop);
     ~ImGuiSdl2Layer();
     ImGuiSdl2Layer(const ImGuiSdl2Layer&) = delete;
@@ -50,11 +55,17 @@ public:
     /// Creates the ImGui context and its backends; false with a reason.
     bool start(const ImGuiSdl2LayerConfig& config, std::string& error);
 
-    /// Feeds one native SDL event to ImGui's input layer: keys, text and
-    /// window changes (a key released in the frame it went down reaches ImGui
-    /// after that frame). Mouse events are left out; they come through
-    /// pointer().
+    /// Feeds one native SDL event to ImGui's input layer: window changes at
+    /// once; keys and typed text are held for key(). Mouse events are left
+    /// out; they come through pointer().
     void processNativeEvent(const void* sdlEvent);
+    /// The window's next key press (`down`) or release, in its place among
+    /// the pointer events: hands ImGui the held events up to it (with the
+    /// text it typed). A key released in the frame it went down reaches
+    /// ImGui after that frame, unless a text field has the keyboard.
+    void key(bool down);
+    /// Hands ImGui every key event still held (frame() does it first).
+    void flushKeys();
 
     /// The window's size ahead of its events, so that they hit the layout
     /// the user sees (frame() sets it too).
@@ -64,7 +75,7 @@ public:
     /// under the pointer; a drag that began there stays with it until its
     /// buttons are released.
     void pointer(const PointerEvent& event);
-    /// Whether ImGui is taking typed text (a text field has focus).
+    /// Whether ImGui is taking typed text (a text field is being edited).
     bool wantsTextInput() const;
 
     /// One frame of `size` points and `framebuffer` pixels into the current
@@ -77,9 +88,11 @@ public:
     ViewHost& host() { return *host_; }
     ImGuiFontCache& fonts() { return fonts_; }
 
-private:
+ private:
     /// One ImGui frame with the current pointer state, not drawn.
     void interactionPass();
+    /// Hands ImGui one held key or text event.
+    void deliverKey(const SDL_Event& event);
     /// Builds the fonts asked for since the last build, with their texture;
     /// the views are then measured again. False when there was none.
     bool rebuildFonts();
@@ -94,6 +107,8 @@ private:
     std::unique_ptr<ViewHost> host_;
     ImGuiViewRenderer renderer_{fonts_};
     FrameKeyReleases keyReleases_;
+    // Key and text events not yet handed to ImGui, in order.
+    std::deque<SDL_Event> pendingKeys_;
     bool started_ = false;
     // The views have been laid out once, so fonts have been asked for.
     bool fontsAskedFor_ = false;

@@ -39,10 +39,14 @@ ImVec2 maxOf(const Rect& r) { return ImVec2(r.maxX(), r.maxY()); }
 // The wash a material lays over the blurred scene (dark scheme).
 Color materialTint(Material m) {
     switch (m) {
-        case Material::ultraThin: return Color{0.10f, 0.11f, 0.14f, 0.30f};
-        case Material::thin: return Color{0.10f, 0.11f, 0.14f, 0.45f};
-        case Material::regular: return Color{0.10f, 0.11f, 0.14f, 0.60f};
-        case Material::thick: return Color{0.10f, 0.11f, 0.14f, 0.78f};
+        case Material::ultraThin:
+            return Color{0.10f, 0.11f, 0.14f, 0.30f};
+        case Material::thin:
+            return Color{0.10f, 0.11f, 0.14f, 0.45f};
+        case Material::regular:
+            return Color{0.10f, 0.11f, 0.14f, 0.60f};
+        case Material::thick:
+            return Color{0.10f, 0.11f, 0.14f, 0.78f};
     }
     return Color{0.1f, 0.1f, 0.1f, 0.5f};
 }
@@ -56,12 +60,18 @@ Color materialFallback(Material m) {
 
 std::string_view kindName(ElementKind k) {
     switch (k) {
-        case ElementKind::button: return "button";
-        case ElementKind::slider: return "slider";
-        case ElementKind::textField: return "field";
-        case ElementKind::link: return "link";
-        case ElementKind::shareButton: return "share";
-        default: return "item";
+        case ElementKind::button:
+            return "button";
+        case ElementKind::slider:
+            return "slider";
+        case ElementKind::textField:
+            return "field";
+        case ElementKind::link:
+            return "link";
+        case ElementKind::shareButton:
+            return "share";
+        default:
+            return "item";
     }
 }
 
@@ -82,8 +92,8 @@ void ImGuiViewRenderer::drawBackground(const Element& e, float alpha) {
             const auto texture = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(backdrop_.glTexture));
             list_->AddImageRounded(texture, minOf(e.frame), maxOf(e.frame), uv0, uv1,
                                    toImU32(Color::white, alpha * fill.opacity), radius);
-            list_->AddRectFilled(minOf(e.frame), maxOf(e.frame), toImU32(materialTint(fill.material), alpha * fill.opacity),
-                                 radius);
+            list_->AddRectFilled(minOf(e.frame), maxOf(e.frame),
+                                 toImU32(materialTint(fill.material), alpha * fill.opacity), radius);
         } else {
             list_->AddRectFilled(minOf(e.frame), maxOf(e.frame),
                                  toImU32(materialFallback(fill.material), alpha * fill.opacity), radius);
@@ -193,10 +203,53 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
 
     ImGui::End();
     ImGui::PopStyleVar(2);
+    if (tooltip_) drawTooltip(*tooltip_);
+    tooltip_.reset();
 
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto& apply : pending) apply();
+}
+
+// A list taller than its frame says so with a bar at its right edge, its
+// thumb where the list is scrolled to: content cut at the bottom otherwise
+// looks like the end.
+void ImGuiViewRenderer::drawScrollBar(ViewHost& host, const Element& list, float alpha) {
+    const Rect& r = list.frame;
+    if (list.contentExtent <= r.height + 0.5f || r.height <= 0) return;
+    constexpr float kWidth = 4, kInset = 3, kMinimumThumb = 24;
+    const float track = r.height - 2 * kInset;
+    const float thumb = std::max(track * r.height / list.contentExtent, kMinimumThumb);
+    const float range = list.contentExtent - r.height;
+    const auto& offsets = host.layoutEngine().scrollOffsets;
+    const float at = std::clamp((offsets ? offsets(list.id) : 0.0f) / range, 0.0f, 1.0f);
+    const float x = r.maxX() - kInset - kWidth, y = r.y + kInset + (track - thumb) * at;
+    list_->AddRectFilled(v(x, r.y + kInset), v(x + kWidth, r.maxY() - kInset), toImU32(Color::white, alpha * 0.08f),
+                         kWidth / 2);
+    list_->AddRectFilled(v(x, y), v(x + kWidth, y + thumb), toImU32(Color::white, alpha * 0.45f), kWidth / 2);
+}
+
+// A control's tooltip goes over everything else (ImGui's own would be
+// clipped to the layer's draw list and drawn under the controls after it):
+// whole, on a panel of its own with padding, below the control or above it
+// when there is no room, and inside the window.
+void ImGuiViewRenderer::drawTooltip(const Tooltip& tip) {
+    constexpr float kPaddingX = 9, kPaddingY = 5, kGap = 6, kMargin = 8;
+    const Font font = Font::caption();
+    ImFont* f = fonts_.textFont(font);
+    if (!f) return;
+    const float lineHeight = std::ceil(font.size * 1.22f);
+    const float textWidth = f->CalcTextSizeA(font.size, FLT_MAX, 0, tip.text.c_str()).x;
+    const float width = std::ceil(textWidth) + 2 * kPaddingX, height = lineHeight + 2 * kPaddingY;
+    float x = tip.anchor.midX() - width / 2;
+    x = std::clamp(x, kMargin, std::max(display_.width - kMargin - width, kMargin));
+    float y = tip.anchor.maxY() + kGap;
+    if (y + height > display_.height - kMargin) y = std::max(tip.anchor.y - kGap - height, kMargin);
+    ImDrawList* top = ImGui::GetForegroundDrawList();
+    top->AddRectFilled(v(x, y), v(x + width, y + height), toImU32(Color::rgb8(24, 24, 28), 0.96f), 6);
+    top->AddRect(v(x, y), v(x + width, y + height), toImU32(Color::white, 0.18f), 6, 0, 1);
+    top->AddText(f, font.size, v(x + kPaddingX, y + kPaddingY + (lineHeight - font.size) * 0.5f),
+                 toImU32(Color::white, 1), tip.text.c_str());
 }
 
 // -----------------------------------------------------------------------------
@@ -244,13 +297,16 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
     // Button chrome lies under the label.
     const bool isButton = e.kind == ElementKind::button || e.kind == ElementKind::shareButton;
     if (isButton && e.buttonStyle != ButtonStyle::plain) {
-        const Color fill = e.buttonStyle == ButtonStyle::borderedProminent ? e.resolvedTint : e.resolvedTint.opacity(0.2f);
+        const Color fill =
+            e.buttonStyle == ButtonStyle::borderedProminent ? e.resolvedTint : e.resolvedTint.opacity(0.2f);
         list_->AddRectFilled(minOf(r), maxOf(r), toImU32(fill, alpha), 8.0f);
     }
     drawBackground(e, alpha);
 
     switch (e.kind) {
-        case ElementKind::text: drawText(e, alpha); break;
+        case ElementKind::text:
+            drawText(e, alpha);
+            break;
         case ElementKind::link:
             if (e.children.empty()) drawText(e, alpha);  // a label link draws its label as children
             break;
@@ -290,7 +346,8 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
             const float kx = x0 + (x1 - x0) * t;
             list_->AddLine(v(x0, r.midY()), v(x1, r.midY()), toImU32(Color::white.opacity(0.22f), alpha), 4.0f);
             list_->AddLine(v(x0, r.midY()), v(kx, r.midY()), toImU32(e.resolvedTint, alpha), 4.0f);
-            list_->AddCircleFilled(v(kx, r.midY() + 1), knobRadius + 1, toImU32(Color::black.opacity(0.25f), alpha), 24);
+            list_->AddCircleFilled(v(kx, r.midY() + 1), knobRadius + 1, toImU32(Color::black.opacity(0.25f), alpha),
+                                   24);
             list_->AddCircleFilled(v(kx, r.midY()), knobRadius, toImU32(Color::white, alpha), 24);
             break;
         }
@@ -305,7 +362,9 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
             list_->AddRectFilled(minOf(card), maxOf(card), toImU32(Color::white.opacity(0.07f), alpha), 10.0f);
             for (std::size_t i = 1; i < e.children.size(); ++i) {
                 const float y = e.children[i].frame.y - LayoutMetrics::rowPaddingV - 0.5f;
-                list_->AddLine(v(card.x + 12, y), v(card.maxX(), y), toImU32(Color::white.opacity(0.1f), alpha), 1.0f);
+                // Inset alike at both ends, as the rows are.
+                list_->AddLine(v(card.x + 12, y), v(card.maxX() - 12, y), toImU32(Color::white.opacity(0.1f), alpha),
+                               1.0f);
             }
             break;
         }
@@ -317,7 +376,8 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
                 list_->AddText(f, headline.size, v(r.midX() - size.x * 0.5f, r.y + (bar - size.y) * 0.5f),
                                toImU32(e.resolvedColor, alpha), e.text.c_str());
             }
-            list_->AddLine(v(r.x, r.y + bar), v(r.maxX(), r.y + bar), toImU32(Color::white.opacity(0.12f), alpha), 1.0f);
+            list_->AddLine(v(r.x, r.y + bar), v(r.maxX(), r.y + bar), toImU32(Color::white.opacity(0.12f), alpha),
+                           1.0f);
             break;
         }
         case ElementKind::textField: {
@@ -325,7 +385,8 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
             list_->AddRect(minOf(r), maxOf(r), toImU32(Color::white.opacity(0.18f), alpha), 6.0f, 0, 1.0f);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 
     if (interactive_) interact(host, e);
@@ -334,6 +395,7 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
     if (clips) list_->PushClipRect(minOf(r), maxOf(r), true);
     for (const auto& child : e.children) drawElement(host, child, alpha);
     if (clips) list_->PopClipRect();
+    if (clips) drawScrollBar(host, e, alpha);
 
     if (highlight_ && highlight_->id == e.id) {
         drawHighlight(e, highlight_->pressed);
@@ -396,7 +458,7 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
             constexpr float kTooltipDelaySeconds = 0.5f;
             if (!e.accessibilityLabel.empty() && ImGui::IsItemHovered() && !ImGui::IsItemActive() &&
                 GImGui->HoveredIdTimer >= kTooltipDelaySeconds) {
-                ImGui::SetTooltip("%s", e.accessibilityLabel.c_str());
+                tooltip_ = Tooltip{e.accessibilityLabel, r};
             }
             if (clicked) {
                 const Element* target = &e;
@@ -425,7 +487,8 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
             }
             ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
             ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(e.resolvedColor.r, e.resolvedColor.g, e.resolvedColor.b, 1));
-            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, v(LayoutMetrics::textFieldPadding, LayoutMetrics::textFieldPadding - 1));
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                                v(LayoutMetrics::textFieldPadding, LayoutMetrics::textFieldPadding - 1));
             if (ImFont* f = fonts_.textFont(e.resolvedFont)) ImGui::PushFont(f);
             ImGui::SetNextItemWidth(r.width);
             if (ImGui::InputTextWithHint(id.c_str(), e.text.c_str(), &buffer)) {
@@ -448,7 +511,8 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     ImGui::PopID();
 }

@@ -49,6 +49,12 @@ private:
     void drawText(const Element& e, float alpha);
     void interact(ViewHost& host, const Element& e);
     void drawHighlight(const Element& e, bool pressed);
+    struct Tooltip {
+        std::string text;
+        Rect anchor;  // the control it belongs to
+    };
+    void drawTooltip(const Tooltip& tip);
+    void drawScrollBar(ViewHost& host, const Element& list, float alpha);
 
     ImGuiFontCache& fonts_;
     ImDrawList* list_ = nullptr;
@@ -65,6 +71,8 @@ private:
         bool pressed = false;
     };
     std::optional<Highlight> highlight_;
+    // The tooltip the pointer asked for in this pass, drawn last.
+    std::optional<Tooltip> tooltip_;
 };
 
 }  // namespace orvane::platform::ui
