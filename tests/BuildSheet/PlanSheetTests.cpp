@@ -22,6 +22,8 @@
 #include "Platform/Image/PngFile.h"
 #include "Trailwick3D/BuildSheet/PlanFloorPlan.h"
 #include "Trailwick3D/BuildSheet/PlanSheetPages.h"
+#include "Trailwick3D/BuildSheet/PlanSheetTables.h"
+#include "Trailwick3D/Plan/PlanFigurePass.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 
 using namespace plan_test;
@@ -371,4 +373,44 @@ TEST_F(PlanSheet, TheWiringPageGivesEachCircuitAndTheMainFuseTheReportGives) {
     EXPECT_NE(t.find(fmt::format("{} runs, {:.2f} kg of copper", wiring["circuits"].size(),
                                  wiring["copperKg"].get<double>())),
               std::string::npos);
+}
+
+TEST(PlanPartsTable, TheRowsSharesWithTheFixingsAndTheCopperAddUpToTheAxlesAddedLoads) {
+    const struct {
+        const char* name;
+        BuildPlan plan;
+    } cases[] = {
+        {"own parts, 5 % fixings, crew without", [] {
+             BuildPlan p = sheetPlan();
+             p.settings.fixingsAllowance01 = 0.05;
+             PlacedPart crew = p.parts.front();
+             crew.spec.category = PartCategory::crew;
+             crew.positionM = {1.2, -0.4, 0.5};
+             p.parts.push_back(crew);
+             return p;
+         }()},
+        {"the default plan with its circuits", defaultPlan()},
+    };
+    std::string error;
+    const auto tables = sourceResources().loadWireTables(error);
+    ASSERT_TRUE(tables) << error;
+    for (const auto& c : cases) {
+        PlanFigurePass pass;
+        pass.setWireTables(&*tables);
+        const PlanFigures& fig = pass.compute(c.plan);
+        const trailwick::PlanPartsTable table = trailwick::planPartsTable(c.plan, fig);
+        ASSERT_EQ(table.rows.size(), c.plan.parts.size()) << c.name;
+        double front = table.fixings.frontKg + table.wiring.frontKg, rear = table.fixings.rearKg + table.wiring.rearKg;
+        double listed = 0;
+        for (const auto& row : table.rows) {
+            front += row.frontKg;
+            rear += row.rearKg;
+            listed += row.massKg;
+            EXPECT_LE(row.dryKg, row.massKg) << c.name << ": " << row.name;
+        }
+        EXPECT_NEAR(listed, fig.partsKg, 1e-9) << c.name;
+        EXPECT_NEAR(front, fig.front.addedKg, 1e-9) << c.name;
+        EXPECT_NEAR(rear, fig.rear.addedKg, 1e-9) << c.name;
+        EXPECT_NEAR(table.fixings.frontKg + table.fixings.rearKg, fig.fixingsKg, 1e-9) << c.name;
+    }
 }
