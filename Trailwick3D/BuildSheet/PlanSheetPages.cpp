@@ -66,12 +66,11 @@ namespace {
 
 void floorPlanPage(Pen& pen, const PlanSheetContent& content) {
     const auto& fig = content.figures;
-    double y = sectionTitle(pen, kTop, "Floor plan, to scale from above");
-    (void)y;
+    sectionTitle(pen, kTop, "Floor plan, to scale from above");
     const ChartArea area = planSheetFloorArea();
     drawFloorPlan(pen.context(), area, content.plan, fig);
     const FloorPlanLayout layout = floorPlanLayout(content.plan, area);
-    y = layout.drawing.y + layout.drawing.height + 70;
+    double y = layout.drawing.y + layout.drawing.height + 70;
     y = sectionTitle(pen, y, "In brief");
     const std::vector<Column> columns{{"", kMargin, Align::left},
                                       {"load kg", kMargin + 250},
