@@ -61,7 +61,11 @@ double table(Pen& pen, double y, const std::vector<Column>& columns, const std::
     return baseline + 16;
 }
 
-std::string kg(double value) { return fmt::format("{:.1f}", value); }
+std::string kg(double value) {
+    // A share that rounds to nothing is 0.0, not "-0.0".
+    std::string text = fmt::format("{:.1f}", value);
+    return text == "-0.0" ? "0.0" : text;
+}
 
 std::string statusWord(plan::LimitStatus status) {
     switch (status) {
