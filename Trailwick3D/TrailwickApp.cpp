@@ -344,8 +344,9 @@ int main(int argc, char** argv) {
     using Mode = trailwick::TrailwickCommandLine::Mode;
     trailwick::BuildSheetCommand buildSheet;
     trailwick::plan::PlanCommand planCommand;
+    trailwick::PlanSheetCommand planSheet;
     std::string error;
-    const auto line = trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error);
+    const auto line = trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error, &planSheet);
     if (!line) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         std::fputs("trailwick3d: see trailwick3d --help\n", stderr);
@@ -358,6 +359,11 @@ int main(int argc, char** argv) {
     if (line->mode == Mode::version) {
         std::fputs("trailwick3d " TRAILWICK_VERSION "\n", stdout);
         return finishOutput();
+    }
+    // With a plan, the sheet is the plan's; the store is not needed.
+    if (planSheet.requested(buildSheet, planCommand)) {
+        return planSheet.run(buildSheet, planCommand, sheetInputsFromSettings(),
+                             trailwick::plan::PlanResources::standard());
     }
     if (planCommand.runsAlone()) {
         return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());

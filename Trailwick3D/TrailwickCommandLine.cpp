@@ -99,7 +99,8 @@ Arguments split(int argc, char** argv) {
 }  // namespace
 
 std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char** argv, BuildSheetCommand& buildSheet,
-                                                                plan::PlanCommand& plan, std::string& error) {
+                                                                plan::PlanCommand& plan, std::string& error,
+                                                                PlanSheetCommand* planSheet) {
     Arguments args = split(argc, argv);
     std::vector<char*> pointers = {argv[0]};
     for (auto& text : args.texts) pointers.push_back(text.data());
@@ -121,6 +122,10 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             continue;
         }
         if (plan.takeArgument(count, pointers.data(), i, error)) {
+            if (!error.empty()) return std::nullopt;
+            continue;
+        }
+        if (planSheet && planSheet->takeArgument(count, pointers.data(), i, error)) {
             if (!error.empty()) return std::nullopt;
             continue;
         }
@@ -214,7 +219,8 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
         line.mode = Mode::version;
         return line;
     }
-    for (const std::string& problem : {buildSheet.commandLineProblem(), plan.commandLineProblem()}) {
+    for (const std::string& problem : {buildSheet.commandLineProblem(), plan.commandLineProblem(),
+                                       planSheet ? planSheet->commandLineProblem(plan) : std::string()}) {
         if (problem.empty()) continue;
         error = problem;
         return std::nullopt;
@@ -265,7 +271,7 @@ std::string TrailwickCommandLine::usage() {
                "                     also applies the shared build; trailwick3d://plan?code=... opens a plan\n"
                "  Options take their value after a space or after '=' (--frames=5).\n",
                sheetNames(), sizeRange()) +
-           BuildSheetCommand::usage() + plan::PlanCommand::usage();
+           BuildSheetCommand::usage() + plan::PlanCommand::usage() + PlanSheetCommand::usage();
 }
 
 }  // namespace trailwick

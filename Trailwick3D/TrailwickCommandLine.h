@@ -10,6 +10,7 @@
 
 #include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
+#include "Trailwick3D/BuildSheet/PlanSheetCommand.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
 
 namespace trailwick {
@@ -27,8 +28,10 @@ struct TrailwickCommandLine {
     /// Reads `argv`; the build sheet's and the plan's own flags go to
     /// `buildSheet` and `plan`. Nothing, with the reason in `error`, on a
     /// usage error.
+    /// `planSheet`, when given, takes the plan sheet's `--bom FILE.csv`.
     static std::optional<TrailwickCommandLine> parse(int argc, char** argv, BuildSheetCommand& buildSheet,
-                                                     plan::PlanCommand& plan, std::string& error);
+                                                     plan::PlanCommand& plan, std::string& error,
+                                                     PlanSheetCommand* planSheet = nullptr);
     /// The usage text (--help), the build sheet's and the plan's lines included.
     static std::string usage();
 };

@@ -20,7 +20,14 @@ namespace {
 // and when the PDF is zoomed.
 constexpr double kVanPixelsPerPoint = 3;
 
-std::string utcNow() {
+void refuse(const std::vector<std::string>& problems) {
+    for (const auto& problem : problems) std::fprintf(stderr, "trailwick3d: build sheet: %s\n", problem.c_str());
+    std::fprintf(stderr, "trailwick3d: no build sheet written\n");
+}
+
+}  // namespace
+
+std::string sheetMadeAtNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -28,13 +35,6 @@ std::string utcNow() {
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
     return text;
 }
-
-void refuse(const std::vector<std::string>& problems) {
-    for (const auto& problem : problems) std::fprintf(stderr, "trailwick3d: build sheet: %s\n", problem.c_str());
-    std::fprintf(stderr, "trailwick3d: no build sheet written\n");
-}
-
-}  // namespace
 
 bool BuildSheetCommand::takeArgument(int argc, char** argv, int& i, std::string& error) {
     const std::string_view arg = argv[i];
@@ -70,10 +70,14 @@ std::string BuildSheetCommand::commandLineProblem() const {
     return {};
 }
 
+void BuildSheetCommand::applyFlags(BuildSheetInputs& inputs) const {
+    for (const auto& [input, value] : flags_) inputs.set(input, value, InputSource::flag);
+}
+
 int BuildSheetCommand::run(TrailwickStore& store, const orvane::platform::Settings& settings) const {
     BuildSheetContent content;
     std::vector<std::string> problems = content.inputs.applySettings(settings);
-    for (const auto& [input, value] : flags_) content.inputs.set(input, value, InputSource::flag);
+    applyFlags(content.inputs);
     for (auto& problem : content.inputs.problems()) problems.push_back(std::move(problem));
     if (!chartDeviceAvailable()) {
         problems.push_back("PLplot's Cairo device for charts is not installed (Debian: plplot-driver-cairo)");
@@ -85,7 +89,7 @@ int BuildSheetCommand::run(TrailwickStore& store, const orvane::platform::Settin
     }
 
     content.facts = BuildSheetFacts::make(StoreFigures::read(store), content.inputs);
-    content.madeAt = utcNow();
+    content.madeAt = sheetMadeAtNow();
     std::string renderProblem;
     content.van = renderVanSnapshot(store, static_cast<int>(kSheetVanWidth * kVanPixelsPerPoint),
                                     static_cast<int>(kSheetVanHeight * kVanPixelsPerPoint), renderProblem);

@@ -15,6 +15,9 @@
 
 namespace trailwick {
 
+/// The time a sheet says it was made: "2026-12-16 14:05 UTC".
+std::string sheetMadeAtNow();
+
 class BuildSheetCommand {
  public:
     /// Takes `argv[i]`, and its value after it, when it is one of the sheet's;
@@ -24,6 +27,9 @@ class BuildSheetCommand {
     bool takeArgument(int argc, char** argv, int& i, std::string& error);
 
     bool requested() const { return !output_.empty(); }
+    const std::filesystem::path& output() const { return output_; }
+    /// Sets the figures given as flags in `inputs`.
+    void applyFlags(BuildSheetInputs& inputs) const;
     /// Once every argument is taken: what is wrong with the combination
     /// (figures given without --build-sheet), or empty.
     std::string commandLineProblem() const;

@@ -32,13 +32,13 @@ struct SheetFile {
     }
 };
 
-bool drawPages(cairo_t* cr, const BuildSheetContent& content, bool showPages, std::string& error) {
-    for (int page = 0; page < kSheetPageCount; ++page) {
+bool drawPages(cairo_t* cr, const SheetPages& pages, bool showPages, std::string& error) {
+    for (int page = 0; page < pages.count; ++page) {
         if (!showPages) {
             cairo_save(cr);
             cairo_translate(cr, page * (kSheetPageWidth + 16), 0);
         }
-        const bool drawn = drawBuildSheetPage(cr, page, content, error);
+        const bool drawn = pages.draw(cr, page, error);
         if (!showPages) cairo_restore(cr);
         if (!drawn) return false;
         if (showPages) cairo_show_page(cr);
@@ -46,13 +46,13 @@ bool drawPages(cairo_t* cr, const BuildSheetContent& content, bool showPages, st
     return true;
 }
 
-bool writePdf(SheetFile& file, const BuildSheetContent& content, std::string& error) {
+bool writePdf(SheetFile& file, const SheetPages& pages, std::string& error) {
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(&SheetFile::write, &file, kSheetPageWidth, kSheetPageHeight);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Trailwick 3D build sheet");
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, pages.title.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "trailwick3d --build-sheet");
     cairo_t* cr = cairo_create(surface);
-    const bool drawn = drawPages(cr, content, true, error);
+    const bool drawn = drawPages(cr, pages, true, error);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
@@ -61,9 +61,9 @@ bool writePdf(SheetFile& file, const BuildSheetContent& content, std::string& er
     return drawn && status == CAIRO_STATUS_SUCCESS;
 }
 
-bool writePng(SheetFile& file, const BuildSheetContent& content, std::string& error) {
+bool writePng(SheetFile& file, const SheetPages& pages, std::string& error) {
     constexpr double gutter = 16;
-    const double widthPt = kSheetPageCount * kSheetPageWidth + (kSheetPageCount + 1) * gutter;
+    const double widthPt = pages.count * kSheetPageWidth + (pages.count + 1) * gutter;
     const double heightPt = kSheetPageHeight + 2 * gutter;
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(widthPt * kSheetPngScale)),
@@ -73,7 +73,7 @@ bool writePng(SheetFile& file, const BuildSheetContent& content, std::string& er
     cairo_paint(cr);
     cairo_scale(cr, kSheetPngScale, kSheetPngScale);
     cairo_translate(cr, gutter, gutter);
-    const bool drawn = drawPages(cr, content, false, error);
+    const bool drawn = drawPages(cr, pages, false, error);
     cairo_destroy(cr);
     cairo_status_t status = cairo_surface_status(surface);
     if (drawn && status == CAIRO_STATUS_SUCCESS) {
@@ -119,6 +119,16 @@ bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error) {
 }
 
 bool writeBuildSheet(const std::filesystem::path& path, const BuildSheetContent& content, std::string& error) {
+    SheetPages pages;
+    pages.count = kSheetPageCount;
+    pages.title = "Trailwick 3D build sheet";
+    pages.draw = [&content](cairo_t* cr, int page, std::string& why) {
+        return drawBuildSheetPage(cr, page, content, why);
+    };
+    return writeSheetPages(path, pages, error);
+}
+
+bool writeSheetPages(const std::filesystem::path& path, const SheetPages& pages, std::string& error) {
     if (!checkFormat(path, error)) return false;
     std::string reason;
     auto output = OutputFile::open(path, reason);
@@ -129,7 +139,7 @@ bool writeBuildSheet(const std::filesystem::path& path, const BuildSheetContent&
     SheetFile file{*output};
     const auto format = sheetFormatFor(path);
     const bool written =
-        *format == SheetFormat::pdf ? writePdf(file, content, reason) : writePng(file, content, reason);
+        *format == SheetFormat::pdf ? writePdf(file, pages, reason) : writePng(file, pages, reason);
     if (!written) {
         // The system's reason first: a full disk also stops Cairo's writer.
         if (file.error != 0) reason = std::strerror(file.error);

@@ -6,7 +6,10 @@
 // and an older sheet of the same name untouched, and a path that is not a
 // regular file is refused.
 
+#include <cairo.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +29,17 @@ inline constexpr double kSheetPngScale = 2.0;
 /// the path can take a file), so that a sheet is not rendered in vain.
 /// Leaves nothing behind; the reason, naming the file, in `error`.
 bool canWriteBuildSheet(const std::filesystem::path& path, std::string& error);
+
+/// A sheet of A4 pages: how many, the PDF's title, and how each is drawn
+/// (into a context in the page's points; false, with the reason, to stop).
+struct SheetPages {
+    int count = 0;
+    std::string title;
+    std::function<bool(cairo_t* cr, int page, std::string& error)> draw;
+};
+
+/// Writes `pages` to `path` as writeBuildSheet does.
+bool writeSheetPages(const std::filesystem::path& path, const SheetPages& pages, std::string& error);
 
 /// Writes `content` to `path` in the format its extension names. False, with
 /// the reason (naming the file), when it could not be written.

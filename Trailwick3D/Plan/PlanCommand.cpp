@@ -109,6 +109,11 @@ std::string PlanCommand::commandLineProblem() const {
     return {};
 }
 
+std::optional<BuildPlan> PlanCommand::openNamedPlan(const BuildSheetInputs& inputs,
+                                                    const PlanResources& resources) const {
+    return openPlan(planSource_, inputs, resources);
+}
+
 int PlanCommand::run(const BuildSheetInputs& inputs, const PlanResources& resources) const {
     if (!codeOf_.empty()) return printCode(resources);
     return newPlan_.empty() ? report(inputs, resources) : writeNewPlan(resources);

@@ -13,11 +13,13 @@
 // Wherever a plan is named, a plan code or a plan link does as well as a file.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/Core/Settings.h"
 #include "Trailwick3D/BuildSheet/BuildSheetInputs.h"
+#include "Trailwick3D/Plan/BuildPlan.h"
 #include "Trailwick3D/Plan/PlanResources.h"
 #include "Trailwick3D/TrailwickStore.h"
 
@@ -36,6 +38,9 @@ class PlanCommand {
     /// Whether the command runs instead of the window (a report or a new plan).
     bool runsAlone() const { return report_ || !newPlan_.empty() || !codeOf_.empty(); }
     bool opensPlan() const { return !planSource_.empty(); }
+    /// The plan --plan names, with the sheet's figures applied; says on
+    /// stderr why not.
+    std::optional<BuildPlan> openNamedPlan(const BuildSheetInputs& inputs, const PlanResources& resources) const;
 
     /// Runs the report or writes the new plan; returns the exit code.
     int run(const BuildSheetInputs& inputs, const PlanResources& resources) const;
