@@ -20,18 +20,6 @@ namespace {
 
 constexpr std::size_t kConsumerRows = 22;
 
-const char* seasonWords(Season season) {
-    switch (season) {
-        case Season::winter:
-            return "Winter";
-        case Season::springAutumn:
-            return "Spring/autumn";
-        case Season::summer:
-            return "Summer";
-    }
-    return "";
-}
-
 std::string wh(double value) { return fmt::format("{:.0f}", value); }
 
 std::string daysText(const SeasonEnergy& s) {
@@ -82,7 +70,7 @@ bool energyPage(Pen& pen, const PlanSheetContent& content, std::string& error) {
                                       {"days of autonomy", kMargin + kContentWidth}};
     rows.clear();
     for (const SeasonEnergy& s : e.seasons) {
-        rows.push_back({{seasonWords(s.season), fmt::format("{:.1f}", s.sunHours), wh(s.harvestWh), wh(s.netWh),
+        rows.push_back({{seasonName(s.season), fmt::format("{:.1f}", s.sunHours), wh(s.harvestWh), wh(s.netWh),
                          daysText(s)},
                         false,
                         s.covered ? kGreen : kInk});
@@ -100,7 +88,7 @@ bool energyPage(Pen& pen, const PlanSheetContent& content, std::string& error) {
     BarSeries charged{"alternator + shore", {0, 114, 178}, {}, {}};
     double top = 1;
     for (const SeasonEnergy& s : e.seasons) {
-        chart.groups.push_back(fmt::format("{} ({})", seasonWords(s.season), daysText(s)));
+        chart.groups.push_back(fmt::format("{} ({})", seasonName(s.season), daysText(s)));
         used.values.push_back(e.useWh);
         harvest.values.push_back(s.harvestWh);
         charged.values.push_back(e.alternatorWh + e.shoreWh);

@@ -53,6 +53,19 @@ struct TripScenario {
 
 enum class Season { winter, springAutumn, summer };
 
+/// "Winter", "Spring/autumn", "Summer".
+inline const char* seasonName(Season season) {
+    switch (season) {
+        case Season::winter:
+            return "Winter";
+        case Season::springAutumn:
+            return "Spring/autumn";
+        case Season::summer:
+            return "Summer";
+    }
+    return "";
+}
+
 struct SeasonEnergy {
     Season season = Season::winter;
     double sunHours = 0;

@@ -44,18 +44,6 @@ std::string stageName(TripStage stage) {
     return "";
 }
 
-std::string seasonName(Season season) {
-    switch (season) {
-        case Season::winter:
-            return "Winter";
-        case Season::springAutumn:
-            return "Spring/autumn";
-        case Season::summer:
-            return "Summer";
-    }
-    return "";
-}
-
 std::string statusText(LimitStatus status) {
     switch (status) {
         case LimitStatus::clear:

@@ -5,21 +5,11 @@
 #include <string_view>
 
 #include "Trailwick3D/Plan/PlanFile.h"
-#include "Trailwick3D/Plan/PlanResources.h"
+#include "fuzz/plan_file/ShippedPlanCatalog.h"
 
 namespace {
 
-const trailwick::plan::PartsCatalog& catalog() {
-    static const trailwick::plan::PartsCatalog shipped = [] {
-        trailwick::plan::PlanResources resources;
-        resources.partsDirectory = PLAN_PARTS_DIR;
-        std::vector<std::string> problems;
-        auto c = resources.loadCatalog(problems);
-        if (!problems.empty() || c.parts().empty()) std::abort();
-        return c;
-    }();
-    return shipped;
-}
+const trailwick::plan::PartsCatalog& catalog() { return plan_fuzz::shippedCatalog(); }
 
 }  // namespace
 
