@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <cmath>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -331,6 +332,23 @@ class TrailwickWindow : public ::testing::TestWithParam<double> {
             last = std::move(now);
         }
         return last;
+    }
+    /// The brightness (r + g + b) of the window's pixel at `point` (in points).
+    int brightnessAt(const ScreenImage& screen, ui::Point point) const {
+        const ui::Point o = windowOrigin();
+        const auto p = screen.at(static_cast<int>(o.x + point.x * scale()), static_cast<int>(o.y + point.y * scale()));
+        return p.r + p.g + p.b;
+    }
+    /// Waits for the next frames to show at `point` what `seen` looks for;
+    /// the last brightness read either way.
+    int waitForBrightness(ui::Point point, const std::function<bool(int)>& seen) {
+        int now = brightnessAt(display_->capture(), point);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+        while (!seen(now) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = brightnessAt(display_->capture(), point);
+        }
+        return now;
     }
     double windowDifference(const ScreenImage& a, const ScreenImage& b) const {
         const ui::Point o = windowOrigin();

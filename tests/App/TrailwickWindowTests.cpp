@@ -456,20 +456,8 @@ TEST_P(TrailwickWindow, AJunkLinkAtStartIsSaidInTheWindow) {
 TEST_P(TrailwickWindow, AHoverHighlightGoesWhenThePointerLeavesTheWindow) {
     const ui::Rect bed = layout().button("Murphy Bed");
     const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
-    auto brightness = [&](const ScreenImage& s) {
-        const ui::Point o = windowOrigin();
-        const auto p = s.at(static_cast<int>(o.x + probe.x * scale()), static_cast<int>(o.y + probe.y * scale()));
-        return p.r + p.g + p.b;
-    };
-    auto waitFor = [&](const std::function<bool(int)>& seen) {
-        int now = brightness(display_->capture());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
-        while (!seen(now) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            now = brightness(display_->capture());
-        }
-        return now;
-    };
+    auto brightness = [&](const ScreenImage& s) { return brightnessAt(s, probe); };
+    auto waitFor = [&](const std::function<bool(int)>& seen) { return waitForBrightness(probe, seen); };
     const int idle = brightness(settledScreen());
     xdo(pointAt({bed.midX(), bed.midY()}));
     ASSERT_GT(waitFor([&](int b) { return b > idle + 20; }), idle + 20) << "no hover highlight";
@@ -480,22 +468,8 @@ TEST_P(TrailwickWindow, AHoverHighlightGoesWhenThePointerLeavesTheWindow) {
 TEST_P(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
     const ui::Rect bed = layout().button("Murphy Bed");
     const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
-    auto brightness = [&](const ScreenImage& s) {
-        const ui::Point o = windowOrigin();
-        const auto p = s.at(static_cast<int>(o.x + probe.x * scale()), static_cast<int>(o.y + probe.y * scale()));
-        return p.r + p.g + p.b;
-    };
-    // Waits for the next frames to show what `seen` looks for; the last
-    // brightness read either way.
-    auto waitFor = [&](const std::function<bool(int)>& seen) {
-        int now = brightness(display_->capture());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
-        while (!seen(now) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            now = brightness(display_->capture());
-        }
-        return now;
-    };
+    auto brightness = [&](const ScreenImage& s) { return brightnessAt(s, probe); };
+    auto waitFor = [&](const std::function<bool(int)>& seen) { return waitForBrightness(probe, seen); };
     const int idle = brightness(settledScreen());
     xdo(pointAt({bed.midX(), bed.midY()}));
     const int hovered = waitFor([&](int b) { return b > idle + 20; });
