@@ -207,6 +207,24 @@ Vec3 PlanSession::placeable(Vec3 wantedM, Vec3 placedSizeM, bool free) const {
     return at;
 }
 
+// --- how the window shows it ------------------------------------------------------
+
+void PlanSession::setPlanMode(bool on) {
+    if (on == planMode_) return;
+    planMode_ = on;
+    if (!on) {
+        cancelMove();
+        cancelPlacing();
+    }
+    ++revision_;
+}
+
+void PlanSession::setTopView(bool on) {
+    if (on == topView_) return;
+    topView_ = on;
+    ++revision_;
+}
+
 // --- the document ------------------------------------------------------------------
 
 std::string PlanSession::name() const {

@@ -11,8 +11,8 @@
 // dragged in from the panel is a ghost until `endPlacing` adds it.
 //
 // Whoever draws the plan compares `revision()` with the one it drew: it
-// changes with everything `plan()`, `figures()`, `selection()` or `ghost()`
-// show.
+// changes with everything `plan()`, `figures()`, `selection()`, `ghost()`,
+// `planMode()` or `topView()` show.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,6 +102,14 @@ class PlanSession {
     /// height is not a number.
     Vec3 placeable(Vec3 wantedM, Vec3 placedSizeM, bool free) const;
 
+    // --- how the window shows it ---------------------------------------------
+    /// The side panel is open and the 3D view draws the plan's parts.
+    bool planMode() const { return planMode_; }
+    void setPlanMode(bool on);
+    /// The 3D view looks straight down on the van (placing from above).
+    bool topView() const { return topView_; }
+    void setTopView(bool on);
+
     // --- the document ---------------------------------------------------------
     const std::optional<std::filesystem::path>& file() const { return file_; }
     /// The file's name without its folder and extension, or "Untitled plan".
@@ -127,6 +135,8 @@ class PlanSession {
     std::size_t movingIndex_ = 0;
     BuildPlan working_;
     std::optional<Ghost> ghost_;
+    bool planMode_ = false;
+    bool topView_ = false;
 
     std::optional<std::filesystem::path> file_;
     BuildPlan saved_;
