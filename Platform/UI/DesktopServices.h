@@ -1,8 +1,10 @@
 #pragma once
-// What share buttons and links need of the desktop: the clipboard, the
+// What share buttons and links need of the desktop: the clipboard (to copy
+// to and paste from), the
 // default handler of an address, the file manager and an e-mail draft (with
 // or without a file attached).
 
+#include <optional>
 #include <string>
 
 namespace orvane::platform::ui {
@@ -11,6 +13,8 @@ class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
     virtual void copyToClipboard(const std::string& text) = 0;
+    /// The clipboard's text; nothing when it holds none.
+    virtual std::optional<std::string> clipboardText() = 0;
     /// Opens `url` with the desktop's default handler; false if none took it.
     virtual bool openURL(const std::string& url) = 0;
     /// Shows the folder holding `path` in the file manager.
@@ -25,6 +29,9 @@ public:
 class NullDesktopServices final : public DesktopServices {
 public:
     void copyToClipboard(const std::string& text) override { clipboard = text; }
+    std::optional<std::string> clipboardText() override {
+        return clipboard.empty() ? std::nullopt : std::optional(clipboard);
+    }
     bool openURL(const std::string&) override { return false; }
     bool revealFile(const std::string&) override { return false; }
     bool composeMail(const std::string&, const std::string&) override { return false; }

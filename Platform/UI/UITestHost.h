@@ -20,6 +20,9 @@ namespace orvane::platform::ui {
 class RecordingDesktop final : public DesktopServices {
 public:
     void copyToClipboard(const std::string& text) override { clipboard = text; }
+    std::optional<std::string> clipboardText() override {
+        return clipboard.empty() ? std::nullopt : std::optional(clipboard);
+    }
     bool openURL(const std::string& url) override {
         openedURLs.push_back(url);
         return true;
@@ -86,6 +89,8 @@ public:
     void moveSlider(std::size_t index, double value);
     void type(std::size_t fieldIndex, const std::string& text);
     KeyResult key(std::string characters, KeyPress::Phase phase = KeyPress::Phase::down);
+    /// Offers a whole key press (a named key, modifiers) as the window does.
+    KeyResult key(const KeyPress& press);
     void dismissSheet();
     /// Moves the clock on, running due main-queue jobs, then evaluates.
     void advance(double seconds);

@@ -13,6 +13,7 @@ class Sdl2DesktopServices final : public ui::DesktopServices {
  public:
     explicit Sdl2DesktopServices(Window& window) : window_(window) {}
     void copyToClipboard(const std::string& text) override { window_.setClipboardText(text); }
+    std::optional<std::string> clipboardText() override { return window_.clipboardText(); }
     bool openURL(const std::string& url) override { return window_.openURL(url); }
     bool revealFile(const std::string& path) override { return window_.openURL(ui::folderURL(path)); }
     bool composeMail(const std::string& subject, const std::string& body) override {

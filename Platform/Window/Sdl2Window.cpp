@@ -329,6 +329,14 @@ class Sdl2Window final : public Window {
     void* nativeContext() const override { return context_; }
 
     void setClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    std::optional<std::string> clipboardText() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();  // SDL's copy, freed with SDL_free
+        if (!text) return std::nullopt;
+        std::string out = text;
+        SDL_free(text);
+        return out;
+    }
     bool openURL(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
 
  private:

@@ -110,6 +110,8 @@ public:
 
     // Desktop services reached through the window toolkit.
     virtual void setClipboardText(const std::string& text) = 0;
+    /// The clipboard's text; nothing when it holds none.
+    virtual std::optional<std::string> clipboardText() const = 0;
     virtual bool openURL(const std::string& url) = 0;
 };
 
