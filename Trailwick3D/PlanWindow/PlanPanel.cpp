@@ -1,6 +1,9 @@
 #include "Trailwick3D/PlanWindow/PlanPanel.h"
 
+#include <fmt/format.h>
+
 #include "Platform/Text/PrintableText.h"
+#include "Trailwick3D/Plan/PlanCode.h"
 #include "Trailwick3D/PlanWindow/PlanPanelStyle.h"
 
 namespace trailwick {
@@ -26,6 +29,7 @@ Element PlanPanel::body(BuildContext& ctx) {
     sections.push_back(selectedSection(ctx));
     sections.push_back(figuresSection());
     sections.push_back(wiringSection());
+    sections.push_back(ui::section("PLAN CODE", items(codeRow(ctx))));
     const Shape panel = Shape::roundedRectangle(16);
     return ui::vstack(0, HorizontalAlignment::leading,
                       items(header(), noticeLine(ctx), ui::list(std::move(sections))))
@@ -57,13 +61,74 @@ Element PlanPanel::header() {
         .paddingEdges({12, 14, 2, 12});
 }
 
-Element PlanPanel::noticeLine(BuildContext&) { return ui::empty(); }
+// What the last action said (a code copied, a paste refused, a value the
+// store clamped), until it is pressed away.
+Element PlanPanel::noticeLine(BuildContext& ctx) {
+    auto& notice = ctx.state<Notice>("planNotice", Notice{});
+    std::vector<Element> lines;
+    if (!notice.get().text.empty()) {
+        lines.push_back(ui::text(notice.get().text)
+                            .withFont(panel::detailFont())
+                            .foregroundColor(notice.get().refused ? panel::kRed : Color::mint)
+                            .withId("planNoticeText"));
+    }
+    for (const std::string& line : link_.clamped()) {
+        lines.push_back(ui::text(line).withFont(panel::detailFont()).foregroundColor(panel::kAmber));
+    }
+    if (lines.empty()) return ui::empty();
+    PlanStoreLink& link = link_;
+    Element content = ui::vstack(3, HorizontalAlignment::leading, std::move(lines)).fullWidth(ui::Alignment::leading());
+    return ui::button(std::move(content),
+                      [&notice, &link] {
+                          notice.set(Notice{});
+                          link.forgetClamped();
+                      },
+                      ui::ButtonStyle::plain)
+        .paddingEdges({6, 14, 0, 14});
+}
 
-Element PlanPanel::selectedSection(BuildContext&) { return ui::section("SELECTED PART", {}); }
-Element PlanPanel::figuresSection() { return ui::section("FIGURES", {}); }
-Element PlanPanel::wiringSection() { return ui::section("WIRING", {}); }
-Element PlanPanel::codeRow(BuildContext&) { return ui::empty(); }
+Element PlanPanel::codeRow(BuildContext& ctx) {
+    auto& notice = ctx.state<Notice>("planNotice", Notice{});
+    plan::PlanSession& session = session_;
+    ui::DesktopServices& desktop = ctx.desktop();
+    auto pill = [](std::string title, std::string symbol) {
+        return ui::label(std::move(title), std::move(symbol))
+            .withFont(Font::caption().semibold())
+            .foregroundColor(Color::white)
+            .paddingEdges(ui::EdgeInsets::symmetric(10, 6))
+            .backgroundFill(Fill::of(Color::white.opacity(0.14f)), Shape::capsule());
+    };
+    Element copy = ui::button(pill("Copy plan code", "doc.on.doc"), [&session, &desktop, &notice] {
+        std::string error;
+        const auto encoded = plan::PlanCode::encode(session.plan(), session.catalog(), error);
+        if (!encoded) {
+            notice.set({"No code: " + error, true});
+            return;
+        }
+        desktop.copyToClipboard(encoded->code);
+        notice.set({fmt::format("The plan's code is on the clipboard ({} characters)", encoded->code.size()), false});
+    });
+    Element paste = ui::button(pill("Paste plan code", "doc.on.clipboard"), [&session, &desktop, &notice] {
+        const auto text = desktop.clipboardText();
+        if (!text) {
+            notice.set({"The clipboard holds no text", true});
+            return;
+        }
+        plan::PlanCode::Problem problem;
+        auto pasted = plan::PlanCode::decode(*text, session.catalog(), problem);
+        if (!pasted) {
+            // The plan stays as it was.
+            notice.set({orvane::platform::printableText(problem.message), true});
+            return;
+        }
+        const std::size_t parts = pasted->parts.size();
+        session.select(std::nullopt);
+        session.replace(std::move(*pasted));
+        notice.set({fmt::format("Pasted a plan of {} parts (Ctrl+Z takes it back)", parts), false});
+    });
+    return ui::hstack(8, VerticalAlignment::center, items(std::move(copy), std::move(paste), ui::spacer()));
+}
 
-void PlanPanel::placeAtFreeSpot(const std::string& partId) { session_.placeAtFreeSpot(partId); }
+
 
 }  // namespace trailwick

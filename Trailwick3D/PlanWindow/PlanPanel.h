@@ -31,12 +31,20 @@ public:
     /// the dock, the telemetry row and the pill at the 960-point minimum).
     static constexpr float kWidth = 300;
 
+    /// Made afresh at each evaluation; what its controls do holds only the
+    /// session, the store and the link, which outlive it.
     PlanPanel(plan::PlanSession& session, TrailwickStore& store, PlanStoreLink& link);
 
     /// The whole panel, as tall as it is offered, its sections scrolling.
     Element body(BuildContext& ctx);
 
 private:
+    struct Notice {
+        std::string text;
+        bool refused = false;
+        bool operator==(const Notice&) const = default;
+    };
+
     Element header();
     Element noticeLine(BuildContext& ctx);
     Element partsSection(BuildContext& ctx);
@@ -45,12 +53,12 @@ private:
     static std::string partDetail(const plan::PartSpec& spec);
     Element selectedSection(BuildContext& ctx);
     Element figuresSection();
+    /// Red for a warning of something over a limit or misplaced; amber for
+    /// one close to a limit.
+    static bool isSevere(plan::WarningKind kind);
     Element wiringSection();
     Element codeRow(BuildContext& ctx);
 
-    /// Places `partId` at the first free spot of its zone (the way to place
-    /// a part without dragging it), selected.
-    void placeAtFreeSpot(const std::string& partId);
 
     plan::PlanSession& session_;
     TrailwickStore& store_;

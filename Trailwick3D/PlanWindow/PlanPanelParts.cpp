@@ -76,7 +76,8 @@ std::string PlanPanel::partDetail(const PartSpec& spec) {
 }
 
 Element PlanPanel::partEntry(const PartSpec& spec) {
-    PlanPanel& panel = *this;
+    // The panel is made afresh at each evaluation: actions hold the session.
+    plan::PlanSession& session = session_;
     const std::string id = spec.id;
     Element content =
         ui::hstack(8, VerticalAlignment::center,
@@ -90,7 +91,7 @@ Element PlanPanel::partEntry(const PartSpec& spec) {
                                               .foregroundColor(Color::white.opacity(0.7f)))),
                          ui::spacer(), ui::symbol("plus").withFont(Font::caption().bold()).foregroundColor(Color::orange)))
             .fullWidth(ui::Alignment::leading());
-    return ui::button(std::move(content), [&panel, id] { panel.placeAtFreeSpot(id); }, ui::ButtonStyle::plain)
+    return ui::button(std::move(content), [&session, id] { session.placeAtFreeSpot(id); }, ui::ButtonStyle::plain)
         .accessibility("Place " + orvane::platform::printableText(spec.name))
         .withId("part:" + id);
 }
