@@ -141,6 +141,13 @@ void OrbitCameraControl::scroll(float steps) {
     keepWithinLimits();
 }
 
+void OrbitCameraControl::turnTo(float yawDeg) {
+    if (!std::isfinite(yawDeg)) return;
+    takeOverFromHome();
+    yawRad_ = glm::radians(yawDeg);
+    keepWithinLimits();
+}
+
 void OrbitCameraControl::reset() {
     active_ = false;
     drag_ = Drag::none;

@@ -127,6 +127,10 @@ public:
     void mouseMoved(Float2 pixel);
     void mouseUp(MouseButton button);
     void scrollWheel(float steps);
+    /// Turns the orbit to `yawDeg` about the vertical, at the pitch and
+    /// distance of the scene camera (or of the orbit the user has chosen),
+    /// within the orbit's limits; the camera a gesture would start from.
+    void orbitTo(float yawDeg);
     OrbitCameraControl& cameraControl() { return cameraControl_; }
 
     /// The orbit stays this far above the pivot's horizon, as in a planner:
