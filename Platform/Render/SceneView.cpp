@@ -189,11 +189,11 @@ void SceneView::mouseUp(MouseButton button) {
     cameraControl_.mouseUp(button);
 }
 
-void SceneView::orbitTo(float yawDeg) {
+void SceneView::orbitTo(float yawDeg, float distanceScale) {
     if (!allowsCameraControl) return;
     if (!cameraControl_.cameraTransform()) updateCameraHome();
     updateCameraLimits();
-    cameraControl_.turnTo(yawDeg);
+    cameraControl_.turnTo(yawDeg, distanceScale);
     setNeedsDisplay();
 }
 

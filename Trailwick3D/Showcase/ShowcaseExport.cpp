@@ -162,10 +162,11 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
     platform::VideoFrameBufferPool* pool = writer->pixelBufferPool();
     if (!pool) return {State::failed, "the video writer has no frame buffers"};
     const CaptionPainter caption(r.caption, r.width, r.height);
+    const auto distance = static_cast<float>(distanceScale(r.width, r.height));
 
     for (int i = 0; i < r.frameCount; ++i) {
         if (stop.stop_requested()) return {State::cancelled};
-        view->orbitTo(static_cast<float>(yawDegAtFrame(i)));
+        view->orbitTo(static_cast<float>(yawDegAtFrame(i)), distance);
         if (!view->drawFrame(secondsAtFrame(i), r.width, r.height)) {
             return {State::failed, "the van could not be drawn on " + context->rendererName()};
         }

@@ -14,6 +14,15 @@ inline constexpr double kStartYawDeg = 45;
 /// Slow enough to read the caption while the van turns.
 inline constexpr double kDegreesPerSecond = 12;
 
+/// How much farther out than the scene camera the orbit runs in a frame of
+/// `width` × `height`: in landscape as the window frames it; in portrait
+/// farther, so that the van's length fits the narrow frame with sky above.
+inline double distanceScale(int width, int height) {
+    constexpr double kLandscape = 16.0 / 9.0;
+    const double aspect = height > 0 ? static_cast<double>(width) / height : kLandscape;
+    return aspect >= kLandscape ? 1.0 : std::pow(kLandscape / aspect, 0.25);
+}
+
 /// The frames of a clip `seconds` long.
 inline int frameCount(double seconds) { return static_cast<int>(std::lround(seconds * kFramesPerSecond)); }
 

@@ -107,10 +107,16 @@ TEST(OrbitCameraControl, TurnsToAStatedAngleAtTheHomeHeightAndDistance) {
         EXPECT_NEAR(control.distance(), 10, 1e-4f) << row.yawDeg;
         EXPECT_GT(glm::dot(glm::normalize(control.pivot() - eye), forwardOf(*control.cameraTransform())), 0.9999f);
     }
-    // An angle that is not a number leaves the camera where it is.
-    control.turnTo(90);
+    // Farther out along the same line, whatever the distance was.
+    control.scroll(3);
+    control.turnTo(90, 2);
+    EXPECT_NEAR(glm::length(eyeOf(*control.cameraTransform()) - Float3(2 * across, 2 * home.y, 0)), 0, 1e-3f);
+    // An angle or a scale that is not a number leaves the camera where it is.
     control.turnTo(std::nanf(""));
+    control.turnTo(0, std::nanf(""));
+    control.turnTo(0, 0);
     EXPECT_NEAR(control.yawDeg(), 90, 1e-3f);
+    EXPECT_NEAR(control.distance(), 20, 1e-3f);
 }
 
 TEST(OrbitCameraControl, PanKeepsThePointUnderThePointer) {

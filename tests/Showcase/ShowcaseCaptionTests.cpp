@@ -97,4 +97,8 @@ TEST(ShowcaseOrbit, FramesAndAnglesFollowTheClipsClock) {
     // 12 degrees a second from 45: 0.4 a frame, wrapped into -180…180.
     const Row rows[] = {{0, 45}, {15, 51}, {30, 57}, {336, 179.4}, {337, 179.8}, {338, -179.8}, {900, 45}};
     for (const Row& row : rows) EXPECT_NEAR(yawDegAtFrame(row.frame), row.yawDeg, 1e-9) << "frame " << row.frame;
+    // Landscape as the window frames it; portrait farther out.
+    EXPECT_EQ(distanceScale(1920, 1080), 1);
+    EXPECT_EQ(distanceScale(640, 360), 1);
+    EXPECT_NEAR(distanceScale(1080, 1920), std::sqrt(16.0 / 9.0), 1e-9);
 }
