@@ -226,7 +226,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         return 1;
     }
 
-    platform::Sdl2DesktopServices desktop(*window);
+    platform::Sdl2DesktopServices desktop(*window, platform::MainQueue::main().link());
     // A screenshot is always of the full-quality picture.
     VanSceneHost van(store, !capturing && orvane::platform::Settings::current().adaptiveQuality);
     ui::SceneHost* scene = &van.host();
