@@ -247,7 +247,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         return 1;
     }
 
-    platform::Sdl2DesktopServices desktop(*window);
+    platform::Sdl2DesktopServices desktop(*window, platform::MainQueue::main().link());
     // The one plan the window edits, shared by the panel and the 3D view.
     std::vector<std::string> planProblems;
     const std::unique_ptr<trailwick::plan::PlanSession> plan =
