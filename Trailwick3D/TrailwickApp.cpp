@@ -135,6 +135,7 @@ public:
     bool sceneAtRest() const { return view_->isPictureAtRest(); }
     int preferredFramesPerSecond() const { return view_->preferredFramesPerSecond; }
     trailwick::plan::PlanSession* plan() const { return plan_; }
+    void orbitTo(float yawDeg) { view_->orbitTo(yawDeg); }
 
 private:
     trailwick::plan::PlanSession* plan_;
@@ -246,7 +247,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         return 1;
     }
 
-    platform::Sdl2DesktopServices desktop(*window);
+    platform::Sdl2DesktopServices desktop(*window, platform::MainQueue::main().link());
     // The one plan the window edits, shared by the panel and the 3D view.
     std::vector<std::string> planProblems;
     const std::unique_ptr<trailwick::plan::PlanSession> plan =
@@ -258,6 +259,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
     }
     // A screenshot is always of the full-quality picture.
     VanSceneHost van(store, plan.get(), !capturing && orvane::platform::Settings::current().adaptiveQuality);
+    if (options.orbitYawDeg) van.orbitTo(*options.orbitYawDeg);
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene, plan.get());
     root.installControlPill();
@@ -384,8 +386,10 @@ int main(int argc, char** argv) {
     trailwick::BuildSheetCommand buildSheet;
     trailwick::plan::PlanCommand planCommand;
     trailwick::PlanSheetCommand planSheet;
+    trailwick::showcase::ShowcaseCommand showcase;
     std::string error;
-    const auto line = trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error, &planSheet);
+    const auto line =
+        trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error, &planSheet, &showcase);
     if (!line) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         std::fputs("trailwick3d: see trailwick3d --help\n", stderr);
@@ -406,6 +410,9 @@ int main(int argc, char** argv) {
     }
     if (planCommand.runsAlone()) {
         return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
+    }
+    if (line->mode == Mode::showcase) {
+        return showcase.run(planCommand, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
     }
     if (line->mode == Mode::window && !hasDisplay()) {
         std::fputs("trailwick3d: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "

@@ -16,28 +16,32 @@
 
 namespace orvane::platform::ui {
 
-/// A desktop that remembers every request instead of acting on it.
+/// A desktop that remembers every request instead of acting on it, and
+/// answers that each one worked.
 class RecordingDesktop final : public DesktopServices {
 public:
-    void copyToClipboard(const std::string& text) override { clipboard = text; }
+    void copyToClipboard(const std::string& text, DesktopDone done) override {
+        clipboard = text;
+        done(DesktopOutcome::success());
+    }
     std::optional<std::string> clipboardText() override {
         return clipboard.empty() ? std::nullopt : std::optional(clipboard);
     }
-    bool openURL(const std::string& url) override {
+    void openURL(const std::string& url, DesktopDone done) override {
         openedURLs.push_back(url);
-        return true;
+        done(DesktopOutcome::success());
     }
-    bool revealFile(const std::string& path) override {
+    void revealFile(const std::string& path, DesktopDone done) override {
         revealedFiles.push_back(path);
-        return true;
+        done(DesktopOutcome::success());
     }
-    bool composeMail(const std::string& subject, const std::string& body) override {
+    void composeMail(const std::string& subject, const std::string& body, DesktopDone done) override {
         mailDrafts.push_back({subject, body});
-        return true;
+        done(DesktopOutcome::success());
     }
-    bool composeMailWithAttachment(const std::string& subject, const std::string& path) override {
+    void composeMailWithAttachment(const std::string& subject, const std::string& path, DesktopDone done) override {
         mailAttachments.push_back({subject, path});
-        return true;
+        done(DesktopOutcome::success());
     }
     std::string clipboard;
     std::vector<std::string> openedURLs;
@@ -65,8 +69,12 @@ struct FoundElement {
 class UITestHost {
 public:
     UITestHost(Size size, ViewHost::Body body);
+    /// With a desktop of the test's own (one that fails, say) in place of
+    /// the recording one.
+    UITestHost(Size size, ViewHost::Body body, DesktopServices& desktop);
 
     ViewHost& host() { return host_; }
+    /// The recording desktop (unused when the test gave its own).
     RecordingDesktop& desktop() { return desktop_; }
     MainQueue& queue() { return queue_; }
 

@@ -280,6 +280,11 @@ void PlanSession::setTopView(bool on) {
 
 std::string PlanSession::name() const {
     if (!file_) return "Untitled plan";
+    // The plan format's double extension goes whole: "van.plan.json" is "van".
+    constexpr std::string_view planExtension = ".plan.json";
+    const std::string filename = file_->filename().string();
+    if (filename.size() > planExtension.size() && filename.ends_with(planExtension))
+        return filename.substr(0, filename.size() - planExtension.size());
     return file_->stem().string();
 }
 

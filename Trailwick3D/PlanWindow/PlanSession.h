@@ -41,6 +41,8 @@ class PlanSession {
     const PartsCatalog& catalog() const { return catalog_; }
     /// The plan as shown: the working copy while a move is in progress.
     const BuildPlan& plan() const { return moving_ ? working_ : history_.plan(); }
+    /// The plan as its history holds it: without a move in progress.
+    const BuildPlan& committedPlan() const { return history_.plan(); }
     const PlanFigures& figures() const { return pass_.figures(); }
     std::uint64_t revision() const { return revision_; }
 

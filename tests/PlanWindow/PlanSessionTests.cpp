@@ -133,6 +133,8 @@ TEST(PlanSession, TheDocumentKnowsWhenItDiffersFromWhatWasSaved) {
     EXPECT_TRUE(session.hasUnsavedChanges()) << "undoing past the save is a change";
     ASSERT_TRUE(session.redo());
     EXPECT_FALSE(session.hasUnsavedChanges());
+    session.savedTo("/tmp/plans/Weekender.plan.json");
+    EXPECT_EQ(session.name(), "Weekender");
 
     session.open(makeEmptyPlan(session.plan().profile), std::nullopt);
     EXPECT_FALSE(session.canUndo()) << "an opened plan has its own history";
