@@ -63,8 +63,15 @@ Element PlanPanel::header() {
 
 // What the last action said (a code copied, a paste refused, a value the
 // store clamped), until it is pressed away.
+std::shared_ptr<ui::State<PlanPanel::Notice>> PlanPanel::noticeState(BuildContext& ctx) {
+    // Shared: a copy's answer may come after the panel has closed.
+    return ctx.sharedObject<ui::State<Notice>>("planNotice", [&ctx] {
+        return std::make_shared<ui::State<Notice>>(Notice{}, [&ctx] { ctx.invalidate(); });
+    });
+}
+
 Element PlanPanel::noticeLine(BuildContext& ctx) {
-    auto& notice = ctx.state<Notice>("planNotice", Notice{});
+    auto& notice = *noticeState(ctx);
     std::vector<Element> lines;
     if (!notice.get().text.empty()) {
         lines.push_back(ui::text(notice.get().text)
@@ -88,7 +95,9 @@ Element PlanPanel::noticeLine(BuildContext& ctx) {
 }
 
 Element PlanPanel::codeRow(BuildContext& ctx) {
-    auto& notice = ctx.state<Notice>("planNotice", Notice{});
+    const auto shared = noticeState(ctx);
+    auto& notice = *shared;
+    const std::weak_ptr<ui::State<Notice>> later = shared;
     plan::PlanSession& session = session_;
     ui::DesktopServices& desktop = ctx.desktop();
     auto pill = [](std::string title, std::string symbol) {
@@ -98,15 +107,21 @@ Element PlanPanel::codeRow(BuildContext& ctx) {
             .paddingEdges(ui::EdgeInsets::symmetric(10, 6))
             .backgroundFill(Fill::of(Color::white.opacity(0.14f)), Shape::capsule());
     };
-    Element copy = ui::button(pill("Copy plan code", "doc.on.doc"), [&session, &desktop, &notice] {
+    Element copy = ui::button(pill("Copy plan code", "doc.on.doc"), [&session, &desktop, &notice, later] {
         std::string error;
         const auto encoded = plan::PlanCode::encode(session.plan(), session.catalog(), error);
         if (!encoded) {
             notice.set({"No code: " + error, true});
             return;
         }
-        desktop.copyToClipboard(encoded->code);
-        notice.set({fmt::format("The plan's code is on the clipboard ({} characters)", encoded->code.size()), false});
+        const std::size_t length = encoded->code.size();
+        desktop.copyToClipboard(encoded->code, [later, length](const ui::DesktopOutcome& outcome) {
+            const auto notice = later.lock();
+            if (!notice) return;
+            notice->set(outcome.succeeded
+                            ? Notice{fmt::format("The plan's code is on the clipboard ({} characters)", length), false}
+                            : Notice{"The code could not be copied: " + outcome.reason, true});
+        });
     });
     Element paste = ui::button(pill("Paste plan code", "doc.on.clipboard"), [&session, &desktop, &notice] {
         const auto text = desktop.clipboardText();
@@ -128,7 +143,5 @@ Element PlanPanel::codeRow(BuildContext& ctx) {
     });
     return ui::hstack(8, VerticalAlignment::center, items(std::move(copy), std::move(paste), ui::spacer()));
 }
-
-
 
 }  // namespace trailwick

@@ -12,6 +12,7 @@
 //   PlanPanelFigures.cpp   Figures: loads, corners, energy, water, warnings
 //   PlanPanelWiring.cpp    Wiring: the circuit table and its warnings
 
+#include <memory>
 #include <string>
 
 #include "Platform/UI/BuildContext.h"
@@ -45,6 +46,7 @@ private:
         bool operator==(const Notice&) const = default;
     };
 
+    static std::shared_ptr<orvane::platform::ui::State<Notice>> noticeState(BuildContext& ctx);
     Element header();
     Element noticeLine(BuildContext& ctx);
     Element partsSection(BuildContext& ctx);
