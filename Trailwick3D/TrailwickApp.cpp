@@ -158,7 +158,8 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 }
 
 // With diagnostics on (ORVANE_VERBOSE), what the user changes is written to
-// stderr as it happens: the build's values with the banner, the camera, and
+// stderr as it happens: the build's values with the banner, the plan (plan mode,
+// its parts, the selected one, its loads), the camera, and
 // whether the 3D picture is at rest (drawn at full quality and unchanged) or
 // moving. A session driven from outside (the window tests, the benchmarks)
 // follows the app by it.
@@ -191,12 +192,16 @@ public:
         if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
         if (plan_) {
             const auto& f = plan_->figures();
+            const auto* part = plan_->selectedPart();
+            const std::string selected =
+                part ? fmt::format("{} at {:.3f} {:.3f} {:.3f} turned {}", *plan_->selection() + 1, part->positionM.x,
+                                   part->positionM.y, part->positionM.z, part->quarterTurns)
+                     : std::string("none");
             const std::string plan =
                 fmt::format("trailwick3d: plan mode {}, {} parts, selected {}, added {:.1f} kg, front {:.1f} kg, "
                             "rear {:.1f} kg, top view {}",
-                            plan_->planMode() ? "on" : "off", plan_->plan().parts.size(),
-                            plan_->selection() ? std::to_string(*plan_->selection() + 1) : std::string("none"),
-                            f.addedKg, f.front.axle.loadKg, f.rear.axle.loadKg, plan_->topView() ? "on" : "off");
+                            plan_->planMode() ? "on" : "off", plan_->plan().parts.size(), selected, f.addedKg,
+                            f.front.axle.loadKg, f.rear.axle.loadKg, plan_->topView() ? "on" : "off");
             if (plan != plan_line_) orvane::platform::diagnostic(plan_line_ = plan);
         }
         if (van_.sceneAtRest() != atRest_) {
@@ -306,10 +311,14 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
                 case Kind::keyDown:
                     if (e.control && e.keyName == "q") return 0;  // Ctrl+Q quits, as on every desktop
                     [[fallthrough]];
-                case Kind::keyUp:
+                case Kind::keyUp: {
+                    // A key that reached a text field is the field's, even the
+                    // one (Escape, Return) that ends its editing.
+                    const bool typing = layer.wantsTextInput();
                     layer.key(e.kind == Kind::keyDown);
-                    if (!layer.wantsTextInput()) layer.host().key(keyPressOf(e));
+                    if (!typing && !layer.wantsTextInput()) layer.host().key(keyPressOf(e));
                     break;
+                }
                 case Kind::pointerDown:
                 case Kind::pointerUp:
                 case Kind::pointerMove:

@@ -34,7 +34,8 @@ Element PlanPanel::body(BuildContext& ctx) {
     return ui::vstack(0, HorizontalAlignment::leading,
                       items(header(), noticeLine(ctx), ui::list(std::move(sections))))
         .frameFixed(kWidth, std::nullopt)
-        .backgroundFill(Fill::of(ui::Material::ultraThin), panel)
+        // Thicker than the bars': a panel of text over a bright van stays readable.
+        .backgroundFill(Fill::of(ui::Material::regular), panel)
         .strokeOverlay(panel, Color::white.opacity(0.16f), 0.8f);
 }
 
@@ -103,6 +104,7 @@ Element PlanPanel::codeRow(BuildContext& ctx) {
     auto pill = [](std::string title, std::string symbol) {
         return ui::label(std::move(title), std::move(symbol))
             .withFont(Font::caption().semibold())
+            .oneLine()
             .foregroundColor(Color::white)
             .paddingEdges(ui::EdgeInsets::symmetric(10, 6))
             .backgroundFill(Fill::of(Color::white.opacity(0.14f)), Shape::capsule());
@@ -141,7 +143,7 @@ Element PlanPanel::codeRow(BuildContext& ctx) {
         session.replace(std::move(*pasted));
         notice.set({fmt::format("Pasted a plan of {} parts (Ctrl+Z takes it back)", parts), false});
     });
-    return ui::hstack(8, VerticalAlignment::center, items(std::move(copy), std::move(paste), ui::spacer()));
+    return ui::vstack(8, HorizontalAlignment::leading, items(std::move(copy), std::move(paste)));
 }
 
 }  // namespace trailwick

@@ -56,14 +56,14 @@ Element cornerCell(const char* name, const plan::WheelFigures& w) {
         w.againstTyre.ratingKg < w.againstHalfAxle.ratingKg ? w.againstTyre : w.againstHalfAxle;
     const LimitStatus worst = std::max(w.againstTyre.status, w.againstHalfAxle.status);
     return ui::vstack(1, HorizontalAlignment::leading,
-                      items(ui::text(name).withFont(panel::detailFont()).foregroundColor(Color::white.opacity(0.7f)),
-                            ui::text(fmt::format("{:.0f}/{:.0f} kg", w.loadKg, limit.ratingKg))
+                      items(ui::text(name).withFont(panel::detailFont()).foregroundColor(panel::kDetail),
+                            ui::text(fmt::format("{:.0f} of {:.0f} kg", w.loadKg, limit.ratingKg))
                                 .withFont(panel::figureFont())
                                 .foregroundColor(panel::statusColor(worst))));
 }
 
 Element caption(std::string text) {
-    return ui::text(std::move(text)).withFont(panel::detailFont()).foregroundColor(Color::white.opacity(0.7f));
+    return ui::text(std::move(text)).withFont(panel::detailFont()).foregroundColor(panel::kDetail);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ Element PlanPanel::figuresSection() {
                                     panel::figureRow("Quick estimate",
                                                      fmt::format("{}% F / {}% R", store_.frontAxlePercent(),
                                                                  store_.rearAxlePercent()),
-                                                     Color::white.opacity(0.7f)),
+                                                     panel::kDetail),
                                     caption("The quick estimate is the store's fixed split, as in the telemetry row."))));
     rows.push_back(ui::vstack(4, HorizontalAlignment::leading,
                               items(caption("Corners against their wheel limits"),

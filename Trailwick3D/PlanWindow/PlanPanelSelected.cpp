@@ -53,7 +53,7 @@ Element numberRow(std::string label, std::string unit, std::string shown, std::s
                                 .withId(std::move(id)),
                             ui::text(std::move(unit))
                                 .withFont(panel::detailFont())
-                                .foregroundColor(Color::white.opacity(0.7f))
+                                .foregroundColor(panel::kDetail)
                                 .reservingWidthOf("Ah")));
 }
 
@@ -67,7 +67,7 @@ Element PlanPanel::selectedSection(BuildContext&) {
                            items(ui::text("No part selected").withFont(panel::rowFont()).foregroundColor(Color::white),
                                  ui::text("Press a part in the van to change it, or place one from Parts.")
                                      .withFont(panel::detailFont())
-                                     .foregroundColor(Color::white.opacity(0.7f))));
+                                     .foregroundColor(panel::kDetail)));
     }
     const std::size_t index = *session.selection();
     const std::string suffix = ":" + std::to_string(index);

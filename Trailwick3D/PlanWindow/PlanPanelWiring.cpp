@@ -26,6 +26,22 @@ std::string endName(const plan::BuildPlan& plan, int index) {
                        orvane::platform::printableText(plan.parts[static_cast<std::size_t>(index)].spec.name));
 }
 
+// Its run, current, wire, drop and fuse, each apart (no separating marks,
+// which a reader at this size takes for digits).
+Element circuitFigures(const CircuitFigures& c, const std::string& size, Color color) {
+    auto figure = [&](std::string text) {
+        return ui::text(std::move(text)).withFont(panel::detailFont()).foregroundColor(color).oneLine();
+    };
+    std::vector<Element> second = items(figure(fmt::format("{:.1f} % drop", c.fittedDropPercent)),
+                                        figure(fmt::format("{:g} A fuse", c.fuseA)));
+    if (c.critical) second.push_back(figure("critical"));
+    return ui::vstack(2, HorizontalAlignment::leading,
+                      items(ui::hstack(10, ui::VerticalAlignment::center,
+                                       items(figure(fmt::format("{:.1f} m run", c.lengthM)),
+                                             figure(fmt::format("{:.1f} A", c.currentA)), figure(size))),
+                            ui::hstack(10, ui::VerticalAlignment::center, std::move(second))));
+}
+
 Element circuitRow(const plan::BuildPlan& plan, const CircuitFigures& c, const plan::WiringFigures& wiring) {
     bool warned = false;
     for (const plan::WiringWarning& w : wiring.warnings) warned = warned || &wiring.circuits[w.circuit] == &c;
@@ -35,11 +51,7 @@ Element circuitRow(const plan::BuildPlan& plan, const CircuitFigures& c, const p
                                 .withFont(panel::rowFont())
                                 .foregroundColor(Color::white)
                                 .withLineLimit(2),
-                            ui::text(fmt::format("{:.1f} m · {:.1f} A · {} · {:.1f} % · {:g} A fuse{}", c.lengthM,
-                                                 c.currentA, size, c.fittedDropPercent, c.fuseA,
-                                                 c.critical ? " · critical" : ""))
-                                .withFont(panel::detailFont())
-                                .foregroundColor(warned ? panel::kAmber : Color::white.opacity(0.75f))));
+                            circuitFigures(c, size, warned ? panel::kAmber : panel::kDetail)));
 }
 
 }  // namespace
@@ -51,7 +63,7 @@ Element PlanPanel::wiringSection() {
     if (wiring.circuits.empty()) {
         rows.push_back(ui::text("No circuits: the plan has no bank, or no wire tables were read")
                            .withFont(panel::rowFont())
-                           .foregroundColor(Color::white.opacity(0.7f)));
+                           .foregroundColor(panel::kDetail));
         return ui::section("WIRING", std::move(rows));
     }
     const auto selected = session_.selection();
@@ -66,7 +78,7 @@ Element PlanPanel::wiringSection() {
         const std::string name = endName(plan, static_cast<int>(*selected));
         rows.insert(rows.begin(), ui::text(shown == 0 ? name + " is on no circuit" : "The circuits of " + name)
                                       .withFont(panel::detailFont())
-                                      .foregroundColor(Color::white.opacity(0.7f)));
+                                      .foregroundColor(panel::kDetail));
     }
     rows.push_back(panel::figureRow("Main fuse at the bank", fmt::format("{:g} A", wiring.mainFuseA)));
     rows.push_back(panel::figureRow("Copper", fmt::format("{:.1f} kg in {} runs", wiring.copperKg, wiring.circuits.size())));
