@@ -140,7 +140,8 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
     plan::storeFollowsPlan(r.plan, store);
     platform::MainQueue frameQueue;
     TrailwickSceneView sceneView(store);
-    TrailwickSceneView::Context viewContext{sceneView.makeCoordinator(r.resources, frameQueue)};
+    TrailwickSceneView::Context viewContext{
+        sceneView.makeCoordinator(r.resources ? *r.resources : SceneResources::standard(), frameQueue)};
     std::unique_ptr<platform::SceneView> view = sceneView.makeSCNView(viewContext);
     view->qualityAdaptation = platform::QualityAdaptation::never;
     // Its GPU objects go while the context is current, whatever the way out.
