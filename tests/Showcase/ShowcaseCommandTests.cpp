@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -23,6 +26,7 @@
 #include "Platform/Ocr/TextRecognizer.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 #include "Trailwick3D/Showcase/ShowcaseOrbit.h"
+#include "tests/Stores/Support/ChildProcess.h"
 #include "tests/Stores/Support/TempFolder.h"
 #include "tests/Video/MediaProbe.h"
 
@@ -253,4 +257,43 @@ TEST(ShowcaseCommand, RefusesATargetThatIsNotAFileAndKeepsTheOldClip) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(slurp(old), "the clip from before");
+}
+
+// Ctrl+C while it renders: the render stops, its temporary goes, and the
+// clip from before stays. The signal is sent once the temporary beside the
+// target shows that writing has begun; two minutes of clip cannot be done
+// by then.
+TEST(ShowcaseCommand, AnInterruptLeavesTheOldClipAndNoTemporary) {
+    orvane::testing::TempFolder home;
+    const fs::path clip = home.path() / "van.mp4";
+    std::ofstream(clip) << "the clip from before";
+    orvane::testing::ChildProcess child(
+        "env",
+        {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "ORVANE_HEVC_ENCODER=libx265",
+         "XDG_CONFIG_HOME=" + (home.path() / "config").string(), "XDG_DATA_HOME=" + (home.path() / "data").string(),
+         ORVANE_BINARY_DIR "/bin/trailwick3d", "--showcase", clip.string(), "--video-size", "360x640", "--seconds",
+         "120"},
+        true, true);
+    ASSERT_TRUE(child.started());
+    auto entries = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.path())) ++n;
+        return n;
+    };
+    const std::size_t before = entries();
+    // A hang guard only: the temporary appears as soon as the encoder starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (entries() == before && !child.exited() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(entries(), before) << "no temporary beside the target";
+    ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
+    const auto run = orvane::testing::finishRun(child);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string err = child.errorOutput();
+    EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
+    EXPECT_NE(err.find("no video written"), std::string::npos) << err;
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(slurp(clip), "the clip from before");
+    EXPECT_EQ(entries(), before) << "the temporary is gone";
 }
