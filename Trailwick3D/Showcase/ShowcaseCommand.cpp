@@ -164,16 +164,17 @@ int ShowcaseCommand::run(const plan::PlanCommand& planCommand, const BuildSheetI
 }
 
 std::string ShowcaseCommand::usage() {
-    const auto name = [](const VideoSize& size) { return fmt::format("{}x{} ({})", size.width, size.height, size.use); };
+    const auto name = [](const VideoSize& size) {
+        return fmt::format("{}x{} ({})", size.width, size.height, size.use);
+    };
     return fmt::format(
         "  --showcase FILE.mp4  render a slow orbit of the van, captioned with the plan's figures\n"
         "                     (the default plan without --plan), as HEVC video at {} frames a second\n"
         "  --seconds N        the clip's length, {:g} to {:g} (default {:g})\n"
         "  --video-size WxH   the clip's size in pixels (default {}x{}): {},\n"
         "                     {}, {}, {}\n",
-        kFramesPerSecond, kLeastSeconds, kMostSeconds, kDefaultSeconds, kVideoSizes[0].width,
-        kVideoSizes[0].height, name(kVideoSizes[0]), name(kVideoSizes[1]),
-        name(kVideoSizes[2]), name(kVideoSizes[3]));
+        kFramesPerSecond, kLeastSeconds, kMostSeconds, kDefaultSeconds, kVideoSizes[0].width, kVideoSizes[0].height,
+        name(kVideoSizes[0]), name(kVideoSizes[1]), name(kVideoSizes[2]), name(kVideoSizes[3]));
 }
 
 }  // namespace trailwick::showcase

@@ -154,12 +154,14 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
     settings.width = r.width;
     settings.height = r.height;
     settings.framesPerSecond = kFramesPerSecond;
-    settings.averageBitRate = std::max(
-        kLeastBitRate, static_cast<std::int64_t>(kBitsPerPixel * r.width * r.height * kFramesPerSecond));
+    settings.averageBitRate =
+        std::max(kLeastBitRate, static_cast<std::int64_t>(kBitsPerPixel * r.width * r.height * kFramesPerSecond));
     settings.maxKeyFrameInterval = kFramesPerSecond;
     settings.encoder = r.encoder;
     auto writer = platform::VideoWriter::createHevcMp4(r.output, settings);
-    if (!writer) return {State::failed, "no HEVC encoder would start the video at " + platform::printableText(r.output.string())};
+    if (!writer)
+        return {State::failed,
+                "no HEVC encoder would start the video at " + platform::printableText(r.output.string())};
     platform::VideoFrameBufferPool* pool = writer->pixelBufferPool();
     if (!pool) return {State::failed, "the video writer has no frame buffers"};
     const CaptionPainter caption(r.caption, r.width, r.height);

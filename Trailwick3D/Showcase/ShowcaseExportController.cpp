@@ -134,9 +134,9 @@ std::filesystem::path ShowcaseExportController::suggestedOutput(std::chrono::sys
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    const std::string name = fmt::format("Trailwick showcase {:04}-{:02}-{:02} {:02}.{:02}.{:02}.mp4",
-                                         local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                         local.tm_min, local.tm_sec);
+    const std::string name =
+        fmt::format("Trailwick showcase {:04}-{:02}-{:02} {:02}.{:02}.{:02}.mp4", local.tm_year + 1900,
+                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     const char* home = std::getenv("HOME");
     const std::filesystem::path folder = home && *home ? std::filesystem::path(home) : std::filesystem::path(".");
     std::error_code error;

@@ -18,14 +18,14 @@ namespace {
 
 // A choice among several: the chosen one filled, like the dock's buttons.
 Element choice(std::string title, bool chosen, bool enabled, std::function<void()> choose) {
-    Element label = ui::text(std::move(title))
-                        .withFont(Font::caption().semibold())
-                        .oneLine()
-                        .fullWidth()
-                        .paddingV(6)
-                        .foregroundColor(chosen ? Color::black : Color::white)
-                        .backgroundFill(Fill::of(chosen ? Color::orange : Color::white.opacity(0.14f)),
-                                        Shape::roundedRectangle(8));
+    Element label =
+        ui::text(std::move(title))
+            .withFont(Font::caption().semibold())
+            .oneLine()
+            .fullWidth()
+            .paddingV(6)
+            .foregroundColor(chosen ? Color::black : Color::white)
+            .backgroundFill(Fill::of(chosen ? Color::orange : Color::white.opacity(0.14f)), Shape::roundedRectangle(8));
     return ui::button(std::move(label), std::move(choose), ui::ButtonStyle::plain).disable(!enabled);
 }
 
@@ -37,8 +37,9 @@ std::string sizeTitle(const VideoSize& size) {
 
 Element progressBar(double fraction) {
     const auto done = static_cast<float>(fraction) * kProgressBarWidth;
-    Element track = ui::spacer().frameFixed(kProgressBarWidth, 6).backgroundFill(
-        Fill::of(Color::white.opacity(0.2f)), Shape::capsule());
+    Element track = ui::spacer()
+                        .frameFixed(kProgressBarWidth, 6)
+                        .backgroundFill(Fill::of(Color::white.opacity(0.2f)), Shape::capsule());
     Element fill = ui::spacer().frameFixed(done, 6).backgroundFill(Fill::of(Color::orange), Shape::capsule());
     return ui::zstack(ui::Alignment::leading(), ui::items(std::move(track), std::move(fill)))
         .accessibility(fmt::format("Rendered {:.0f} %", fraction * 100));
@@ -50,9 +51,9 @@ Element showcaseExportSection(ShowcaseExportController& controller, std::functio
     const bool running = controller.isRunning();
     std::vector<Element> sizes;
     for (const VideoSize& size : kVideoSizes) {
-        sizes.push_back(choice(sizeTitle(size), controller.size() == size, !running,
-                               [&controller, size] { controller.setSize(size); })
-                            .accessibility(fmt::format("{} {}x{}", sizeTitle(size), size.width, size.height)));
+        sizes.push_back(choice(sizeTitle(size), controller.size() == size, !running, [&controller, size] {
+                            controller.setSize(size);
+                        }).accessibility(fmt::format("{} {}x{}", sizeTitle(size), size.width, size.height)));
     }
     std::vector<Element> lengths;
     for (double seconds : ShowcaseExportController::kSecondsChoices) {
@@ -66,8 +67,9 @@ Element showcaseExportSection(ShowcaseExportController& controller, std::functio
     rows.push_back(ui::hstack(6, ui::VerticalAlignment::center, std::move(lengths)));
     if (running) {
         rows.push_back(progressBar(controller.fractionDone()));
-        rows.push_back(ui::button(ui::label("Cancel", "xmark.circle.fill"), [&controller] { controller.cancel(); },
-                                  ui::ButtonStyle::bordered));
+        rows.push_back(ui::button(
+            ui::label("Cancel", "xmark.circle.fill"), [&controller] { controller.cancel(); },
+            ui::ButtonStyle::bordered));
     } else {
         rows.push_back(ui::button(ui::label("Export video", "film.fill"), std::move(exportNow),
                                   ui::ButtonStyle::borderedProminent));

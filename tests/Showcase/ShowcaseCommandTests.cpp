@@ -3,6 +3,7 @@
 // that frame is held against a screenshot of the window at the same orbit
 // angle, and Tesseract reads its caption back against the plan's report.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,8 +19,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "../Plan/PlanTestSupport.h"
 #include "Platform/Image/PngFile.h"
@@ -52,9 +51,8 @@ std::string slurp(const fs::path& path) {
 ProgramRun trailwick3d(const fs::path& home, const std::string& arguments) {
     const std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY ORVANE_UI_SCALE=1 ORVANE_HEVC_ENCODER=libx265 XDG_CONFIG_HOME=" +
-        quoted(home / "config") + " XDG_DATA_HOME=" + quoted(home / "data") + " '" ORVANE_BINARY_DIR
-        "/bin/trailwick3d' " +
-        arguments + " 2>" + quoted(home / "stderr");
+        quoted(home / "config") + " XDG_DATA_HOME=" + quoted(home / "data") +
+        " '" ORVANE_BINARY_DIR "/bin/trailwick3d' " + arguments + " 2>" + quoted(home / "stderr");
     auto [out, status] = orvane::testing::runCommand(command);
     return {status, out, slurp(home / "stderr")};
 }
@@ -91,10 +89,11 @@ std::vector<std::string> captionFromReport(const nlohmann::json& report) {
                     ? "Power covered in winter"
                     : fmt::format("Power {:.1f} days in winter", season["autonomyDays"].get<double>());
     }
-    return {fmt::format("Added {:.0f} kg", report["mass"]["addedKg"].get<double>()),
-            fmt::format("Front axle {:.0f} / {:.0f} kg", front["loadKg"].get<double>(), front["ratingKg"].get<double>()),
-            fmt::format("Rear axle {:.0f} / {:.0f} kg", rear["loadKg"].get<double>(), rear["ratingKg"].get<double>()),
-            power, fmt::format("Water {:.1f} days", report["water"]["days"].get<double>())};
+    return {
+        fmt::format("Added {:.0f} kg", report["mass"]["addedKg"].get<double>()),
+        fmt::format("Front axle {:.0f} / {:.0f} kg", front["loadKg"].get<double>(), front["ratingKg"].get<double>()),
+        fmt::format("Rear axle {:.0f} / {:.0f} kg", rear["loadKg"].get<double>(), rear["ratingKg"].get<double>()),
+        power, fmt::format("Water {:.1f} days", report["water"]["days"].get<double>())};
 }
 
 std::string withoutSpaces(std::string text) {
@@ -207,12 +206,13 @@ TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     orvane::testing::TempFolder home;
     const fs::path file = home.path() / "van.mp4";
     const fs::path shot = home.path() / "van.png";
-    const ProgramRun clip = trailwick3d(home.path(), "--showcase " + quoted(file) + " --video-size 640x360 --seconds 1");
+    const ProgramRun clip =
+        trailwick3d(home.path(), "--showcase " + quoted(file) + " --video-size 640x360 --seconds 1");
     ASSERT_EQ(clip.exitCode, 0) << clip.err;
     const int middle = 15;
-    const ProgramRun screenshot = trailwick3d(
-        home.path(), fmt::format("--screenshot {} --orbit-yaw {} --size 1280x720 --scale 0.5", quoted(shot),
-                                 trailwick::showcase::yawDegAtFrame(middle)));
+    const ProgramRun screenshot =
+        trailwick3d(home.path(), fmt::format("--screenshot {} --orbit-yaw {} --size 1280x720 --scale 0.5", quoted(shot),
+                                             trailwick::showcase::yawDegAtFrame(middle)));
     ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
     const auto window = orvane::platform::readPng(shot);
     ASSERT_TRUE(window);
