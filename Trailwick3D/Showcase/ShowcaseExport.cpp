@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Core/Settings.h"
 #include "Platform/Files/OutputFile.h"
 #include "Platform/Render/EglHeadlessContext.h"
 #include "Platform/Render/SceneView.h"
@@ -201,6 +202,13 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
         return {State::failed, "the video could not be completed: " + (reason.empty() ? "unknown error" : reason)};
     }
     return {State::completed, {}, writer->encoderName()};
+}
+
+ShowcaseExportController::StartJob startShowcaseExports() {
+    return [](ShowcaseRequest request, ShowcaseJob::Changed changed) -> std::unique_ptr<ShowcaseJob> {
+        request.encoder = platform::Settings::current().hevcEncoder;
+        return std::make_unique<ShowcaseExport>(std::move(request), std::move(changed));
+    };
 }
 
 }  // namespace trailwick::showcase

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "Trailwick3D/Showcase/ShowcaseExportController.h"
 #include "Trailwick3D/Showcase/ShowcaseJob.h"
 
 namespace trailwick::showcase {
@@ -67,5 +68,9 @@ class ShowcaseExport final : public ShowcaseJob {
     std::string error_, encoder_;
     std::jthread thread_;  // last: started once everything above exists
 };
+
+/// How the window starts its renders: a ShowcaseExport each, with the
+/// encoder the settings name.
+ShowcaseExportController::StartJob startShowcaseExports();
 
 }  // namespace trailwick::showcase

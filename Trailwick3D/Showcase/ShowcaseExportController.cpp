@@ -30,13 +30,18 @@ ShowcaseExportController::~ShowcaseExportController() = default;
 
 bool ShowcaseExportController::start(const plan::BuildPlan& plan, const plan::PlanFigures& figures,
                                      const std::filesystem::path& output, std::string& why) {
+    auto refuse = [this, &why](std::string reason) {
+        seen_->willChange();
+        refusal_ = "Not started: " + reason;
+        why = std::move(reason);
+        return false;
+    };
     if (isRunning()) {
-        why = "a video is already rendering";
+        why = "a video is already rendering";  // the render's own progress stays on the status line
         return false;
     }
     if (auto refused = orvane::platform::whyNotWritable(output)) {
-        why = fmt::format("cannot write {}: {}", orvane::platform::printableText(output.string()), *refused);
-        return false;
+        return refuse(fmt::format("cannot write {}: {}", orvane::platform::printableText(output.string()), *refused));
     }
     ShowcaseRequest request;
     request.output = output;
@@ -56,13 +61,11 @@ bool ShowcaseExportController::start(const plan::BuildPlan& plan, const plan::Pl
         });
     };
     seen_->willChange();
+    refusal_.clear();
     job_.reset();  // the last render's thread has ended; its object goes
     seen_->progress = {0, request.frameCount};
     job_ = startJob_(std::move(request), std::move(report));
-    if (!job_) {
-        why = "the video could not be started";
-        return false;
-    }
+    if (!job_) return refuse("the video could not be started");
     return true;
 }
 
@@ -109,14 +112,15 @@ double ShowcaseExportController::fractionDone() const {
 
 std::string ShowcaseExportController::statusLine() const {
     seen_->read();
+    if (!refusal_.empty()) return refusal_;
     if (!job_) return {};
-    const std::string name = orvane::platform::printableText(job_->request().output.filename().string());
+    const std::string path = orvane::platform::printableText(job_->request().output.string());
     switch (job_->state()) {
         case ShowcaseJob::State::running:
             if (job_->cancelRequested()) return "Stopping...";
             return fmt::format("Rendering frame {} of {}", seen_->progress.framesDone, seen_->progress.frameCount);
         case ShowcaseJob::State::completed:
-            return "Saved " + name;
+            return "Saved " + path;
         case ShowcaseJob::State::cancelled:
             return "Stopped: nothing saved";
         case ShowcaseJob::State::failed:

@@ -44,8 +44,8 @@ class ShowcaseExportController {
     static constexpr double kSecondsChoices[] = {5, 10, 20, 30};
 
     /// Starts rendering `plan`, captioned from `figures`, into `output`.
-    /// False, with the reason, while another render runs or when `output`
-    /// cannot take a file.
+    /// False, with the reason (also on the status line), while another
+    /// render runs or when `output` cannot take a file.
     bool start(const plan::BuildPlan& plan, const plan::PlanFigures& figures, const std::filesystem::path& output,
                std::string& why);
     void cancel();
@@ -55,8 +55,8 @@ class ShowcaseExportController {
     ShowcaseJob::Progress progress() const;
     /// 0 to 1.
     double fractionDone() const;
-    /// "Rendering frame 120 of 300", "Saved NAME", "Stopped: nothing saved",
-    /// "Not saved: WHY", or empty before the first render.
+    /// "Rendering frame 120 of 300", "Saved PATH", "Stopped: nothing saved",
+    /// "Not saved: WHY", "Not started: WHY", or empty before the first render.
     std::string statusLine() const;
     /// Where the last render wrote or would have written.
     std::filesystem::path lastOutput() const;
@@ -74,6 +74,7 @@ class ShowcaseExportController {
     std::unique_ptr<ShowcaseJob> job_;  // the one running or the last one
     VideoSize size_ = kVideoSizes[0];
     double seconds_ = kDefaultSeconds;
+    std::string refusal_;  // why the last start was refused, until the next one
 };
 
 }  // namespace trailwick::showcase

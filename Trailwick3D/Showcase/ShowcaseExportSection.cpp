@@ -62,7 +62,6 @@ Element showcaseExportSection(ShowcaseExportController& controller, std::functio
     }
 
     std::vector<Element> rows;
-    rows.push_back(ui::text("Showcase video").withFont(Font::subheadline().bold()).foregroundColor(Color::white));
     rows.push_back(ui::grid(2, 6, std::move(sizes)));
     rows.push_back(ui::hstack(6, ui::VerticalAlignment::center, std::move(lengths)));
     if (running) {

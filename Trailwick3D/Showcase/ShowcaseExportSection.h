@@ -1,6 +1,6 @@
 #pragma once
-// The rows that export the showcase clip from the window (the plan panel's
-// "Showcase video"): the clip's size and length as choices, "Export video"
+// The rows that export the showcase clip from the window (under the plan
+// panel's "Showcase video" header): the clip's size and length as choices, "Export video"
 // (Cancel while it renders), a progress bar and how the last render ended.
 // Built from the controller each frame; the render runs on its own thread,
 // so the window stays responsive while it does.

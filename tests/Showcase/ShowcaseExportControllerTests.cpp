@@ -12,6 +12,7 @@
 #include "Platform/UI/UITestHost.h"
 #include "Trailwick3D/Showcase/ShowcaseExportController.h"
 #include "Trailwick3D/Showcase/ShowcaseExportSection.h"
+#include "tests/Showcase/StandInShowcaseJob.h"
 #include "tests/Stores/Support/TempFolder.h"
 
 namespace {
@@ -19,43 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace trailwick::showcase;
 using State = ShowcaseJob::State;
-
-// A render that does what the test says, when it says.
-class StandInJob final : public ShowcaseJob {
- public:
-    StandInJob(ShowcaseRequest request, Changed changed) : request_(std::move(request)), changed_(std::move(changed)) {
-        progress_.frameCount = request_.frameCount;
-    }
-    ~StandInJob() override { *destroyedWhileRunning_ = state_ == State::running; }
-
-    void frames(int done) {
-        progress_.framesDone = done;
-        changed_(progress_);
-    }
-    void end(State state, std::string error = {}) {
-        state_ = state;
-        error_ = std::move(error);
-        changed_(progress_);
-    }
-    std::shared_ptr<bool> destroyedWhileRunning_ = std::make_shared<bool>(false);
-
-    Progress progress() const override { return progress_; }
-    State state() const override { return state_; }
-    void cancel() override { cancelled_ = true; }
-    bool cancelRequested() const override { return cancelled_; }
-    State wait() override { return state_; }
-    std::string error() const override { return error_; }
-    std::string encoderName() const override { return "stand-in"; }
-    const ShowcaseRequest& request() const override { return request_; }
-
- private:
-    ShowcaseRequest request_;
-    Changed changed_;
-    Progress progress_;
-    State state_ = State::running;
-    bool cancelled_ = false;
-    std::string error_;
-};
+using orvane::testing::StandInJob;
 
 trailwick::plan::PlanFigures someFigures() {
     trailwick::plan::PlanFigures f;
@@ -66,13 +31,7 @@ trailwick::plan::PlanFigures someFigures() {
 class ShowcaseController : public ::testing::Test {
  protected:
     ShowcaseController() {
-        controller = std::make_unique<ShowcaseExportController>(
-            [this](ShowcaseRequest request, ShowcaseJob::Changed changed) {
-                auto job = std::make_unique<StandInJob>(std::move(request), std::move(changed));
-                job_ = job.get();
-                return job;
-            },
-            host.queue());
+        controller = std::make_unique<ShowcaseExportController>(orvane::testing::startStandIns(job_), host.queue());
         host.host().invalidate();
     }
 
@@ -128,11 +87,12 @@ TEST_F(ShowcaseController, ProgressReachesTheRowsThroughTheMainQueue) {
     std::string why;
     EXPECT_FALSE(controller->start({}, someFigures(), clip(), why));
     EXPECT_EQ(why, "a video is already rendering");
+    EXPECT_TRUE(host.hasText("Rendering frame 120 of 300")) << "the render's progress still shows";
 
     job_->frames(300);
     job_->end(State::completed);
     host.advance(0);
-    EXPECT_TRUE(host.hasText("Saved van.mp4"));
+    EXPECT_TRUE(host.hasText("Saved " + clip().string()));
     EXPECT_TRUE(host.hasText("Export video"));
     EXPECT_TRUE(host.findText("Landscape").enabled());
     EXPECT_FALSE(host.findAccessibilityLabel("Rendered 100 %")) << "no bar once it has ended";
@@ -149,7 +109,7 @@ TEST_F(ShowcaseController, EachEndIsSaid) {
     const Row rows[] = {
         {"stopped", true, State::cancelled, "", "Stopped: nothing saved"},
         {"failed", false, State::failed, "the encoder stopped: disk full", "Not saved: the encoder stopped: disk full"},
-        {"completed", false, State::completed, "", "Saved van.mp4"},
+        {"completed", false, State::completed, "", "Saved " + clip().string()},
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(host.press("Export video")) << row.name;
@@ -171,16 +131,11 @@ TEST_F(ShowcaseController, RefusesATargetThatCannotTakeAFileAndStopsARenderWhenI
     EXPECT_FALSE(controller->start({}, someFigures(), dir.path() / "folder.mp4", why));
     EXPECT_NE(why.find("it is a directory"), std::string::npos) << why;
     EXPECT_EQ(job_, nullptr) << "no render started";
+    EXPECT_TRUE(host.hasText("Not started: " + why)) << "said in the window";
 
-    auto gone = std::make_unique<ShowcaseExportController>(
-        [&](ShowcaseRequest request, ShowcaseJob::Changed changed) {
-            auto job = std::make_unique<StandInJob>(std::move(request), std::move(changed));
-            job_ = job.get();
-            return job;
-        },
-        host.queue());
+    auto gone = std::make_unique<ShowcaseExportController>(orvane::testing::startStandIns(job_), host.queue());
     ASSERT_TRUE(gone->start({}, someFigures(), clip(), why)) << why;
-    const auto destroyedWhileRunning = job_->destroyedWhileRunning_;
+    const auto destroyedWhileRunning = job_->destroyedWhileRunning;
     job_->frames(5);  // a report queued for a controller about to go
     gone.reset();
     EXPECT_TRUE(*destroyedWhileRunning) << "the render goes with the controller";
