@@ -30,6 +30,7 @@ Element PlanPanel::body(BuildContext& ctx) {
     sections.push_back(figuresSection());
     sections.push_back(wiringSection());
     sections.push_back(ui::section("PLAN CODE", items(codeRow(ctx))));
+    if (showcaseExport) sections.push_back(showcaseSection());
     const Shape panel = Shape::roundedRectangle(16);
     return ui::vstack(0, HorizontalAlignment::leading,
                       items(header(), noticeLine(ctx), ui::list(std::move(sections))))

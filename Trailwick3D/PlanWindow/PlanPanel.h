@@ -11,6 +11,7 @@
 //   PlanPanelSelected.cpp  Selected part: position, turn, the fields that apply
 //   PlanPanelFigures.cpp   Figures: loads, corners, energy, water, warnings
 //   PlanPanelWiring.cpp    Wiring: the circuit table and its warnings
+//   PlanPanelShowcase.cpp  Showcase video: the clip's choices, Export video, its progress
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Platform/UI/Element.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanStoreLink.h"
+#include "Trailwick3D/Showcase/ShowcaseExportController.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 namespace trailwick {
@@ -38,6 +40,10 @@ public:
 
     /// The whole panel, as tall as it is offered, its sections scrolling.
     Element body(BuildContext& ctx);
+
+    /// The window's showcase renders (kept by the window, so closing the
+    /// panel keeps a render going); without one, no Showcase video section.
+    showcase::ShowcaseExportController* showcaseExport = nullptr;
 
 private:
     struct Notice {
@@ -60,6 +66,7 @@ private:
     static bool isSevere(plan::WarningKind kind);
     Element wiringSection();
     Element codeRow(BuildContext& ctx);
+    Element showcaseSection();
 
 
     plan::PlanSession& session_;
