@@ -141,6 +141,10 @@ Element PlanPanel::codeRow(BuildContext& ctx) {
             return;
         }
         const std::size_t parts = pasted->parts.size();
+        if (*pasted == session.plan()) {
+            notice.set({"The code is the plan as it stands", false});
+            return;
+        }
         session.select(std::nullopt);
         session.replace(std::move(*pasted));
         notice.set({fmt::format("Pasted a plan of {} parts (Ctrl+Z takes it back)", parts), false});

@@ -3,8 +3,9 @@
 // its title-bar button and by P and closed back to the window as it was;
 // its panel read by text recognition at the smallest window, every text in
 // it read back whole; a part nudged with the arrow keys and the nudge undone
-// with Ctrl+Z, the panel's figures read before and after; and keys typed
-// into one of the panel's fields stay the field's.
+// with Ctrl+Z, the panel's figures read before and after; keys typed into
+// one of the panel's fields stay the field's; and a damaged plan code pasted
+// from the clipboard is refused on screen.
 //
 // Where the panel's controls are comes from laying the root view out in
 // plan mode with the app's fonts, the same plan, and the panel scrolled as
@@ -21,6 +22,7 @@
 #include <regex>
 #include <sstream>
 
+#include "Trailwick3D/Plan/PlanCode.h"
 #include "Trailwick3D/PlanWindow/PlanPanel.h"
 #include "Trailwick3D/PlanWindow/PlanSessionStart.h"
 #include "Trailwick3D/Showcase/ShowcaseExportController.h"
@@ -118,6 +120,18 @@ public:
     const ui::Element* identified(const std::string& id) const {
         return find([&](const ui::Element& e) { return e.identifier == id; });
     }
+    /// The button whose label shows `title`.
+    const ui::Element* button(const std::string& title) const {
+        const ui::Element* out = find([&](const ui::Element& e) {
+            if (e.kind != ui::ElementKind::button) return false;
+            bool shows = false;
+            ui::forEachElement(e, [&](const ui::Element& inner) { shows = shows || inner.text == title; });
+            return shows;
+        });
+        EXPECT_TRUE(out) << title;
+        return out;
+    }
+    ui::RecordingDesktop& desktop() { return desktop_; }
     /// The text element showing `shown`.
     const ui::Element* text(const std::string& shown) const {
         return find([&](const ui::Element& e) { return e.kind == ui::ElementKind::text && e.text == shown; });
@@ -395,7 +409,7 @@ TEST_P(PlanModeWindow, KeysTypedIntoAFieldOfThePanelStayTheFields) {
     // Then, with the pointer over the van and the field still typing, a key
     // the plan would take marks the end: Escape leaves the field first.
     pointAtTheVan();
-    xdo("sleep 0.3 key Escape sleep 0.3 key Right");
+    xdo("key --delay 150 Escape Right");
     ASSERT_TRUE(waitForPlan(from, [&](const PlanLine& p) { return std::abs(p.y - placed.y - 0.01) < 1e-6; }))
         << "the arrow out of the field nudges the part\n"
         << trace();
@@ -404,6 +418,51 @@ TEST_P(PlanModeWindow, KeysTypedIntoAFieldOfThePanelStayTheFields) {
         EXPECT_EQ(p.turns, placed.turns) << "R in the field turned nothing";
         EXPECT_DOUBLE_EQ(p.x, placed.x) << "the arrows in the field moved nothing";
     }
+}
+
+TEST_P(PlanModeWindow, APastedCodeThatDoesNotVerifyIsRefusedOnScreenAndTheCopyPastesBack) {
+    ASSERT_NO_FATAL_FAILURE(openPlanModeByP());
+    PlanModeLayout layout;
+    // A damaged code on the clipboard, the way a person gets one: typed into
+    // a field, selected and copied.
+    const std::string damaged = "TW3P1-0123456789ABCDEF-8-AAAAAAAA";
+    clickAt(layout.identified("partSearch")->frame);
+    xdo("type --delay 60 " + damaged);
+    xdo("key --delay 150 ctrl+a ctrl+c");
+    layout.host().setText(*layout.identified("partSearch"), damaged);
+    layout.settle();
+    const PlanLine before = lastPlan();
+
+    // Paste plan code, at the end of the panel; the layout pastes the same.
+    scrollPanel(layout, 80);
+    layout.scroll(80);
+    std::size_t from = app_->lineCount();
+    clickAt(layout.button("Paste plan code")->frame);
+    layout.desktop().clipboard = damaged;
+    layout.host().press(*layout.button("Paste plan code"));
+    layout.settle();
+    trailwick::plan::PlanCode::Problem problem;
+    ASSERT_FALSE(trailwick::plan::PlanCode::decode(damaged, layout.session().catalog(), problem));
+    const ui::Element* said = layout.identified("planNoticeText");
+    ASSERT_TRUE(said);
+    ASSERT_EQ(said->text, problem.message);
+    const ScreenImage refused = settledScreen();
+    EXPECT_TRUE(readWhole(problem.message, read(refused, said->frame)))
+        << problem.message << " read as " << read(refused, said->frame);
+    for (const PlanLine& p : planLines(from)) EXPECT_EQ(p.parts, before.parts) << "the plan is untouched";
+
+    // The plan's own code copied and pasted back is the plan as it stands.
+    // Each press in the layout too, so that what it says moves the panel alike.
+    for (const char* title : {"Copy plan code", "Paste plan code"}) {
+        clickAt(layout.button(title)->frame);
+        layout.host().press(*layout.button(title));
+        layout.settle();
+    }
+    const ui::Element* answer = layout.identified("planNoticeText");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, "The code is the plan as it stands");
+    const ScreenImage pasted = settledScreen();
+    EXPECT_TRUE(readWhole(answer->text, read(pasted, answer->frame))) << read(pasted, answer->frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(UiScale, PlanModeWindow, ::testing::Values(1.0, 2.0),
