@@ -1,17 +1,20 @@
 // The control pill's sheets in the real window, as a first-time user meets
 // them: each sheet opens at its top whatever was scrolled before, a text
 // field takes every key in order however fast it comes, a tooltip is read
-// whole, and a rejected code's message is brought into sight.
+// whole, a rejected code's message is brought into sight, and a link that
+// does not open says so over the sheet.
 //
 // CTest label "realwindow".
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "OrvaneNextKit/Blueprints/ShareSheet/OrvaneBlueprintShareSheet.h"
 #include "Platform/Image/PngFile.h"
+#include "tests/Stores/Support/TempFolder.h"
 #include "tests/App/TrailwickWindowFixture.h"
 
 namespace {
@@ -367,6 +370,64 @@ TEST_P(TrailwickWindowSheets, EachPillButtonsTooltipIsReadWhole) {
             << label << ": read \"" << read << "\"";
     }
 }
+
+// -----------------------------------------------------------------------------
+// A failed opening is said on screen
+// -----------------------------------------------------------------------------
+
+// The app with an xdg-open of the test's own first on its PATH, one that
+// finds no handler (exit status 3, xdg-open's "no method available"): no
+// browser starts, whatever the machine has installed.
+class TrailwickWindowOpeners : public TrailwickWindowSheets {
+ protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        std::filesystem::create_directories(bin_.path() / "bin");
+        const std::filesystem::path opener = bin_.path() / "bin" / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nexit 3\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        ::setenv("PATH", ((bin_.path() / "bin").string() + ":" + savedPath_).c_str(), 1);
+        TrailwickWindowSheets::SetUp();
+    }
+    void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+
+ private:
+    orvane::testing::TempFolder bin_;
+    std::string savedPath_;
+};
+
+TEST_P(TrailwickWindowOpeners, AStoreCardThatDoesNotOpenIsSaidOverTheSheet) {
+    const PillLayout atTop = pillLayout(Sheet::pass);
+    const PillLayout atEnd = pillLayout(Sheet::pass, scrolledToTheEnd);
+    const ui::Rect card = atEnd.text("Mill House CNC");
+    ASSERT_GT(card.width, 0);
+    open(atTop, Sheet::pass);
+    xdo(pointAt({atTop.sheet.midX(), atTop.sheet.midY()}) + " click --repeat 40 --delay 30 5");
+    settledScreen();
+    xdo(pointAt({card.midX(), card.midY()}) + " click 1");
+    // The answer comes when the opener has ended: read until the toast shows
+    // it or the test gives up.
+    const ui::Rect band{kWindowWidth - 480.0f, atTop.pill.maxY(), 476, 34};
+    const std::string said = "Could not open the link: no application on this desktop opens it";
+    ScreenImage shown = display_->capture();
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+    while (withoutSpaces(read).find(withoutSpaces(said)) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shown = display_->capture();
+        read = this->read(shown, band);
+    }
+    keep(shown, "store-card-not-opened");
+    EXPECT_NE(withoutSpaces(read).find(withoutSpaces(said)), std::string::npos)
+        << "the toast read as \"" << read << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScale, TrailwickWindowOpeners, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "x" + std::to_string(static_cast<int>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(UiScale, TrailwickWindowSheets, ::testing::Values(1.0, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) {

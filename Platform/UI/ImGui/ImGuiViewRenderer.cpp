@@ -139,7 +139,10 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
 
     // Only the topmost layer takes input: a sheet or menu is modal.
     interactive_ = host.sheet() == nullptr && host.shareMenu() == nullptr;
+    deferAboveSheets_ = !interactive_;
+    aboveSheets_.clear();
     drawElement(host, host.root(), 1.0f);
+    deferAboveSheets_ = false;
     interactive_ = false;
     for (const auto& fading : host.fadingOut()) drawElement(host, fading.element, host.fadingOpacity(fading));
 
@@ -200,6 +203,8 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
         drawElement(host, *menu, 1.0f);
         interactive_ = false;
     }
+    for (const auto& [element, alpha] : aboveSheets_) drawElement(host, *element, alpha);
+    aboveSheets_.clear();
 
     ImGui::End();
     ImGui::PopStyleVar(2);
@@ -290,6 +295,10 @@ void ImGuiViewRenderer::drawText(const Element& e, float alpha) {
 }
 
 void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float parentAlpha) {
+    if (e.aboveSheets && deferAboveSheets_) {
+        aboveSheets_.emplace_back(&e, parentAlpha);
+        return;
+    }
     const float alpha = parentAlpha * e.opacity * host.transitionOpacity(e) * (e.disabled ? 0.45f : 1.0f);
     if (alpha <= 0.002f) return;
     const Rect& r = e.frame;

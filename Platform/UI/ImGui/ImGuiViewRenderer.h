@@ -73,6 +73,10 @@ private:
     std::optional<Highlight> highlight_;
     // The tooltip the pointer asked for in this pass, drawn last.
     std::optional<Tooltip> tooltip_;
+    // Root elements drawn above the presented sheet and menu, with the
+    // opacity of where they stand; collected only while one is presented.
+    bool deferAboveSheets_ = false;
+    std::vector<std::pair<const Element*, float>> aboveSheets_;
 };
 
 }  // namespace orvane::platform::ui
