@@ -1,10 +1,11 @@
 #pragma once
-// What share buttons and links need of the desktop: the clipboard, the
-// default handler of an address, the file manager and an e-mail draft (with
+// What share buttons and links need of the desktop: the clipboard (to copy
+// to and paste from), the default handler of an address, the file manager and an e-mail draft (with
 // or without a file attached). Each request says what became of it, so that
 // a failure reaches the user with its reason instead of going unsaid.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,8 @@ class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
     virtual void copyToClipboard(const std::string& text, DesktopDone done) = 0;
+    /// The clipboard's text; nothing when it holds none.
+    virtual std::optional<std::string> clipboardText() = 0;
     /// Opens `url` with the desktop's default handler.
     virtual void openURL(const std::string& url, DesktopDone done) = 0;
     /// Shows the folder holding `path` in the file manager.
@@ -47,6 +50,9 @@ public:
     void copyToClipboard(const std::string& text, DesktopDone done) override {
         clipboard = text;
         done(DesktopOutcome::success());
+    }
+    std::optional<std::string> clipboardText() override {
+        return clipboard.empty() ? std::nullopt : std::optional(clipboard);
     }
     void openURL(const std::string&, DesktopDone done) override { done(noSession()); }
     void revealFile(const std::string&, DesktopDone done) override { done(noSession()); }

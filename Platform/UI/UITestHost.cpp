@@ -137,10 +137,14 @@ void UITestHost::type(std::size_t fieldIndex, const std::string& text) {
 }
 
 KeyResult UITestHost::key(std::string characters, KeyPress::Phase phase) {
-    update();
     KeyPress press;
     press.characters = std::move(characters);
     press.phase = phase;
+    return key(press);
+}
+
+KeyResult UITestHost::key(const KeyPress& press) {
+    update();
     const KeyResult result = host_.key(press);
     update();
     return result;

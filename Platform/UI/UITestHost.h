@@ -24,6 +24,9 @@ public:
         clipboard = text;
         done(DesktopOutcome::success());
     }
+    std::optional<std::string> clipboardText() override {
+        return clipboard.empty() ? std::nullopt : std::optional(clipboard);
+    }
     void openURL(const std::string& url, DesktopDone done) override {
         openedURLs.push_back(url);
         done(DesktopOutcome::success());
@@ -94,6 +97,8 @@ public:
     void moveSlider(std::size_t index, double value);
     void type(std::size_t fieldIndex, const std::string& text);
     KeyResult key(std::string characters, KeyPress::Phase phase = KeyPress::Phase::down);
+    /// Offers a whole key press (a named key, modifiers) as the window does.
+    KeyResult key(const KeyPress& press);
     void dismissSheet();
     /// Moves the clock on, running due main-queue jobs, then evaluates.
     void advance(double seconds);

@@ -5,6 +5,8 @@
 // attached, which a mailto: address cannot carry. Each answer reaches the
 // main queue with the program's own verdict (see XdgUtility.h).
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Platform/Core/MainQueue.h"
@@ -18,6 +20,7 @@ class Sdl2DesktopServices final : public ui::DesktopServices {
     /// Answers are posted through `queue` (the queue the app loop drains).
     Sdl2DesktopServices(Window& window, MainQueue::Link queue) : window_(window), queue_(std::move(queue)) {}
     void copyToClipboard(const std::string& text, ui::DesktopDone done) override;
+    std::optional<std::string> clipboardText() override { return window_.clipboardText(); }
     void openURL(const std::string& url, ui::DesktopDone done) override;
     void revealFile(const std::string& path, ui::DesktopDone done) override;
     void composeMail(const std::string& subject, const std::string& body, ui::DesktopDone done) override;

@@ -333,6 +333,14 @@ class Sdl2Window final : public Window {
         error = SDL_GetError();
         return false;
     }
+    std::optional<std::string> clipboardText() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();  // SDL's copy, freed with SDL_free
+        if (!text) return std::nullopt;
+        std::string out = text;
+        SDL_free(text);
+        return out;
+    }
 
  private:
     // The kind of display-server event an SDL event comes from.

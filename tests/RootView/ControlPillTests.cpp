@@ -57,6 +57,7 @@ class ScriptedDesktop final : public ui::DesktopServices {
     std::vector<std::string> requests;
 
     void copyToClipboard(const std::string& text, ui::DesktopDone done) override { answer("copy " + text, done); }
+    std::optional<std::string> clipboardText() override { return std::nullopt; }
     void openURL(const std::string& url, ui::DesktopDone done) override { answer("open " + url, done); }
     void revealFile(const std::string& path, ui::DesktopDone done) override { answer("reveal " + path, done); }
     void composeMail(const std::string& subject, const std::string&, ui::DesktopDone done) override {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace {
 class HeldDesktop final : public ui::DesktopServices {
  public:
     void copyToClipboard(const std::string&, ui::DesktopDone done) override { held.push_back(done); }
+    std::optional<std::string> clipboardText() override { return std::nullopt; }
     void openURL(const std::string&, ui::DesktopDone done) override { held.push_back(done); }
     void revealFile(const std::string&, ui::DesktopDone done) override { held.push_back(done); }
     void composeMail(const std::string&, const std::string&, ui::DesktopDone done) override { held.push_back(done); }
