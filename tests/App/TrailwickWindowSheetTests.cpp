@@ -34,6 +34,10 @@ struct PillLayout {
     std::vector<std::pair<Sheet, ui::Rect>> buttons;
     std::vector<std::pair<std::string, ui::Rect>> sheetTexts;
     std::vector<ui::Rect> sheetFields;
+    struct RowControl {
+        ui::Rect row, card;  // a button that is a whole row of a section, and the section's card
+    };
+    std::vector<RowControl> rowControls;
     ui::Rect sheet, sheetList;
 
     ui::Rect button(Sheet s) const {
@@ -90,6 +94,10 @@ PillLayout pillLayout(std::optional<Sheet> open = std::nullopt, const Prepare& p
             }
             if (e.kind == ui::ElementKind::list) out.sheetList = e.frame;
             if (e.kind == ui::ElementKind::textField) out.sheetFields.push_back(e.frame);
+            if (e.kind != ui::ElementKind::section) return;
+            for (const ui::Element& row : e.children) {
+                if (row.kind == ui::ElementKind::button) out.rowControls.push_back({row.frame, e.contentFrame});
+            }
         });
     }
     return out;
@@ -369,6 +377,23 @@ TEST_P(TrailwickWindowSheets, EachPillButtonsTooltipIsReadWhole) {
         EXPECT_NE(withoutSpaces(read).find(withoutSpaces(label)), std::string::npos)
             << label << ": read \"" << read << "\"";
     }
+}
+
+// -----------------------------------------------------------------------------
+// A row's hover
+// -----------------------------------------------------------------------------
+
+TEST_P(TrailwickWindowSheets, AHubRowUnderThePointerLightsItsWholeRow) {
+    const PillLayout hub = pillLayout(Sheet::hub);
+    ASSERT_GE(hub.rowControls.size(), 2u) << "the contracts are rows of buttons";
+    const auto& [row, card] = hub.rowControls[1];
+    // In the card, left of the row's own frame: the row's padding.
+    const ui::Point probe{card.x + 4, row.midY()};
+    ASSERT_LT(probe.x, row.x);
+    const int idle = brightnessAt(open(hub, Sheet::hub), probe);
+    xdo(pointAt({row.midX(), row.midY()}));
+    EXPECT_GT(waitForBrightness(probe, [&](int b) { return b > idle + 20; }), idle + 20)
+        << "the highlight stops short of the row's edges";
 }
 
 // -----------------------------------------------------------------------------
