@@ -38,8 +38,14 @@ void PlanStoreLink::planChanged() {
     if (gallons == planGallons_ && ah == planAh_) return;
     planGallons_ = gallons;
     planAh_ = ah;
-    if (same(gallons, store_.waterTankGallons()) && same(ah, store_.batteryAh())) return;
+    const double storeGallons = store_.waterTankGallons(), storeAh = store_.batteryAh();
+    const bool sameWater = same(gallons, storeGallons), sameBank = same(ah, storeAh);
+    if (sameWater && sameBank) return;
     clamped_ = plan::storeFollowsPlan(session_.plan(), store_);
+    // Only what the plan changed: the other value keeps the store's own
+    // figure, not the plan's round trip of it (35.999... gallons for 36).
+    if (sameWater) store_.setWaterTankGallons(storeGallons);
+    if (sameBank) store_.setBatteryAh(storeAh);
     syncedGallons_ = store_.waterTankGallons();
     syncedAh_ = store_.batteryAh();
 }

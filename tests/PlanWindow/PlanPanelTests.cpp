@@ -434,6 +434,7 @@ TEST_F(PlanModeTest, ABanksCapacityReachesTheStoreAndAClampIsSaid) {
     EXPECT_EQ(store.batteryAh(), 1000) << "the store's slider holds 1000 Ah at most";
     EXPECT_TRUE(host.hasText("The plan's 1500 Ah bank shows as 1000 Ah, the slider's most"));
     EXPECT_DOUBLE_EQ(session->plan().parts[bank].spec.capacityAh, 1500) << "the plan keeps its own figure";
+    EXPECT_EQ(store.waterTankGallons(), 36) << "the water, which the edit did not change, stays exactly the store's";
 }
 
 TEST_F(PlanModeTest, APlanCodeCopiesAndAPasteThatDoesNotVerifyIsRefused) {
