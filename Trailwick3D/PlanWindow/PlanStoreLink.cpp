@@ -23,11 +23,20 @@ bool same(std::optional<double> planValue, double storeValue) {
 
 void PlanStoreLink::storeChanged() {
     const double gallons = store_.waterTankGallons(), ah = store_.batteryAh();
-    if (gallons == syncedGallons_ && ah == syncedAh_) return;
+    const bool waterMoved = gallons != syncedGallons_, bankMoved = ah != syncedAh_;
+    if (!waterMoved && !bankMoved) return;
     syncedGallons_ = gallons;
     syncedAh_ = ah;
-    plan::BuildPlan next = session_.plan();
-    if (plan::planFollowsStore(store_, next)) session_.replace(std::move(next), kStoreJoinKey);
+    const plan::BuildPlan& before = session_.plan();
+    plan::BuildPlan next = before;
+    plan::planFollowsStore(store_, next);
+    // Only what the store changed: a bank the slider cannot hold (1500 Ah)
+    // keeps its figure while the water moves, and the other way round.
+    for (std::size_t i = 0; i < next.parts.size(); ++i) {
+        if (!waterMoved) next.parts[i].spec.fillLevel01 = before.parts[i].spec.fillLevel01;
+        if (!bankMoved) next.parts[i].spec.capacityAh = before.parts[i].spec.capacityAh;
+    }
+    if (!(next == before)) session_.replace(std::move(next), kStoreJoinKey);
     planGallons_ = plan::planFreshWaterGallons(session_.plan());
     planAh_ = plan::planBankAh(session_.plan());
 }

@@ -435,6 +435,13 @@ TEST_F(PlanModeTest, ABanksCapacityReachesTheStoreAndAClampIsSaid) {
     EXPECT_TRUE(host.hasText("The plan's 1500 Ah bank shows as 1000 Ah, the slider's most"));
     EXPECT_DOUBLE_EQ(session->plan().parts[bank].spec.capacityAh, 1500) << "the plan keeps its own figure";
     EXPECT_EQ(store.waterTankGallons(), 36) << "the water, which the edit did not change, stays exactly the store's";
+
+    // The water slider moved afterwards leaves the plan's bank as it is.
+    const std::size_t water = host.all(ui::ElementKind::slider).size() - 2;  // the dock's two come last
+    host.moveSlider(water, 20);
+    ASSERT_EQ(store.waterTankGallons(), 20);
+    EXPECT_NEAR(*trailwick::plan::planFreshWaterGallons(session->plan()), 20, 1e-9);
+    EXPECT_DOUBLE_EQ(session->plan().parts[bank].spec.capacityAh, 1500);
 }
 
 TEST_F(PlanModeTest, APlanCodeCopiesAndAPasteThatDoesNotVerifyIsRefused) {
