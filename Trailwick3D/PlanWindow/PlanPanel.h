@@ -6,7 +6,7 @@
 // its own); everything it changes is a step of the session's history.
 //
 // Index (PlanPanel*.cpp)
-//   PlanPanel.cpp          the panel as a whole, its header and actions
+//   PlanPanel.cpp          the panel as a whole, its header, what it says, the plan code
 //   PlanPanelParts.cpp     Parts: the catalog by category, the search
 //   PlanPanelSelected.cpp  Selected part: position, turn, the fields that apply
 //   PlanPanelFigures.cpp   Figures: loads, corners, energy, water, warnings
@@ -70,7 +70,6 @@ private:
     Element wiringSection();
     Element codeRow(BuildContext& ctx);
     Element showcaseSection();
-
 
     plan::PlanSession& session_;
     TrailwickStore& store_;
