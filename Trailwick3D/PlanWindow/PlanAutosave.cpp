@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Platform/Core/Settings.h"
 #include "Platform/Json/CanonicalJson.h"
 #include "Platform/Json/JsonReader.h"
 #include "Platform/Text/PrintableText.h"
 #include "Trailwick3D/Plan/AtomicFile.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/Plan/PlanResources.h"
 
 namespace trailwick::plan {
 
@@ -69,7 +69,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
 }  // namespace
 
 std::filesystem::path PlanAutosave::planFile(const std::filesystem::path& folder) {
-    return folder / "autosave.plan.json";
+    return folder / kLastPlanFileName;
 }
 
 std::filesystem::path PlanAutosave::noteFile(const std::filesystem::path& folder) {
@@ -77,7 +77,7 @@ std::filesystem::path PlanAutosave::noteFile(const std::filesystem::path& folder
 }
 
 std::filesystem::path PlanAutosave::standardFolder() {
-    return orvane::platform::Settings::current().dataDir / "trailwick3d";
+    return PlanResources::standard().lastPlanFile.parent_path();
 }
 
 PlanAutosave::Recovered PlanAutosave::recover(const std::filesystem::path& folder, const PartsCatalog& catalog,
