@@ -15,7 +15,7 @@
 // Index
 // - [SECTION] Clicks, keys and typed text
 // - [SECTION] Event times
-// - [SECTION] The window (events, sizes, clipboard, capture)
+// - [SECTION] The window (events, sizes, title, clipboard, capture)
 // - [SECTION] Opening: context, icon, scale
 
 #include <SDL2/SDL.h>
@@ -327,6 +327,18 @@ class Sdl2Window final : public Window {
 
     void* nativeWindow() const override { return window_; }
     void* nativeContext() const override { return context_; }
+
+    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+    std::string title() const override { return SDL_GetWindowTitle(window_); }
+    std::string portalHandle() const override {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            return fmt::format("x11:{:x}", static_cast<unsigned long>(info.info.x11.window));
+#endif
+        return {};
+    }
 
     void setClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
     bool openURL(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }

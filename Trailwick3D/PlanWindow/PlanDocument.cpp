@@ -23,7 +23,12 @@ std::filesystem::path homeFolder() {
 }  // namespace
 
 PlanDocument::PlanDocument(PlanSession& session, PlanResources resources, orvane::platform::FileChooser& chooser)
-    : session_(session), resources_(std::move(resources)), chooser_(chooser), profileIds_(resources_.profileIds()) {}
+    : session_(session), resources_(std::move(resources)), chooser_(chooser) {
+    for (const auto& id : resources_.profileIds()) {
+        std::string error;
+        if (const auto profile = resources_.loadProfile(id, error)) profiles_.push_back({id, profile->name});
+    }
+}
 
 PlanDocument::~PlanDocument() { *alive_ = false; }
 

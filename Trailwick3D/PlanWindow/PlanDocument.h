@@ -83,7 +83,11 @@ class PlanDocument {
     /// Whether the choice of profiles is showing, and the profiles offered.
     bool choosingProfile() const { return choosingProfile_; }
     void setChoosingProfile(bool shown);
-    const std::vector<std::string>& profileIds() const { return profileIds_; }
+    struct ProfileChoice {
+        std::string id, name;
+        bool operator==(const ProfileChoice&) const = default;
+    };
+    const std::vector<ProfileChoice>& profiles() const { return profiles_; }
     /// A file dialog is open (or the typed path field).
     bool isAsking() const { return chooser_.isAsking(); }
 
@@ -104,7 +108,7 @@ class PlanDocument {
     PlanSession& session_;
     PlanResources resources_;
     orvane::platform::FileChooser& chooser_;
-    std::vector<std::string> profileIds_;
+    std::vector<ProfileChoice> profiles_;
     std::optional<Notice> notice_;
     std::filesystem::path lastFolder_;
     bool choosingProfile_ = false;

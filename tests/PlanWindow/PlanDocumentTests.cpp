@@ -133,9 +133,12 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
 TEST_F(PlanDocumentTest, ANewPlanStartsEmptyOnTheChosenProfile) {
     document.handleShortcut("n", true, false);
     EXPECT_TRUE(document.choosingProfile());
-    EXPECT_EQ(document.profileIds(), sourceResources().profileIds());
-    ASSERT_GE(document.profileIds().size(), 2u);
-    const std::string id = document.profileIds().back();
+    std::vector<std::string> ids;
+    for (const auto& p : document.profiles()) ids.push_back(p.id);
+    EXPECT_EQ(ids, sourceResources().profileIds());
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_FALSE(document.profiles().back().name.empty());
+    const std::string id = ids.back();
     ASSERT_TRUE(document.startNewPlan(id));
     EXPECT_FALSE(document.choosingProfile());
     EXPECT_EQ(session.plan().profile.id, id);
