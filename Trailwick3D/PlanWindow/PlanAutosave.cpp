@@ -97,11 +97,11 @@ PlanAutosave::Recovered PlanAutosave::recover(const std::filesystem::path& folde
     if (!plan) {
         std::string error;
         const auto aside = moveAside(path, now, error);
-        r.notice = "The plan kept from the last session could not be read (" +
-                   orvane::platform::printableText(problem.text()) + "); " +
+        // What became of it first: the reason can be long, and the window shows a few lines.
+        r.notice = "The plan kept from the last session could not be read; " +
                    (aside ? "it was moved to " + orvane::platform::printableText(aside->filename().string())
                           : "it could not be moved aside (" + error + ") and is left as it is") +
-                   ", and the default plan is open.";
+                   " and the default plan is open. " + problem.text();
         r.blocked = !aside;
         return r;
     }
@@ -112,8 +112,7 @@ PlanAutosave::Recovered PlanAutosave::recover(const std::filesystem::path& folde
             r.file = *file;
             if (*filePlan != *r.plan) r.filePlan = std::move(filePlan);
         } else {
-            r.notice = "The plan kept from the last session opened without its file (" +
-                       orvane::platform::printableText(fileProblem.text()) + ").";
+            r.notice = "The plan kept from the last session opened without its file (" + fileProblem.text() + ").";
         }
     }
     return r;

@@ -159,11 +159,14 @@ bool PlanDocument::startNewPlan(std::string_view profileId) {
 std::string PlanDocument::displayName() const { return printableText(session_.name()); }
 
 std::string PlanDocument::windowTitle() const {
+    // A new plan nobody has touched is no document yet: the window is the app's.
+    if (!session_.file() && !session_.hasUnsavedChanges()) return std::string(kAppName);
     return (session_.hasUnsavedChanges() ? "*" : "") + displayName() + " \u2014 " + std::string(kAppName);
 }
 
 void PlanDocument::say(std::string text, bool problem) {
-    text = printableText(text);
+    // Escaped once: a reason escaped already (a file's problem) stays as it reads.
+    if (!orvane::platform::isSafeToShow(text)) text = printableText(text);
     if (problem) std::fprintf(stderr, "trailwick3d: %s\n", text.c_str());
     notice_ = Notice{std::move(text), problem};
 }

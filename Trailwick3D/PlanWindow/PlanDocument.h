@@ -64,7 +64,8 @@ class PlanDocument {
     bool startNewPlan(std::string_view profileId);
 
     // --- what the window shows --------------------------------------------
-    /// "van — Trailwick 3D", with "*" before the name while it has unsaved changes.
+    /// "van — Trailwick 3D", with "*" before the name while it has unsaved
+    /// changes; "Trailwick 3D" alone for an untitled plan without changes.
     std::string windowTitle() const;
     /// The plan's name as the title shows it ("van" for van.plan.json).
     std::string displayName() const;

@@ -14,9 +14,11 @@ using ui::VerticalAlignment;
 
 namespace {
 
-// Below the title bar, in the middle of the telemetry row.
-constexpr float kNoticeTop = 74;
+// Under the control pill's row on the trailing side, clear of the title
+// bar, the telemetry row, the plan's side panel and the dock.
+constexpr float kNoticeTop = 126;
 constexpr float kNoticeWidth = 520;
+constexpr float kNoticeInset = 14;
 
 Element sheetButton(std::string title, std::function<void()> action, bool prominent = false) {
     return ui::button(ui::text(std::move(title)).withFont(Font::body().semibold()), std::move(action),
@@ -27,8 +29,11 @@ Element sheetButton(std::string title, std::function<void()> action, bool promin
 
 Element PlanDocumentView::body(ui::BuildContext& ctx) {
     const std::vector<ui::SheetDetent> medium{ui::SheetDetent::medium};
-    Element layer = ui::vstack(0, HorizontalAlignment::center,
-                               items(ui::spacer().frameFixed(std::nullopt, kNoticeTop), noticeLine(), ui::spacer()));
+    Element layer = ui::vstack(
+        0, HorizontalAlignment::center,
+        items(ui::spacer().frameFixed(std::nullopt, kNoticeTop),
+              ui::hstack(0, VerticalAlignment::top, items(ui::spacer(), noticeLine())).paddingH(kNoticeInset),
+              ui::spacer()));
     // One sheet shows at a time; the question before closing comes first.
     layer.sheet("planClose", {[this] { return document_.askingToClose(); },
                               [this](const bool& shown) {

@@ -39,18 +39,20 @@ PlanDocumentWindow::PlanDocumentWindow(PlanSession& session, PlanResources resou
     };
 }
 
-void PlanDocumentWindow::start(std::optional<BuildPlan> named, std::optional<std::filesystem::path> namedFile,
-                               std::string parentWindow) {
+bool PlanDocumentWindow::start(std::optional<BuildPlan> named, std::optional<std::filesystem::path> namedFile,
+                               std::string parentWindow, bool keep) {
     document_.parentWindow = std::move(parentWindow);
     auto recovered = PlanAutosave::recover(dataFolder_, session_.catalog(), std::time(nullptr));
     if (!recovered.notice.empty()) document_.say(recovered.notice, true);
     const bool blocked = recovered.blocked;
     const bool fromAutosave = recovered.plan.has_value();
     PlanAutosave::apply(std::move(recovered), session_);
+    const bool opened = named.has_value();
     if (named) session_.open(std::move(*named), std::move(namedFile));
     // A damaged autosave that could not be moved aside is not written over.
-    if (!blocked) autosave_.emplace(session_, dataFolder_, fromAutosave && !named);
+    if (keep && !blocked) autosave_.emplace(session_, dataFolder_, fromAutosave && !opened);
     trace();
+    return fromAutosave && !opened;
 }
 
 bool PlanDocumentWindow::key(std::string_view keyName, bool control, bool shift) {

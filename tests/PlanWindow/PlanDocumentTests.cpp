@@ -144,7 +144,7 @@ TEST_F(PlanDocumentTest, ANewPlanStartsEmptyOnTheChosenProfile) {
     EXPECT_EQ(session.plan().profile.id, id);
     EXPECT_TRUE(session.plan().parts.empty());
     EXPECT_FALSE(session.file());
-    EXPECT_EQ(document.windowTitle(), "Untitled plan \u2014 Trailwick 3D");
+    EXPECT_EQ(document.windowTitle(), "Trailwick 3D") << "an untouched new plan is no document yet";
 
     EXPECT_FALSE(document.startNewPlan("no-such-van"));
     EXPECT_EQ(session.plan().profile.id, id);
