@@ -34,13 +34,13 @@ Element PlanDocumentView::body(ui::BuildContext& ctx) {
         items(ui::spacer().frameFixed(std::nullopt, kNoticeTop),
               ui::hstack(0, VerticalAlignment::top, items(ui::spacer(), noticeLine())).paddingH(kNoticeInset),
               ui::spacer()));
-    // One sheet shows at a time; the question before closing comes first.
-    layer.sheet("planClose", {[this] { return document_.askingToClose(); },
-                              [this](const bool& shown) {
-                                  if (!shown && document_.askingToClose())
-                                      document_.answerClose(PlanDocument::CloseAnswer::cancel);
-                              }},
-                medium, [this](ui::SheetContext&) { return closeSheet(); });
+    // One sheet shows at a time; the question before work is left behind comes first.
+    layer.sheet("planSave", {[this] { return document_.savingQuestion().has_value(); },
+                             [this](const bool& shown) {
+                                 if (!shown && document_.savingQuestion())
+                                     document_.answerSaveQuestion(PlanDocument::SaveAnswer::cancel);
+                             }},
+                medium, [this](ui::SheetContext&) { return saveQuestionSheet(); });
     layer.sheet("planNew", {[this] { return document_.choosingProfile(); },
                             [this](const bool& shown) { document_.setChoosingProfile(shown); }},
                 medium, [this](ui::SheetContext&) { return newPlanSheet(); });
@@ -117,23 +117,31 @@ Element PlanDocumentView::typedPathSheet(ui::BuildContext& ctx) {
                           std::nullopt);
 }
 
-Element PlanDocumentView::closeSheet() {
-    using Answer = PlanDocument::CloseAnswer;
+Element PlanDocumentView::saveQuestionSheet() {
+    using Answer = PlanDocument::SaveAnswer;
+    using Then = PlanDocument::Then;
+    const Then then = document_.savingQuestion().value_or(Then::close);
+    const std::string name = "\u201C" + document_.displayName() + "\u201D";
+    const std::string question = then == Then::close ? "Save the changes to " + name + " before closing?"
+                                                     : "Save " + name + " first?";
+    const std::string consequence = then == Then::close ? "Without saving, the file stays as it was last saved."
+                                    : then == Then::open
+                                        ? "Opening another plan puts it in this one's place in the window."
+                                        : "A new plan takes this one's place in the window.";
     Element content =
         ui::vstack(12, HorizontalAlignment::leading,
-                   items(ui::text("Save the changes to \u201C" + document_.displayName() + "\u201D before closing?")
-                             .withFont(Font::headline())
-                             .withLineLimit(2),
-                         ui::text("Without saving, the file stays as it was last saved.")
-                             .withFont(Font::subheadline())
-                             .foregroundColor(Color::gray),
+                   items(ui::text(question).withFont(Font::headline()).withLineLimit(2),
+                         ui::text(consequence).withFont(Font::subheadline()).foregroundColor(Color::gray),
                          ui::hstack(10, VerticalAlignment::center,
-                                    items(sheetButton("Don't Save", [this] { document_.answerClose(Answer::dontSave); }),
+                                    items(sheetButton("Don't Save",
+                                                      [this] { document_.answerSaveQuestion(Answer::dontSave); }),
                                           ui::spacer(),
-                                          sheetButton("Cancel", [this] { document_.answerClose(Answer::cancel); }),
-                                          sheetButton("Save", [this] { document_.answerClose(Answer::save); }, true)))))
+                                          sheetButton("Cancel", [this] { document_.answerSaveQuestion(Answer::cancel); }),
+                                          sheetButton("Save", [this] { document_.answerSaveQuestion(Answer::save); },
+                                                      true)))))
             .paddingAll(16);
-    return ui::navigation("Unsaved Changes", std::move(content), std::nullopt, std::nullopt);
+    return ui::navigation(then == Then::close ? "Unsaved Changes" : "Unsaved Plan", std::move(content), std::nullopt,
+                          std::nullopt);
 }
 
 }  // namespace trailwick::plan

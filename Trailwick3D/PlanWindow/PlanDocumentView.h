@@ -3,7 +3,7 @@
 // (a file saved, a file refused, a damaged autosave moved aside), and the
 // small sheets it asks with: the van profile for a new plan, a typed path
 // when the desktop has no file dialog, and Save / Don't Save / Cancel
-// before the window closes over unsaved changes.
+// before work in no file would be left behind.
 
 #include "Platform/FileChooser/TypedPathChooser.h"
 #include "Platform/UI/BuildContext.h"
@@ -25,7 +25,7 @@ class PlanDocumentView {
     orvane::platform::ui::Element noticeLine();
     orvane::platform::ui::Element newPlanSheet();
     orvane::platform::ui::Element typedPathSheet(orvane::platform::ui::BuildContext& ctx);
-    orvane::platform::ui::Element closeSheet();
+    orvane::platform::ui::Element saveQuestionSheet();
 
     PlanDocument& document_;
     orvane::platform::TypedPathChooser* typedPath_;

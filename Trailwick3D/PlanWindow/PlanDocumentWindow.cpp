@@ -46,9 +46,12 @@ bool PlanDocumentWindow::start(std::optional<BuildPlan> named, std::optional<std
     if (!recovered.notice.empty()) document_.say(recovered.notice, true);
     const bool blocked = recovered.blocked;
     const bool fromAutosave = recovered.plan.has_value();
+    // An untitled plan brought back is in no file but the autosave (unless it is the plan the window starts with).
+    const bool keptWork = fromAutosave && !recovered.file && *recovered.plan != session_.plan();
     PlanAutosave::apply(std::move(recovered), session_);
     const bool opened = named.has_value();
     if (named) session_.open(std::move(*named), std::move(namedFile));
+    if (keptWork && !opened) document_.noteKeptWork();
     // A damaged autosave that could not be moved aside is not written over.
     if (keep && !blocked) autosave_.emplace(session_, dataFolder_, fromAutosave && !opened);
     trace();

@@ -111,6 +111,7 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
                            Row{"missing.plan.json", "missing.plan.json"}}) {
         SCOPED_TRACE(row.name);
         document.handleShortcut("o", true, false);
+        document.answerSaveQuestion(PlanDocument::SaveAnswer::dontSave);  // the changes are not in a file
         ASSERT_EQ(chooser.question->kind, FileChooserRequest::Kind::open);
         chooser.answer(FileChooserAnswer::chosen(file(row.name)));
         EXPECT_EQ(session.plan(), before) << "the plan in the window is untouched";
@@ -122,6 +123,7 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
     }
 
     document.handleShortcut("o", true, false);
+    document.answerSaveQuestion(PlanDocument::SaveAnswer::dontSave);
     chooser.answer(FileChooserAnswer::chosen(file("other.plan.json")));
     EXPECT_EQ(session.plan(), other);
     EXPECT_EQ(session.file(), file("other.plan.json"));
@@ -150,6 +152,47 @@ TEST_F(PlanDocumentTest, ANewPlanStartsEmptyOnTheChosenProfile) {
     EXPECT_EQ(session.plan().profile.id, id);
 }
 
+TEST_F(PlanDocumentTest, OpeningOrStartingAnotherPlanOverWorkInNoFileAsksFirst) {
+    using Then = PlanDocument::Then;
+    using Answer = PlanDocument::SaveAnswer;
+    // Nothing to lose: no question.
+    document.handleShortcut("o", true, false);
+    EXPECT_FALSE(document.savingQuestion());
+    chooser.answer(FileChooserAnswer::cancelled());
+
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    document.handleShortcut("o", true, false);
+    EXPECT_EQ(document.savingQuestion(), Then::open);
+    EXPECT_EQ(chooser.asked, 1) << "no dialog before the answer";
+    document.answerSaveQuestion(Answer::cancel);
+    EXPECT_FALSE(document.savingQuestion());
+    EXPECT_EQ(chooser.asked, 1);
+
+    // Save an untitled plan: the name first, then the file to open.
+    document.handleShortcut("o", true, false);
+    document.answerSaveQuestion(Answer::save);
+    ASSERT_EQ(chooser.question->kind, FileChooserRequest::Kind::save);
+    chooser.answer(FileChooserAnswer::chosen(file("kept.plan.json")));
+    EXPECT_EQ(session.file(), file("kept.plan.json"));
+    ASSERT_EQ(chooser.asked, 3);
+    EXPECT_EQ(chooser.question->kind, FileChooserRequest::Kind::open);
+    chooser.answer(FileChooserAnswer::cancelled());
+
+    // Don't Save goes on to the profiles; the named file keeps what it had.
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    document.handleShortcut("n", true, false);
+    EXPECT_EQ(document.savingQuestion(), Then::newPlan);
+    EXPECT_FALSE(document.choosingProfile());
+    document.answerSaveQuestion(Answer::dontSave);
+    EXPECT_TRUE(document.choosingProfile());
+    ASSERT_TRUE(document.startNewPlan("transit-148-high-roof"));
+
+    // An untitled plan the autosave brought back is work too, unchanged or not.
+    document.noteKeptWork();
+    document.handleShortcut("n", true, false);
+    EXPECT_EQ(document.savingQuestion(), Then::newPlan);
+}
+
 TEST_F(PlanDocumentTest, OtherKeysAreNotTheDocumentsAndADialogOpenTakesNoSecond) {
     EXPECT_FALSE(document.handleShortcut("s", false, false));
     EXPECT_FALSE(document.handleShortcut("z", true, false));
@@ -162,15 +205,15 @@ TEST_F(PlanDocumentTest, OtherKeysAreNotTheDocumentsAndADialogOpenTakesNoSecond)
 TEST_F(PlanDocumentTest, ClosingOverUnsavedChangesToANamedFileAsksFirst) {
     struct Row {
         const char* name;
-        PlanDocument::CloseAnswer answer;
+        PlanDocument::SaveAnswer answer;
         bool closes;
         bool fileHasTheChange;
         bool windowHasTheChange;
     };
     const Row rows[] = {
-        {"save", PlanDocument::CloseAnswer::save, true, true, true},
-        {"don't save", PlanDocument::CloseAnswer::dontSave, true, false, false},
-        {"cancel", PlanDocument::CloseAnswer::cancel, false, false, true},
+        {"save", PlanDocument::SaveAnswer::save, true, true, true},
+        {"don't save", PlanDocument::SaveAnswer::dontSave, true, false, false},
+        {"cancel", PlanDocument::SaveAnswer::cancel, false, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -183,14 +226,14 @@ TEST_F(PlanDocumentTest, ClosingOverUnsavedChangesToANamedFileAsksFirst) {
         const BuildPlan changed = s.plan();
         EXPECT_FALSE(d.requestClose());
         EXPECT_TRUE(d.askingToClose());
-        d.answerClose(row.answer);
+        d.answerSaveQuestion(row.answer);
         EXPECT_FALSE(d.askingToClose());
         EXPECT_EQ(d.closeConfirmed(), row.closes);
         EXPECT_EQ(d.requestClose(), row.closes);
         JsonProblem problem;
         EXPECT_EQ(*PlanFile::load(file("van.plan.json"), shippedCatalog(), problem) == changed, row.fileHasTheChange);
         EXPECT_EQ(s.plan() == changed, row.windowHasTheChange);
-        if (!row.closes) d.answerClose(PlanDocument::CloseAnswer::cancel);
+        if (!row.closes) d.answerSaveQuestion(PlanDocument::SaveAnswer::cancel);
     }
 }
 

@@ -107,4 +107,15 @@ TEST_F(PlanDocumentViewTest, TheQuestionBeforeClosingNamesThePlanAndItsButtonsAn
     EXPECT_FALSE(session.hasUnsavedChanges());
 }
 
+TEST_F(PlanDocumentViewTest, OpeningOverUnsavedChangesAsksWhetherToSaveFirst) {
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    document.handleShortcut("o", true, false);
+    ASSERT_TRUE(sheetShown());
+    EXPECT_TRUE(ui.hasText("Save \u201CUntitled plan\u201D first?"));
+    ASSERT_TRUE(ui.press("Don't Save"));
+    // The question gives way to the path field (this desktop has no dialog).
+    ASSERT_TRUE(sheetShown());
+    EXPECT_TRUE(ui.hasText("Open Plan"));
+}
+
 }  // namespace
