@@ -272,10 +272,11 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         if (planCommand.opensPlan() && !planCommand.opensLastPlan()) {
             named = planCommand.openNamedPlan(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
         }
-        // A screenshot is not a session of the window's: it keeps nothing.
         // The store starts from a reopened plan's water and bank (a plan
-        // --plan named has set them already), as the plan's edits set it later.
-        if (document->start(std::move(named), planCommand.namedFile(), window->portalHandle(), !capturing)) {
+        // --plan named has set them already), as the plan's edits set it
+        // later. A screenshot is not a session of the window's: it keeps nothing.
+        if (document->start(std::move(named), planCommand.namedFile(), window->portalHandle(),
+                            /*keep=*/!capturing)) {
             for (const std::string& line : trailwick::plan::storeFollowsPlan(plan->plan(), store))
                 std::fprintf(stderr, "trailwick3d: %s\n", line.c_str());
         }
@@ -349,7 +350,10 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
                         break;
                     }
                     // The plan's file keys, before the views' own keys.
-                    if (document && !e.isRepeat && document->key(e.keyName, e.control, e.shift)) break;
+                    if (document && !e.isRepeat && document->key(e.keyName, e.control, e.shift)) {
+                        layer.key(true);  // ImGui sees the key in its order, the views do not
+                        break;
+                    }
                     [[fallthrough]];
                 case Kind::keyUp:
                     layer.key(e.kind == Kind::keyDown);
