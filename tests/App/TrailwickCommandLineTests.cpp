@@ -128,6 +128,12 @@ TEST(TrailwickCommandLine, EachCommandLineEndsAsItShould) {
          Output::empty, "--plan last: the window has kept no plan yet"},
         {"the last plan's report before the window kept one", "--plan last --report", 1, Output::empty,
          "--plan last: the window has kept no plan yet"},
+        {"the last plan's bill of materials before the window kept one", "--plan last --bom bom.csv", 1,
+         Output::empty, "--plan last: the window has kept no plan yet"},
+        {"the last plan's sheet before the window kept one", "--build-sheet sheet.pdf --plan last", 1, Output::empty,
+         "--plan last: the window has kept no plan yet"},
+        {"the last plan's showcase before the window kept one", "--showcase clip.mp4 --plan last", 1, Output::empty,
+         "--plan last: the window has kept no plan yet"},
 
         // The showcase clip and the camera's angle.
         {"a showcase without its file", "--showcase", 2, Output::empty, "--showcase needs a file name ending in .mp4"},
