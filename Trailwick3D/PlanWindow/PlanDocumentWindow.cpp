@@ -63,7 +63,16 @@ bool PlanDocumentWindow::key(std::string_view keyName, bool control, bool shift)
 }
 
 void PlanDocumentWindow::frame(std::chrono::steady_clock::time_point now) {
-    if (autosave_) autosave_->tick(now);
+    if (autosave_) {
+        autosave_->tick(now);
+        // Said once per reason: the autosave tries again while the plan changes.
+        if (autosave_->lastError() != autosaveError_) {
+            autosaveError_ = autosave_->lastError();
+            if (!autosaveError_.empty())
+                document_.say("The plan could not be kept for the next start: " + autosaveError_, true);
+            if (onChange) onChange();
+        }
+    }
     const std::string title = document_.windowTitle();
     if (title != title_) {
         title_ = title;

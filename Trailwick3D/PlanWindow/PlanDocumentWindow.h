@@ -77,6 +77,7 @@ class PlanDocumentWindow {
     std::optional<PlanAutosave> autosave_;
     std::string title_;
     std::string traced_;
+    std::string autosaveError_;
 };
 
 }  // namespace trailwick::plan
