@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Platform/FileChooser/TypedPathChooser.h"
 #include "PlanTestSupport.h"
 #include "Trailwick3D/Plan/PlanCode.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/PlanWindow/PlanDocumentView.h"
 #include "tests/App/TrailwickWindowFixture.h"
 
 namespace trailwick_window {
@@ -25,6 +27,55 @@ std::string slurp(const fs::path& p) {
     s << std::ifstream(p, std::ios::binary).rdbuf();
     return s.str();
 }
+
+/// Where the question before closing puts its texts and buttons: the
+/// document's layer laid out at the window's size with the window's fonts.
+class CloseQuestionLayout {
+ public:
+    explicit CloseQuestionLayout(const fs::path& file) {
+        if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
+        ui::ImGuiFontCache fonts;
+        ui::ImGuiTextMetrics metrics(fonts);
+        ui::RecordingDesktop desktop;
+        orvane::platform::MainQueue queue;
+        trailwick::plan::PlanSession session(plan_test::shippedCatalog(), std::nullopt, plan_test::defaultPlan());
+        orvane::platform::TypedPathChooser chooser(queue);
+        trailwick::plan::PlanDocument document(session, plan_test::sourceResources(), chooser);
+        trailwick::plan::PlanDocumentView view(document, &chooser);
+        session.savedTo(file);
+        session.rotatePart(0, 1);
+        document.requestClose();
+        ui::ViewHost host([&view](ui::BuildContext& ctx) { return view.body(ctx); }, metrics, queue,
+                          [] { return 0.0; }, desktop);
+        host.setSize({kWindowWidth, kWindowHeight});
+        host.update();
+        while (fonts.rebuildIfNeeded()) {
+            host.invalidate();
+            host.update();
+        }
+        if (!host.sheet()) return;
+        ui::forEachElement(*host.sheet(), [&](const ui::Element& e) {
+            if (e.kind == ui::ElementKind::button) {
+                ui::forEachElement(e, [&](const ui::Element& inner) {
+                    if (inner.kind == ui::ElementKind::text) buttons_.emplace_back(inner.text, e.frame);
+                });
+            }
+            if (e.kind == ui::ElementKind::text && e.text.rfind("Save the changes", 0) == 0) question_ = e.frame;
+        });
+    }
+    ui::Rect button(const std::string& title) const {
+        for (const auto& [text, frame] : buttons_) {
+            if (text == title) return frame;
+        }
+        ADD_FAILURE() << "no button " << title;
+        return {};
+    }
+    const ui::Rect& question() const { return question_; }
+
+ private:
+    std::vector<std::pair<std::string, ui::Rect>> buttons_;
+    ui::Rect question_;
+};
 
 class TrailwickWindowPlanFiles : public TrailwickWindow {
  protected:
@@ -165,6 +216,48 @@ TEST_P(TrailwickWindowPlanFiles, AScreenshotInPlanModeIsOfThePlanItNamesAndKeeps
     EXPECT_TRUE(planMode) << "no plan mode on the named plan";
     EXPECT_FALSE(fs::exists(home.path() / "data" / "orvane" / "trailwick3d" / "autosave.plan.json"))
         << "a screenshot is not a session to keep";
+}
+
+TEST_P(TrailwickWindowPlanFiles, ClosingOverUnsavedChangesToANamedFileAsksAndSaveWritesThemFirst) {
+    orvane::testing::TempFolder home;
+    const fs::path file = home.path() / "van.plan.json";
+    std::string error;
+    ASSERT_TRUE(trailwick::plan::PlanFile::save(file, plan_test::defaultPlan(), plan_test::shippedCatalog(), error))
+        << error;
+    const std::string before = slurp(file);
+    ASSERT_NO_FATAL_FAILURE(startIn(home.path(), {"--plan", file.string()}));
+    EXPECT_NE(planLine(0).find("\"van\" saved"), std::string::npos) << trace();
+
+    // The water slider sets the plan's fresh tank: a change to the named file.
+    std::size_t from = app_->lineCount();
+    const ui::Rect track = layout().slider(0);
+    xdo(pointAt({track.x + track.width / 4, track.midY()}) + " click 1");
+    const std::string changed = planLine(from, "trailwick3d: plan \"van\" unsaved");
+    ASSERT_NE(changed, "(none)") << trace();
+    EXPECT_EQ(title(), "*van \u2014 Trailwick 3D\n");
+
+    // Ctrl+Q asks instead of quitting.
+    const CloseQuestionLayout where(file);
+    xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}) + " key ctrl+q");
+    // The question on screen is the window still open.
+    const ScreenImage asked = settledScreen();
+    const std::string question = read(asked, where.question());
+    EXPECT_NE(question.find("Save the changes"), std::string::npos) << question;
+    EXPECT_NE(question.find("van"), std::string::npos) << question;
+    EXPECT_EQ(slurp(file), before) << "nothing written before the answer";
+
+    const ui::Rect save = where.button("Save");
+    xdo(pointAt({save.midX(), save.midY()}) + " click 1");
+    EXPECT_EQ(app_->waitForExit(kPatience), 0) << trace();
+    trailwick::plan::JsonProblem problem;
+    const auto written = trailwick::plan::PlanFile::load(file, plan_test::shippedCatalog(), problem);
+    ASSERT_TRUE(written) << problem.text();
+    EXPECT_NE(*written, plan_test::defaultPlan()) << "the change reached the file";
+    const auto kept = trailwick::plan::PlanFile::load(home.path() / "data" / "orvane" / "trailwick3d" /
+                                                          "autosave.plan.json",
+                                                      plan_test::shippedCatalog(), problem);
+    ASSERT_TRUE(kept) << problem.text();
+    EXPECT_EQ(*kept, *written);
 }
 
 INSTANTIATE_TEST_SUITE_P(UiScale, TrailwickWindowPlanFiles, ::testing::Values(1.0, 2.0),
