@@ -223,8 +223,10 @@ private:
     std::string build_, camera_, plan_line_;
 };
 
+/// `named`: the plan --plan named, already read (none: --plan last, or no --plan).
 int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickCommandLine& options,
-              const trailwick::plan::PlanCommand& planCommand, std::string notice) {
+              const trailwick::plan::PlanCommand& planCommand, std::optional<trailwick::plan::BuildPlan> named,
+              std::string notice) {
     namespace platform = orvane::platform;
     namespace ui = orvane::platform::ui;
     const bool capturing = options.mode == trailwick::TrailwickCommandLine::Mode::screenshot;
@@ -268,15 +270,11 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         document.emplace(*plan, trailwick::plan::PlanResources::standard(), queue,
                          trailwick::plan::PlanAutosave::standardFolder());
         document->setTitle = [&window](const std::string& title) { window->setTitle(title); };
-        std::optional<trailwick::plan::BuildPlan> named;
-        if (planCommand.opensPlan() && !planCommand.opensLastPlan()) {
-            named = planCommand.openNamedPlan(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
-        }
         // The store starts from a reopened plan's water and bank (a plan
         // --plan named has set them already), as the plan's edits set it
         // later. A screenshot is not a session of the window's: it keeps nothing.
-        if (document->start(std::move(named), planCommand.namedFile(), window->portalHandle(),
-                            /*keep=*/!capturing)) {
+        auto namedFile = named ? planCommand.namedFile() : std::nullopt;
+        if (document->start(std::move(named), std::move(namedFile), window->portalHandle(), /*keep=*/!capturing)) {
             for (const std::string& line : trailwick::plan::storeFollowsPlan(plan->plan(), store))
                 std::fprintf(stderr, "trailwick3d: %s\n", line.c_str());
         }
@@ -480,10 +478,14 @@ int main(int argc, char** argv) {
     if (!line->link.empty()) link = trailwick::applyStartLink(store, line->link);
     if (!link.notice.empty()) std::fprintf(stderr, "trailwick3d: %s\n", link.notice.c_str());
     // A plan opened at start sets the water and bank as a person's edit would.
+    std::optional<trailwick::plan::BuildPlan> named;
     if (planCommand.opensPlan() &&
-        planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard()) != 0) {
+        planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard(),
+                                &named) != 0) {
         return 1;
     }
+    // The last plan is the window's own to reopen, with the file it belongs to.
+    if (planCommand.opensLastPlan()) named.reset();
     // Figures or a sheet of the default build in place of the shared one would mislead.
     const bool linkRefused = !line->link.empty() && !link.applied && !link.notice.empty();
     if (line->mode == Mode::buildSheet) {
@@ -510,5 +512,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return runWindow(store, *line, planCommand, link.notice);
+    return runWindow(store, *line, planCommand, std::move(named), link.notice);
 }

@@ -197,15 +197,16 @@ int PlanCommand::writeNewPlan(const PlanResources& resources) const {
     return 0;
 }
 
-int PlanCommand::openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs,
-                             const PlanResources& resources) const {
-    const auto plan = openPlan(planSource_, inputs, resources);
+int PlanCommand::openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs, const PlanResources& resources,
+                             std::optional<BuildPlan>* opened) const {
+    auto plan = openPlan(planSource_, inputs, resources);
     if (!plan) {
         // A link comes from a browser or a message: the app opens without it.
         if (sourceIsLink_) say("opening without the plan link");
         return sourceIsLink_ ? 0 : 1;
     }
     for (const auto& line : storeFollowsPlan(*plan, store)) say(line);
+    if (opened) *opened = std::move(plan);
     return 0;
 }
 

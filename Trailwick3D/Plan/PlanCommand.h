@@ -54,8 +54,10 @@ class PlanCommand {
     int run(const BuildSheetInputs& inputs, const PlanResources& resources) const;
     /// Sets the store's water and battery from the plan file, as a person's
     /// edit would; says on stderr what was clamped or why it could not.
-    /// Returns 0, or 1 when the plan cannot be used.
-    int openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs, const PlanResources& resources) const;
+    /// Returns 0, or 1 when the plan cannot be used. `opened`, when given,
+    /// receives the plan (for the window to open it too).
+    int openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs, const PlanResources& resources,
+                    std::optional<BuildPlan>* opened = nullptr) const;
 
     static std::string usage();
 
