@@ -7,8 +7,9 @@
 //   --report [--json]               the same for the default plan
 //   --new-plan FILE [--profile ID]  writes the default plan (or an empty
 //                                   one on another profile)
-//   --plan FILE                     (with the window) the store starts from
-//                                   the plan's water and bank
+//   --plan FILE                     (with the window) the window opens the
+//                                   plan; the store starts from its water
+//                                   and bank
 //   trailwick3d://plan?code=...     (a link) opens the plan it holds
 // Wherever a plan is named, a plan code or a plan link does as well as a
 // file, and `last` names the plan the window had when it last closed.
