@@ -37,6 +37,10 @@ PlanDocumentWindow::PlanDocumentWindow(PlanSession& session, PlanResources resou
     document_.onChange = [this] {
         if (onChange) onChange();
     };
+    // The path field opens when the backends before it could not ask: later, from the queue.
+    typedPath_->onChange = [this] {
+        if (onChange) onChange();
+    };
 }
 
 bool PlanDocumentWindow::start(std::optional<BuildPlan> named, std::optional<std::filesystem::path> namedFile,

@@ -77,6 +77,42 @@ class CloseQuestionLayout {
     ui::Rect question_;
 };
 
+/// Where the typed path sheet puts its field and its Save button.
+class TypedPathLayout {
+ public:
+    TypedPathLayout() {
+        if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
+        ui::ImGuiFontCache fonts;
+        ui::ImGuiTextMetrics metrics(fonts);
+        ui::RecordingDesktop desktop;
+        orvane::platform::MainQueue queue;
+        trailwick::plan::PlanSession session(plan_test::shippedCatalog(), std::nullopt, plan_test::defaultPlan());
+        orvane::platform::TypedPathChooser chooser(queue);
+        trailwick::plan::PlanDocument document(session, plan_test::sourceResources(), chooser);
+        trailwick::plan::PlanDocumentView view(document, &chooser);
+        document.save();
+        ui::ViewHost host([&view](ui::BuildContext& ctx) { return view.body(ctx); }, metrics, queue,
+                          [] { return 0.0; }, desktop);
+        host.setSize({kWindowWidth, kWindowHeight});
+        host.update();
+        while (fonts.rebuildIfNeeded()) {
+            host.invalidate();
+            host.update();
+        }
+        if (!host.sheet()) return;
+        ui::forEachElement(*host.sheet(), [&](const ui::Element& e) {
+            if (e.kind == ui::ElementKind::textField) field = e.frame;
+            if (e.kind == ui::ElementKind::button) {
+                ui::forEachElement(e, [&](const ui::Element& inner) {
+                    if (inner.kind == ui::ElementKind::text && inner.text == "Save") save = e.frame;
+                });
+            }
+            if (e.kind == ui::ElementKind::text && e.text.rfind("No file dialog", 0) == 0) explanation = e.frame;
+        });
+    }
+    ui::Rect field, save, explanation;
+};
+
 class TrailwickWindowPlanFiles : public TrailwickWindow {
  protected:
     // The app starts in each test, in the data folder the test gives it.
@@ -95,14 +131,16 @@ class TrailwickWindowPlanFiles : public TrailwickWindow {
 
     /// The app with its settings and data in `home`, no portal on its
     /// session bus and `home`/bin first on its PATH.
-    void startIn(const fs::path& home, const std::vector<std::string>& more) {
+    void startIn(const fs::path& home, const std::vector<std::string>& more, bool withDialogs = true) {
         std::vector<std::string> arguments{"--size", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight),
                                            "--scale", std::to_string(scale())};
         arguments.insert(arguments.end(), more.begin(), more.end());
         const char* path = std::getenv("PATH");
         app_ = std::make_unique<AppUnderTest>(
             *display_, arguments, home,
-            std::vector<std::string>{"PATH=" + (home / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
+            // Without dialogs, no zenity on the PATH either: the window asks for the path itself.
+            std::vector<std::string>{"PATH=" + (home / "bin").string() +
+                                         (withDialogs ? ":" + std::string(path ? path : "/usr/bin:/bin") : ""),
                                      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()});
         ASSERT_TRUE(app_->started());
         ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: window ready"), kPatience)) << trace();
@@ -258,6 +296,27 @@ TEST_P(TrailwickWindowPlanFiles, ClosingOverUnsavedChangesToANamedFileAsksAndSav
                                                       plan_test::shippedCatalog(), problem);
     ASSERT_TRUE(kept) << problem.text();
     EXPECT_EQ(*kept, *written);
+}
+
+TEST_P(TrailwickWindowPlanFiles, WithoutADesktopDialogThePathIsTypedInTheWindow) {
+    orvane::testing::TempFolder home;
+    ASSERT_NO_FATAL_FAILURE(startIn(home.path(), {}, /*withDialogs=*/false));
+    const TypedPathLayout where;
+    xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}) + " key ctrl+s");
+    const ScreenImage asked = settledScreen();
+    const std::string explanation = read(asked, where.explanation);
+    EXPECT_NE(explanation.find("No file dialog"), std::string::npos) << explanation;
+
+    const fs::path typed = home.path() / "Typed van.plan.json";
+    const std::size_t from = app_->lineCount();
+    xdo(pointAt({where.field.midX(), where.field.midY()}) + " click 1 sleep 0.3 type --delay 10 '" + typed.string() +
+        "'");
+    // The field holds what was typed before Save is pressed: the screen shows it.
+    settledScreen();
+    xdo(pointAt({where.save.midX(), where.save.midY()}) + " click 1");
+    ASSERT_NE(planLine(from, "trailwick3d: plan \"Typed van\" saved"), "(none)") << trace();
+    EXPECT_TRUE(fs::is_regular_file(typed));
+    ASSERT_NO_FATAL_FAILURE(quit());
 }
 
 INSTANTIATE_TEST_SUITE_P(UiScale, TrailwickWindowPlanFiles, ::testing::Values(1.0, 2.0),

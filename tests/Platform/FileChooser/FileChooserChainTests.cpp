@@ -132,13 +132,17 @@ TEST(TypedPathChooser, TheTypedTextIsThePath) {
         SCOPED_TRACE(row.typed);
         MainQueue queue;
         TypedPathChooser chooser(queue);
+        int shownOrHidden = 0;
+        chooser.onChange = [&] { ++shownOrHidden; };
         FileChooserRequest request;
         request.folder = "/start";
         Answer answer;
         chooser.choose(request, answer.done());
         ASSERT_TRUE(chooser.question());
+        EXPECT_EQ(shownOrHidden, 1) << "the window is told the question opened";
         chooser.submit(row.typed);
         EXPECT_FALSE(chooser.question());
+        EXPECT_EQ(shownOrHidden, 2);
         queue.drain();
         ASSERT_TRUE(answer.value);
         EXPECT_EQ(answer.value->outcome, row.path.empty() ? Outcome::cancelled : Outcome::chosen);
