@@ -9,7 +9,6 @@
 #include "Platform/Json/CanonicalJson.h"
 #include "Platform/Json/JsonReader.h"
 #include "Platform/Text/PrintableText.h"
-#include "Trailwick3D/Plan/AtomicFile.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 #include "Trailwick3D/Plan/PlanResources.h"
 
@@ -128,8 +127,9 @@ void PlanAutosave::apply(Recovered recovered, PlanSession& session) {
     }
 }
 
-PlanAutosave::PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten)
-    : session_(session), folder_(std::move(folder)), seenRevision_(session.revision()) {
+PlanAutosave::PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten,
+                           bool onWorker)
+    : session_(session), folder_(std::move(folder)), seenRevision_(session.revision()), writer_(onWorker) {
     if (alreadyWritten) {
         writtenPlan_ = session.committedPlan();
         writtenFile_ = session.file();
@@ -143,6 +143,12 @@ bool PlanAutosave::differsFromWritten() const {
 }
 
 void PlanAutosave::tick(Clock::time_point now) {
+    if (const auto failures = writer_.failures(); failures != seenFailures_) {
+        // What the disk has is not known: written again once the plan is still.
+        seenFailures_ = failures;
+        writtenPlan_.reset();
+        firstChange_ = lastChange_ = now;
+    }
     if (session_.isMoving()) {
         // A drag is not a change of the plan until it ends; whatever waits
         // to be written waits for the plan to be still again.
@@ -169,18 +175,18 @@ void PlanAutosave::tick(Clock::time_point now) {
 }
 
 bool PlanAutosave::flush() {
-    if (writtenPlan_ && *writtenPlan_ == session_.committedPlan() && writtenFile_ == session_.file()) return true;
-    return write();
+    const bool written = writtenPlan_ && *writtenPlan_ == session_.committedPlan() && writtenFile_ == session_.file();
+    if (!written && !write()) return false;
+    if (writer_.wait().empty()) return true;
+    // The last write failed (a full disk, a folder gone): once more, and wait for it.
+    return write() && writer_.wait().empty();
 }
 
 bool PlanAutosave::write() {
-    // Mid-drag the session shows the working copy; the plan is what the history holds.
     const BuildPlan& plan = session_.committedPlan();
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    std::string error;
-    if (!PlanFile::save(planFile(folder_), plan, session_.catalog(), error)) {
-        lastError_ = error;
+    const auto text = PlanFile::write(plan, session_.catalog());
+    if (!text) {
+        lastError_ = "a figure of the plan is not a finite number";
         return false;
     }
     orvane::platform::JsonValue::Object note;
@@ -188,14 +194,15 @@ bool PlanAutosave::write() {
     note["version"] = orvane::platform::JsonValue::i64(1);
     note["file"] = session_.file() ? orvane::platform::JsonValue(std::filesystem::absolute(*session_.file()).string())
                                    : orvane::platform::JsonValue();
-    const auto text = orvane::platform::writeCanonicalJson(note);
-    if (!text || !writeFileAtomically(noteFile(folder_), *text + "\n", error)) {
-        lastError_ = error;
+    const auto noteText = orvane::platform::writeCanonicalJson(note);
+    if (!noteText) {
+        lastError_ = "the note of the plan's file cannot be written";
         return false;
     }
+    lastError_.clear();
+    writer_.write({planFile(folder_), noteFile(folder_), *text, *noteText + "\n"});
     writtenPlan_ = plan;
     writtenFile_ = session_.file();
-    lastError_.clear();
     ++writes_;
     return true;
 }

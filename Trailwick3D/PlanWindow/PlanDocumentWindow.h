@@ -60,6 +60,10 @@ class PlanDocumentWindow {
     bool closeConfirmed() const { return document_.closeConfirmed(); }
     /// On the way out: the autosave written.
     void finish();
+    /// Waits for the autosave's writes in flight (they run off this thread).
+    void settleAutosave() {
+        if (autosave_) autosave_->settle();
+    }
 
     orvane::platform::ui::Element layer(orvane::platform::ui::BuildContext& ctx) { return view_.body(ctx); }
     PlanDocument& document() { return document_; }

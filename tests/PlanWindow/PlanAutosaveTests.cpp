@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(PlanAutosaveTest, AChangeIsWrittenOnceThePlanHasBeenStill) {
-    PlanAutosave autosave(session, folder, /*alreadyWritten=*/true);
+    PlanAutosave autosave(session, folder, /*alreadyWritten=*/true, /*onWorker=*/false);
     autosave.tick(t0);
     EXPECT_EQ(autosave.writeCount(), 0) << "nothing changed";
     ASSERT_TRUE(session.rotatePart(0, 1));
@@ -64,7 +64,7 @@ TEST_F(PlanAutosaveTest, AChangeIsWrittenOnceThePlanHasBeenStill) {
 }
 
 TEST_F(PlanAutosaveTest, ADragOfManyFramesIsWrittenOnceAfterItEnds) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     const Vec3 from = session.plan().parts[0].positionM;
     ASSERT_TRUE(session.beginMove(0));
     auto t = t0;
@@ -83,7 +83,7 @@ TEST_F(PlanAutosaveTest, ADragOfManyFramesIsWrittenOnceAfterItEnds) {
 }
 
 TEST_F(PlanAutosaveTest, ChangesThatNeverStopAreStillWrittenNowAndThen) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     auto t = t0;
     const Vec3 from = session.plan().parts[0].positionM;
     int moves = 0;
@@ -99,7 +99,7 @@ TEST_F(PlanAutosaveTest, ChangesThatNeverStopAreStillWrittenNowAndThen) {
 }
 
 TEST_F(PlanAutosaveTest, AnUndoBackToWhatIsWrittenWritesNothing) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     ASSERT_TRUE(session.rotatePart(0, 1));
     autosave.tick(t0);
     ASSERT_TRUE(session.undo());
@@ -109,7 +109,7 @@ TEST_F(PlanAutosaveTest, AnUndoBackToWhatIsWrittenWritesNothing) {
 }
 
 TEST_F(PlanAutosaveTest, QuitWritesWhatIsPendingButNotADragInProgress) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     EXPECT_TRUE(autosave.flush());
     EXPECT_EQ(autosave.writeCount(), 0);
     ASSERT_TRUE(session.rotatePart(0, 1));
@@ -123,7 +123,7 @@ TEST_F(PlanAutosaveTest, QuitWritesWhatIsPendingButNotADragInProgress) {
 
 TEST_F(PlanAutosaveTest, ThePlanComesBackAtTheNextStartWithTheFileItBelongsTo) {
     {
-        PlanAutosave autosave(session, folder, true);
+        PlanAutosave autosave(session, folder, true, false);
         ASSERT_TRUE(session.rotatePart(0, 1));
         std::string error;
         const auto file = home.path() / "van.plan.json";

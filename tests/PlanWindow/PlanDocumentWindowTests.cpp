@@ -91,14 +91,17 @@ TEST_F(PlanDocumentWindowTest, AnAutosaveThatCannotBeWrittenIsSaidOnce) {
     w->start(std::nullopt, std::nullopt, "", true);
     ASSERT_TRUE(session.rotatePart(0, 1));
     w->frame(t0);
-    w->frame(t0 + PlanAutosave::kQuiet);
+    w->frame(t0 + PlanAutosave::kQuiet);  // hands the write over
+    w->settleAutosave();
+    w->frame(t0 + PlanAutosave::kQuiet + 1ms);  // hears how it went
     ASSERT_TRUE(w->document().notice());
     EXPECT_TRUE(w->document().notice()->problem);
     EXPECT_NE(w->document().notice()->text.find("could not be kept for the next start"), std::string::npos)
         << w->document().notice()->text;
     w->document().dismissNotice();
-    w->frame(t0 + 2 * PlanAutosave::kQuiet);
-    w->frame(t0 + 3 * PlanAutosave::kQuiet);
+    w->frame(t0 + 3 * PlanAutosave::kQuiet);  // tried again
+    w->settleAutosave();
+    w->frame(t0 + 4 * PlanAutosave::kQuiet);
     EXPECT_FALSE(w->document().notice()) << "the same reason is not said again";
 }
 
