@@ -1,8 +1,9 @@
-// What one autosave costs the window's thread: the plan file's text of a
-// plan of 200 parts, and the whole write (text, temporary file, flush to
-// disk, rename) into a temporary folder. Baseline: the same for the
-// 15-part default plan, for the ratio. The write's flush depends on the
-// disk and on what else the machine writes: read it with the load beside it.
+// What one autosave costs: the plan file's text of a plan of 200 parts
+// (made on the window's thread), and the whole write (text, temporary file,
+// flush to disk, rename; on the autosave's own thread) into a temporary
+// folder. Baseline: the same for the 15-part default plan, for the ratio.
+// The write's flush depends on the disk and on what else the machine
+// writes: read it with the load beside it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
