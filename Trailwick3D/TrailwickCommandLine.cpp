@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Core/Settings.h"
+#include "Platform/Core/SettingsHelp.h"
 #include "Platform/Text/PrintableText.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickStartLink.h"
@@ -23,6 +24,15 @@ constexpr long kMaximumFrames = 10'000'000;
 
 const int kMinimumWidth = static_cast<int>(TrailwickRootView::kMinimumWidth);
 const int kMinimumHeight = static_cast<int>(TrailwickRootView::kMinimumHeight);
+
+// The manual page's EXIT STATUS is made from this paragraph, its
+// ENVIRONMENT and FILES from the settings' table (as orvane's are).
+constexpr const char* kExitStatusHelp =
+    "\nexit status:\n"
+    "  0  done\n"
+    "  1  failed: no display for the window, a file, plan or link it cannot use, an output not written\n"
+    "  2  bad usage (the message goes to standard error)\n"
+    "  3  --report: the plan's checks gave warnings\n";
 
 std::string sheetNames() {
     std::string names;
@@ -305,7 +315,7 @@ std::string TrailwickCommandLine::usage() {
                "  Options take their value after a space or after '=' (--frames=5).\n",
                sheetNames(), sizeRange()) +
            BuildSheetCommand::usage() + plan::PlanCommand::usage() + PlanSheetCommand::usage() +
-           showcase::ShowcaseCommand::usage();
+           showcase::ShowcaseCommand::usage() + kExitStatusHelp + orvane::platform::settingsHelp(true);
 }
 
 }  // namespace trailwick

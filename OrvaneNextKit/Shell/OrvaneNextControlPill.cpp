@@ -131,7 +131,8 @@ Element OrvaneNextControlPill::body(ui::BuildContext& ctx) {
                              .paddingEdges(ui::EdgeInsets::symmetric(10, 5))
                              .backgroundFill(Fill::of(Color::black.opacity(0.82f)), Shape::capsule())
                              .withId("toast")
-                             .opacityTransition(ui::Animation::easeInOut(0.2)));
+                             .opacityTransition(ui::Animation::easeInOut(0.2))
+                             .drawnAboveSheets());  // a sheet's own request is answered here
     }
     return ui::vstack(6, ui::HorizontalAlignment::trailing, std::move(column));
 }

@@ -5,6 +5,8 @@
 // attached, which a mailto: address cannot carry. Each answer reaches the
 // main queue with the program's own verdict (see XdgUtility.h).
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Platform/Core/MainQueue.h"
