@@ -15,7 +15,7 @@
 namespace orvane::platform {
 
 class TypedPathChooser final : public FileChooser {
-public:
+ public:
     explicit TypedPathChooser(MainQueue& queue) : queue_(queue.link()) {}
 
     std::string_view name() const override { return "typed path"; }
@@ -31,7 +31,7 @@ public:
     void submit(std::string_view typed);
     void cancel();
 
-private:
+ private:
     void answer(FileChooserAnswer a);
 
     MainQueue::Link queue_;

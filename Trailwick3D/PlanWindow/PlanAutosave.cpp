@@ -50,8 +50,7 @@ std::string stamp(std::time_t now) {
 }
 
 /// Renames `path` to a name of its own beside it; the new path, or nothing (with `error`).
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, std::time_t now,
-                                               std::string& error) {
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, std::time_t now, std::string& error) {
     const std::string base = path.string() + ".damaged-" + stamp(now);
     for (int n = 1; n < 1000; ++n) {
         const std::filesystem::path aside = n == 1 ? base : base + "-" + std::to_string(n);
@@ -67,17 +66,13 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
 
 }  // namespace
 
-std::filesystem::path PlanAutosave::planFile(const std::filesystem::path& folder) {
-    return folder / kLastPlanFileName;
-}
+std::filesystem::path PlanAutosave::planFile(const std::filesystem::path& folder) { return folder / kLastPlanFileName; }
 
 std::filesystem::path PlanAutosave::noteFile(const std::filesystem::path& folder) {
     return folder / "autosave-note.json";
 }
 
-std::filesystem::path PlanAutosave::standardFolder() {
-    return PlanResources::standard().lastPlanFile.parent_path();
-}
+std::filesystem::path PlanAutosave::standardFolder() { return PlanResources::standard().lastPlanFile.parent_path(); }
 
 PlanAutosave::Recovered PlanAutosave::recover(const std::filesystem::path& folder, const PartsCatalog& catalog,
                                               std::time_t now) {
@@ -127,8 +122,7 @@ void PlanAutosave::apply(Recovered recovered, PlanSession& session) {
     }
 }
 
-PlanAutosave::PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten,
-                           bool onWorker)
+PlanAutosave::PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten, bool onWorker)
     : session_(session), folder_(std::move(folder)), seenRevision_(session.revision()), writer_(onWorker) {
     if (alreadyWritten) {
         writtenPlan_ = session.committedPlan();

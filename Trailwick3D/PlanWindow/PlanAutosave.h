@@ -46,10 +46,10 @@ class PlanAutosave {
 
     /// What the last run left.
     struct Recovered {
-        std::optional<BuildPlan> plan;                 // none: start from the default plan
-        std::optional<std::filesystem::path> file;    // the file the plan belongs to
-        std::optional<BuildPlan> filePlan;             // that file's plan, when it differs from `plan`
-        std::string notice;                            // for the screen and stderr; empty when all went well
+        std::optional<BuildPlan> plan;              // none: start from the default plan
+        std::optional<std::filesystem::path> file;  // the file the plan belongs to
+        std::optional<BuildPlan> filePlan;          // that file's plan, when it differs from `plan`
+        std::string notice;                         // for the screen and stderr; empty when all went well
         /// A damaged autosave that could not be moved aside: writing over it would lose it.
         bool blocked = false;
     };

@@ -44,8 +44,8 @@ FileChooserRequest PlanDocument::request(FileChooserRequest::Kind kind) const {
     r.title = kind == FileChooserRequest::Kind::save ? "Save Plan" : "Open Plan";
     r.suggestedName = displayName() + std::string(kExtension);
     r.folder = session_.file() && session_.file()->has_parent_path() ? session_.file()->parent_path()
-               : !lastFolder_.empty()                               ? lastFolder_
-                                                                    : homeFolder();
+               : !lastFolder_.empty()                                ? lastFolder_
+                                                                     : homeFolder();
     r.filters = {{"Trailwick plans", {"*" + std::string(kExtension)}}, {"All files", {"*"}}};
     r.parentWindow = parentWindow;
     return r;
@@ -110,9 +110,7 @@ void PlanDocument::askForNewPlan() {
     setChoosingProfile(true);
 }
 
-bool PlanDocument::wouldLoseWork() const {
-    return session_.hasUnsavedChanges() || (!session_.file() && keptWork_);
-}
+bool PlanDocument::wouldLoseWork() const { return session_.hasUnsavedChanges() || (!session_.file() && keptWork_); }
 
 bool PlanDocument::handleShortcut(std::string_view keyName, bool control, bool shift) {
     if (!control) return false;

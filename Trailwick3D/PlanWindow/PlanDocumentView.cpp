@@ -35,20 +35,23 @@ Element PlanDocumentView::body(ui::BuildContext& ctx) {
               ui::hstack(0, VerticalAlignment::top, items(ui::spacer(), noticeLine())).paddingH(kNoticeInset),
               ui::spacer()));
     // One sheet shows at a time; the question before work is left behind comes first.
-    layer.sheet("planSave", {[this] { return document_.savingQuestion().has_value(); },
-                             [this](const bool& shown) {
-                                 if (!shown && document_.savingQuestion())
-                                     document_.answerSaveQuestion(PlanDocument::SaveAnswer::cancel);
-                             }},
+    layer.sheet("planSave",
+                {[this] { return document_.savingQuestion().has_value(); },
+                 [this](const bool& shown) {
+                     if (!shown && document_.savingQuestion())
+                         document_.answerSaveQuestion(PlanDocument::SaveAnswer::cancel);
+                 }},
                 medium, [this](ui::SheetContext&) { return saveQuestionSheet(); });
-    layer.sheet("planNew", {[this] { return document_.choosingProfile(); },
-                            [this](const bool& shown) { document_.setChoosingProfile(shown); }},
+    layer.sheet("planNew",
+                {[this] { return document_.choosingProfile(); },
+                 [this](const bool& shown) { document_.setChoosingProfile(shown); }},
                 medium, [this](ui::SheetContext&) { return newPlanSheet(); });
     if (typedPath_) {
-        layer.sheet("planPath", {[this] { return typedPath_->question().has_value(); },
-                                 [this](const bool& shown) {
-                                     if (!shown && typedPath_->question()) typedPath_->cancel();
-                                 }},
+        layer.sheet("planPath",
+                    {[this] { return typedPath_->question().has_value(); },
+                     [this](const bool& shown) {
+                         if (!shown && typedPath_->question()) typedPath_->cancel();
+                     }},
                     medium, [this, &ctx](ui::SheetContext&) { return typedPathSheet(ctx); });
     }
     return layer;
@@ -65,7 +68,8 @@ Element PlanDocumentView::noticeLine() {
                        .backgroundFill(ui::Fill::of(Color::black.opacity(0.6f)), ui::Shape::roundedRectangle(12))
                        .frameFlexible(std::nullopt, kNoticeWidth, std::nullopt, std::nullopt);
     // Pressing it puts it away.
-    return ui::button(std::move(line), [this] { document_.dismissNotice(); }, ui::ButtonStyle::plain)
+    return ui::button(
+               std::move(line), [this] { document_.dismissNotice(); }, ui::ButtonStyle::plain)
         .accessibility("Dismiss notice");
 }
 
@@ -94,25 +98,26 @@ Element PlanDocumentView::typedPathSheet(ui::BuildContext& ctx) {
         typed.set(std::string());
         typedPath_->submit(path);
     };
-    Element content = ui::vstack(
-        10, HorizontalAlignment::leading,
-        items(ui::text("No file dialog is available on this desktop. Type the plan file's path" +
-                       (folder.empty() ? std::string(".") : " (a name alone is in " +
-                                                                orvane::platform::printableText(folder) + ")."))
-                  .withFont(Font::subheadline())
-                  .withLineLimit(3),
-              ui::textField(save ? "Path to save the plan as, such as ~/Vans/weekender.plan.json"
-                                 : "Path of the plan file to open",
-                            typed.binding()),
-              ui::hstack(10, VerticalAlignment::center,
-                         items(ui::spacer(),
-                               sheetButton("Cancel",
-                                           [this, &typed] {
-                                               typed.set(std::string());
-                                               typedPath_->cancel();
-                                           }),
-                               sheetButton(save ? "Save" : "Open", submit, true)))))
-                          .paddingAll(16);
+    Element content =
+        ui::vstack(
+            10, HorizontalAlignment::leading,
+            items(ui::text("No file dialog is available on this desktop. Type the plan file's path" +
+                           (folder.empty() ? std::string(".")
+                                           : " (a name alone is in " + orvane::platform::printableText(folder) + ")."))
+                      .withFont(Font::subheadline())
+                      .withLineLimit(3),
+                  ui::textField(save ? "Path to save the plan as, such as ~/Vans/weekender.plan.json"
+                                     : "Path of the plan file to open",
+                                typed.binding()),
+                  ui::hstack(10, VerticalAlignment::center,
+                             items(ui::spacer(),
+                                   sheetButton("Cancel",
+                                               [this, &typed] {
+                                                   typed.set(std::string());
+                                                   typedPath_->cancel();
+                                               }),
+                                   sheetButton(save ? "Save" : "Open", submit, true)))))
+            .paddingAll(16);
     return ui::navigation(question ? question->title : std::string("Plan File"), std::move(content), std::nullopt,
                           std::nullopt);
 }
@@ -122,23 +127,24 @@ Element PlanDocumentView::saveQuestionSheet() {
     using Then = PlanDocument::Then;
     const Then then = document_.savingQuestion().value_or(Then::close);
     const std::string name = "\u201C" + document_.displayName() + "\u201D";
-    const std::string question = then == Then::close ? "Save the changes to " + name + " before closing?"
-                                                     : "Save " + name + " first?";
+    const std::string question =
+        then == Then::close ? "Save the changes to " + name + " before closing?" : "Save " + name + " first?";
     const std::string consequence = then == Then::close ? "Without saving, the file stays as it was last saved."
                                     : then == Then::open
                                         ? "Opening another plan puts it in this one's place in the window."
                                         : "A new plan takes this one's place in the window.";
     Element content =
-        ui::vstack(12, HorizontalAlignment::leading,
-                   items(ui::text(question).withFont(Font::headline()).withLineLimit(2),
-                         ui::text(consequence).withFont(Font::subheadline()).foregroundColor(Color::gray),
-                         ui::hstack(10, VerticalAlignment::center,
-                                    items(sheetButton("Don't Save",
-                                                      [this] { document_.answerSaveQuestion(Answer::dontSave); }),
-                                          ui::spacer(),
-                                          sheetButton("Cancel", [this] { document_.answerSaveQuestion(Answer::cancel); }),
-                                          sheetButton("Save", [this] { document_.answerSaveQuestion(Answer::save); },
-                                                      true)))))
+        ui::vstack(
+            12, HorizontalAlignment::leading,
+            items(
+                ui::text(question).withFont(Font::headline()).withLineLimit(2),
+                ui::text(consequence).withFont(Font::subheadline()).foregroundColor(Color::gray),
+                ui::hstack(
+                    10, VerticalAlignment::center,
+                    items(sheetButton("Don't Save", [this] { document_.answerSaveQuestion(Answer::dontSave); }),
+                          ui::spacer(), sheetButton("Cancel", [this] { document_.answerSaveQuestion(Answer::cancel); }),
+                          sheetButton(
+                              "Save", [this] { document_.answerSaveQuestion(Answer::save); }, true)))))
             .paddingAll(16);
     return ui::navigation(then == Then::close ? "Unsaved Changes" : "Unsaved Plan", std::move(content), std::nullopt,
                           std::nullopt);

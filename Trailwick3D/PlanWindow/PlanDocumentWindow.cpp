@@ -97,10 +97,10 @@ void PlanDocumentWindow::finish() {
 void PlanDocumentWindow::trace() {
     if (!orvane::platform::Settings::current().verbose) return;
     const auto& f = session_.figures();
-    const std::string line = fmt::format(
-        "trailwick3d: plan \"{}\" {}, {} parts, added {:.1f} kg, front {:.1f} kg, rear {:.1f} kg", document_.displayName(),
-        session_.hasUnsavedChanges() ? "unsaved" : "saved", session_.plan().parts.size(), f.addedKg,
-        f.front.axle.loadKg, f.rear.axle.loadKg);
+    const std::string line =
+        fmt::format("trailwick3d: plan \"{}\" {}, {} parts, added {:.1f} kg, front {:.1f} kg, rear {:.1f} kg",
+                    document_.displayName(), session_.hasUnsavedChanges() ? "unsaved" : "saved",
+                    session_.plan().parts.size(), f.addedKg, f.front.axle.loadKg, f.rear.axle.loadKg);
     if (line != traced_) orvane::platform::diagnostic(traced_ = line);
 }
 

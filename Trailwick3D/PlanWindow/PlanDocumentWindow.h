@@ -46,8 +46,8 @@ class PlanDocumentWindow {
     /// stderr and on screen. Without `keep` (a screenshot) nothing is
     /// written back to the data folder. Whether the last run's plan was
     /// reopened (the store then follows its water and bank).
-    bool start(std::optional<BuildPlan> named, std::optional<std::filesystem::path> namedFile,
-               std::string parentWindow, bool keep);
+    bool start(std::optional<BuildPlan> named, std::optional<std::filesystem::path> namedFile, std::string parentWindow,
+               bool keep);
 
     /// A key press before the views: whether it was one of the document's
     /// (Ctrl+S, Ctrl+Shift+S, Ctrl+O, Ctrl+N).

@@ -42,7 +42,9 @@ BuildPlan planOf(std::size_t count) {
     BuildPlan plan = *makeDefaultPlan(*resources().loadProfile(kDefaultProfileId, error), catalog(), error);
     for (std::size_t i = 0; plan.parts.size() < count; ++i) {
         const PartSpec& spec = catalog().parts()[i % catalog().parts().size()];
-        plan.parts.push_back({spec.id, spec, {1.7 + 0.25 * double(i % 18), -0.7 + 0.35 * double((i / 18) % 5), 0.2},
+        plan.parts.push_back({spec.id,
+                              spec,
+                              {1.7 + 0.25 * double(i % 18), -0.7 + 0.35 * double((i / 18) % 5), 0.2},
                               static_cast<int>(i % 4)});
     }
     return plan;

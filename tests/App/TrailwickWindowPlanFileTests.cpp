@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Platform/FileChooser/TypedPathChooser.h"
 #include "PlanTestSupport.h"
+#include "Platform/FileChooser/TypedPathChooser.h"
 #include "Trailwick3D/Plan/PlanCode.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 #include "Trailwick3D/PlanWindow/PlanDocumentView.h"
@@ -45,8 +45,8 @@ class CloseQuestionLayout {
         session.savedTo(file);
         session.rotatePart(0, 1);
         document.requestClose();
-        ui::ViewHost host([&view](ui::BuildContext& ctx) { return view.body(ctx); }, metrics, queue,
-                          [] { return 0.0; }, desktop);
+        ui::ViewHost host([&view](ui::BuildContext& ctx) { return view.body(ctx); }, metrics, queue, [] { return 0.0; },
+                          desktop);
         host.setSize({kWindowWidth, kWindowHeight});
         host.update();
         while (fonts.rebuildIfNeeded()) {
@@ -91,8 +91,8 @@ class TypedPathLayout {
         trailwick::plan::PlanDocument document(session, plan_test::sourceResources(), chooser);
         trailwick::plan::PlanDocumentView view(document, &chooser);
         document.save();
-        ui::ViewHost host([&view](ui::BuildContext& ctx) { return view.body(ctx); }, metrics, queue,
-                          [] { return 0.0; }, desktop);
+        ui::ViewHost host([&view](ui::BuildContext& ctx) { return view.body(ctx); }, metrics, queue, [] { return 0.0; },
+                          desktop);
         host.setSize({kWindowWidth, kWindowHeight});
         host.update();
         while (fonts.rebuildIfNeeded()) {
@@ -218,7 +218,8 @@ TEST_P(TrailwickWindowPlanFiles, ADamagedAutosaveIsMovedAsideSaidAndTheDefaultPl
     EXPECT_NE(app_->lines()[*said].find("moved to autosave.plan.json.damaged-"), std::string::npos) << trace();
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("autosave.plan.json.damaged-", 0) == 0) aside.push_back(entry.path());
+        if (entry.path().filename().string().rfind("autosave.plan.json.damaged-", 0) == 0)
+            aside.push_back(entry.path());
     }
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(slurp(aside.front()), damaged) << "moved aside whole, never deleted";
@@ -241,16 +242,17 @@ TEST_P(TrailwickWindowPlanFiles, AScreenshotInPlanModeIsOfThePlanItNamesAndKeeps
     std::string error;
     ASSERT_TRUE(trailwick::plan::PlanFile::save(file, plan, plan_test::shippedCatalog(), error)) << error;
     const fs::path shot = home.path() / "plan.png";
-    AppUnderTest capture(*display_,
-                         {"--screenshot", shot.string(), "--plan", file.string(), "--plan-mode", "--frames", "3",
-                          "--size", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight), "--scale",
-                          std::to_string(scale())},
-                         home.path());
+    AppUnderTest capture(
+        *display_,
+        {"--screenshot", shot.string(), "--plan", file.string(), "--plan-mode", "--frames", "3", "--size",
+         std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight), "--scale", std::to_string(scale())},
+        home.path());
     ASSERT_TRUE(capture.started());
     EXPECT_EQ(capture.waitForExit(kPatience), 0);
     EXPECT_TRUE(fs::is_regular_file(shot));
     bool planMode = false;
-    for (const auto& line : capture.lines()) planMode = planMode || line.find("plan mode on, 4 parts") != std::string::npos;
+    for (const auto& line : capture.lines())
+        planMode = planMode || line.find("plan mode on, 4 parts") != std::string::npos;
     EXPECT_TRUE(planMode) << "no plan mode on the named plan";
     EXPECT_FALSE(fs::exists(home.path() / "data" / "orvane" / "trailwick3d" / "autosave.plan.json"))
         << "a screenshot is not a session to keep";
@@ -291,9 +293,8 @@ TEST_P(TrailwickWindowPlanFiles, ClosingOverUnsavedChangesToANamedFileAsksAndSav
     const auto written = trailwick::plan::PlanFile::load(file, plan_test::shippedCatalog(), problem);
     ASSERT_TRUE(written) << problem.text();
     EXPECT_NE(*written, plan_test::defaultPlan()) << "the change reached the file";
-    const auto kept = trailwick::plan::PlanFile::load(home.path() / "data" / "orvane" / "trailwick3d" /
-                                                          "autosave.plan.json",
-                                                      plan_test::shippedCatalog(), problem);
+    const auto kept = trailwick::plan::PlanFile::load(
+        home.path() / "data" / "orvane" / "trailwick3d" / "autosave.plan.json", plan_test::shippedCatalog(), problem);
     ASSERT_TRUE(kept) << problem.text();
     EXPECT_EQ(*kept, *written);
 }

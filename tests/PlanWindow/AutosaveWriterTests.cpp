@@ -2,19 +2,18 @@
 // files on disk, a write that fails is counted and said, and the writer
 // finishes what it was given before it goes.
 
-#include "Trailwick3D/PlanWindow/AutosaveWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "PlanTestSupport.h"
+#include "Trailwick3D/PlanWindow/AutosaveWriter.h"
 
 namespace {
 
-using trailwick::plan::AutosaveWriter;
 using plan_test::TemporaryFolder;
+using trailwick::plan::AutosaveWriter;
 
 std::string readAll(const std::filesystem::path& p) {
     std::ostringstream s;

@@ -3,8 +3,6 @@
 // moved), at quit, and read back at the next start; a damaged one is moved
 // aside, never deleted. The clock is the test's: no test here waits.
 
-#include "Trailwick3D/PlanWindow/PlanAutosave.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "PlanTestSupport.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/PlanWindow/PlanAutosave.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ std::optional<BuildPlan> written(const std::filesystem::path& folder) {
 }
 
 class PlanAutosaveTest : public ::testing::Test {
-protected:
+ protected:
     TemporaryFolder home;
     std::filesystem::path folder = home.path() / "orvane" / "trailwick3d";  // made by the first write
     PlanSession session{shippedCatalog(), std::nullopt, defaultPlan()};
@@ -159,10 +158,13 @@ TEST_F(PlanAutosaveTest, ADamagedAutosaveIsMovedAsideWithAStampAndSaid) {
         const char* says;
     };
     const Row rows[] = {
-        {"cut short", [](const std::filesystem::path& p) { std::ofstream(p) << "{\"format\":\"trailwick3d-plan\",\"ver"; },
+        {"cut short",
+         [](const std::filesystem::path& p) { std::ofstream(p) << "{\"format\":\"trailwick3d-plan\",\"ver"; },
          "autosave.plan.json:1:"},
-        {"not JSON", [](const std::filesystem::path& p) { std::ofstream(p) << "\x01\x02garbage"; }, "autosave.plan.json"},
-        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "not a regular file"},
+        {"not JSON", [](const std::filesystem::path& p) { std::ofstream(p) << "\x01\x02garbage"; },
+         "autosave.plan.json"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "not a regular file"},
     };
     const std::time_t stamp = 1'799'107'200;  // 2027-01-05 00:00:00 UTC
     for (const Row& row : rows) {

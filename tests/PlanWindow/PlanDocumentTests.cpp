@@ -3,8 +3,6 @@
 // the window untouched), a new plan on a profile, the window title, and the
 // question asked before closing over unsaved changes.
 
-#include "Trailwick3D/PlanWindow/PlanDocument.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +12,7 @@
 #include "PlanTestSupport.h"
 #include "ScriptedFileChooser.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/PlanWindow/PlanDocument.h"
 
 namespace {
 
@@ -33,13 +32,15 @@ std::string readAll(const std::filesystem::path& p) {
 }
 
 class PlanDocumentTest : public ::testing::Test {
-protected:
+ protected:
     TemporaryFolder folder;
     PlanSession session{shippedCatalog(), std::nullopt, defaultPlan()};
     ScriptedFileChooser chooser;
     PlanDocument document{session, sourceResources(), chooser};
     int changes = 0;
-    void SetUp() override { document.onChange = [this] { ++changes; }; }
+    void SetUp() override {
+        document.onChange = [this] { ++changes; };
+    }
     std::filesystem::path file(const char* name) const { return folder.path() / name; }
 };
 
@@ -106,9 +107,9 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
         const char* name;
         const char* says;
     };
-    for (const Row& row : {Row{"cut short.plan.json", "cut short.plan.json:"},
-                           Row{"not a plan.plan.json", "not a plan.plan.json"},
-                           Row{"missing.plan.json", "missing.plan.json"}}) {
+    for (const Row& row :
+         {Row{"cut short.plan.json", "cut short.plan.json:"}, Row{"not a plan.plan.json", "not a plan.plan.json"},
+          Row{"missing.plan.json", "missing.plan.json"}}) {
         SCOPED_TRACE(row.name);
         document.handleShortcut("o", true, false);
         document.answerSaveQuestion(PlanDocument::SaveAnswer::dontSave);  // the changes are not in a file

@@ -2,13 +2,12 @@
 // notice, the profile sheet of a new plan, the typed path when the desktop
 // has no file dialog, and the question before closing.
 
-#include "Trailwick3D/PlanWindow/PlanDocumentView.h"
-
 #include <gtest/gtest.h>
 
-#include "Platform/UI/UITestHost.h"
 #include "PlanTestSupport.h"
+#include "Platform/UI/UITestHost.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/PlanWindow/PlanDocumentView.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ using plan_test::sourceResources;
 using plan_test::TemporaryFolder;
 
 class PlanDocumentViewTest : public ::testing::Test {
-protected:
+ protected:
     PlanDocumentViewTest() {
         document.onChange = [this] { ui.host().invalidate(); };
     }

@@ -2,14 +2,13 @@
 // unless --plan named another, the title follows the plan, a screenshot
 // keeps nothing, and an autosave that cannot be written is said.
 
-#include "Trailwick3D/PlanWindow/PlanDocumentWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "PlanTestSupport.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/PlanWindow/PlanDocumentWindow.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ using plan_test::sourceResources;
 using plan_test::TemporaryFolder;
 
 class PlanDocumentWindowTest : public ::testing::Test {
-protected:
+ protected:
     TemporaryFolder folder;
     orvane::platform::MainQueue queue;
     PlanSession session{shippedCatalog(), std::nullopt, defaultPlan()};
