@@ -100,6 +100,7 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
     ASSERT_TRUE(PlanFile::save(file("other.plan.json"), other, shippedCatalog(), error)) << error;
     std::ofstream(file("cut short.plan.json")) << readAll(file("other.plan.json")).substr(0, 100);
     std::ofstream(file("not a plan.plan.json")) << "{\"format\":\"something else\",\"version\":1}";
+    ::mkfifo(file("fifo.plan.json").c_str(), 0600);  // read, it would hold the window until a writer came
 
     ASSERT_TRUE(session.rotatePart(0, 1));
     const BuildPlan before = session.plan();
@@ -109,7 +110,7 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
     };
     for (const Row& row :
          {Row{"cut short.plan.json", "cut short.plan.json:"}, Row{"not a plan.plan.json", "not a plan.plan.json"},
-          Row{"missing.plan.json", "missing.plan.json"}}) {
+          Row{"missing.plan.json", "missing.plan.json"}, Row{"fifo.plan.json", "not a regular file"}}) {
         SCOPED_TRACE(row.name);
         document.handleShortcut("o", true, false);
         document.answerSaveQuestion(PlanDocument::SaveAnswer::dontSave);  // the changes are not in a file
