@@ -232,15 +232,19 @@ std::optional<std::pair<int, int>> VirtualDisplay::iconSize(unsigned long window
 // The app
 // -----------------------------------------------------------------------------
 
-AppUnderTest::AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments) {
-    home_ = freshTemporaryFolder("trailwick-window");
-    std::vector<std::string> environment = environmentWith({
+AppUnderTest::AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& home, const std::vector<std::string>& more) {
+    ownHome_ = home.empty();
+    home_ = ownHome_ ? freshTemporaryFolder("trailwick-window") : home;
+    std::vector<std::string> overrides = {
         "DISPLAY=" + display.name(),
         "XDG_CONFIG_HOME=" + (home_ / "config").string(),
         "XDG_DATA_HOME=" + (home_ / "data").string(),
         "SDL_AUDIODRIVER=dummy",
         "ORVANE_VERBOSE=1",
-    });
+    };
+    overrides.insert(overrides.end(), more.begin(), more.end());
+    std::vector<std::string> environment = environmentWith(overrides);
     std::vector<std::string> args = {std::string(ORVANE_BINARY_DIR) + "/bin/trailwick3d"};
     args.insert(args.end(), arguments.begin(), arguments.end());
 
@@ -267,7 +271,7 @@ AppUnderTest::~AppUnderTest() {
     if (!exited_) stop(pid_);
     if (reader_.joinable()) reader_.join();
     std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    if (ownHome_) std::filesystem::remove_all(home_, ignored);
 }
 
 void AppUnderTest::readStderr(int fd) {

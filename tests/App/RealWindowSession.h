@@ -69,7 +69,11 @@ private:
 /// line by line, its settings and data in a folder of its own.
 class AppUnderTest {
 public:
-    AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments);
+    /// `home`: the folder for settings (home/config) and data (home/data),
+    /// kept after the app ends so that a second run finds what the first
+    /// left; none: a fresh one, removed. `environment`: more NAME=value.
+    AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& home = {}, const std::vector<std::string>& environment = {});
     ~AppUnderTest();
     AppUnderTest(const AppUnderTest&) = delete;
     AppUnderTest& operator=(const AppUnderTest&) = delete;
@@ -93,6 +97,7 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     std::filesystem::path home_;
+    bool ownHome_ = true;
     std::thread reader_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
