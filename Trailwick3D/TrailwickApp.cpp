@@ -102,6 +102,7 @@ orvane::platform::ui::PointerEvent pointerEventOf(const orvane::platform::Window
     p.clickCount = std::max(e.clickCount, 1);
     p.shift = e.shift;
     p.control = e.control;
+    p.alt = e.alt;
     p.scrollY = e.scrollY;
     p.time = e.time;
     return p;
@@ -112,14 +113,16 @@ orvane::platform::ui::PointerEvent pointerEventOf(const orvane::platform::Window
 class VanSceneHost {
 public:
     /// `adaptQuality`: a moving picture is drawn at lower cost where the
-    /// driver rasterises on the processor.
-    VanSceneHost(trailwick::TrailwickStore& store, bool adaptQuality)
-        : sceneView_(store),
+    /// driver rasterises on the processor. `plan`: the plan the 3D view
+    /// shows in plan mode and its pointer edits, if any.
+    VanSceneHost(trailwick::TrailwickStore& store, bool adaptQuality, trailwick::plan::PlanSession* plan = nullptr)
+        : sceneView_(store, plan),
           view_(sceneView_.makeSCNView(context_)),
           host_(*view_, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           }) {
         host_.onUpdate = [this] { sceneView_.updateNSView(*view_, context_); };
+        sceneView_.attachHands(host_, context_);
         view_->qualityAdaptation = adaptQuality ? orvane::platform::QualityAdaptation::onCpuRasterizer
                                                 : orvane::platform::QualityAdaptation::never;
     }
