@@ -155,7 +155,9 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 // stderr as it happens: the build's values with the banner, the camera, and
 // whether the 3D picture is at rest (drawn at full quality and unchanged) or
 // moving. A session driven from outside (the window tests, the benchmarks)
-// follows the app by it.
+// follows the app by it. While frames are presented one after another, the
+// frame rate is said about once a second ("presented N frames in T s"), from
+// the first frame after a pause to the last one before the report.
 class ChangeTrace {
     static orvane::Float3 eye(const orvane::platform::OrbitCameraControl& c) {
         return orvane::Float3((*c.cameraTransform())[3]);
@@ -168,6 +170,27 @@ public:
     void ready() {
         if (enabled_ && !ready_) orvane::platform::diagnostic("trailwick3d: window ready");
         ready_ = true;
+    }
+
+    /// A frame was presented now.
+    void presented() {
+        if (!enabled_) return;
+        using Clock = std::chrono::steady_clock;
+        const auto now = Clock::now();
+        // A pause is no part of a rate: the count starts again after one.
+        if (framesPresented_ == 0 || now - lastPresented_ > std::chrono::milliseconds(250)) {
+            framesPresented_ = 0;
+            countFrom_ = now;
+        }
+        lastPresented_ = now;
+        if (++framesPresented_ > 1 && now - countFrom_ >= std::chrono::seconds(1)) {
+            // N frames after the first span the time since it.
+            orvane::platform::diagnostic(fmt::format("trailwick3d: presented {} frames in {:.3f} s",
+                                                     framesPresented_ - 1,
+                                                     std::chrono::duration<double>(now - countFrom_).count()));
+            framesPresented_ = 1;
+            countFrom_ = now;
+        }
     }
 
     /// Writes what changed since the last call.
@@ -200,6 +223,8 @@ private:
     bool ready_ = false;
     bool atRest_ = false;
     std::string build_, camera_;
+    int framesPresented_ = 0;
+    std::chrono::steady_clock::time_point countFrom_, lastPresented_;
 };
 
 int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickCommandLine& options,
@@ -327,6 +352,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         if (drawn) {
         window->present();
             contentLost = false;
+            trace.presented();
         }
         trace.ready();
         ++frame;
