@@ -1,6 +1,7 @@
 #include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,13 @@ Element OrvaneNextControlPill::body(ui::BuildContext& ctx) {
     ctx.onAppear("visit", [graph = services_.graph, app = appID_] {
         (graph ? *graph : OrvanePortfolioGraph::shared()).recordVisit(app);
     });
+
+    // What the desktop answered to the latest request a sheet made: "Copied",
+    // or a link, a file or a draft that did not open, and why.
+    ctx.onChange<std::uint64_t>("desktopNotice", ctx.desktopNotice().serial,
+                                [weak = std::weak_ptr<ViewState>(state), &ctx](const std::uint64_t&) {
+                                    if (auto s = weak.lock()) flashToast(s, ctx, ctx.desktopNotice().text);
+                                });
 
     std::vector<Element> column;
     column.push_back(presentSheets(buttonRow(state), ctx, state));

@@ -112,6 +112,11 @@ struct KeyPress {
     enum class Phase : std::uint8_t { down, repeat, up } phase = Phase::down;
     std::string characters;  // the text the key produces (" " for the space bar)
     bool command = false;    // a shortcut modifier was held (Ctrl/Super)
+    bool shift = false;      // Shift was held
+    /// The key itself whatever the modifiers, lower case ("z", "left",
+    /// "delete"): what keys that type nothing (arrows, Delete) are known by.
+    /// Empty for a press that names no key (a test's typed characters).
+    std::string keyName;
     /// When the key was pressed, wall-clock seconds since 1970; none when
     /// the press happens now (a test's press, a synthesised key).
     std::optional<double> time;

@@ -12,6 +12,7 @@ PlanSession::PlanSession(PartsCatalog catalog, std::optional<wiring::WireTables>
 }
 
 void PlanSession::changed() {
+    joinKey_.clear();
     pass_.compute(plan());
     unsaved_ = history_.plan() != saved_;
     ++revision_;
@@ -57,9 +58,19 @@ bool PlanSession::removePart(std::size_t index) {
     return true;
 }
 
-bool PlanSession::editFigure(std::size_t index, std::string_view field, double value) {
-    if (moving_ || !history_.editFigure(index, field, value)) return false;
+bool PlanSession::rejoin(std::string_view joinKey) {
+    return !joinKey.empty() && joinKey == joinKey_ && history_.undo();
+}
+
+bool PlanSession::editFigure(std::size_t index, std::string_view field, double value, std::string_view joinKey) {
+    if (moving_) return false;
+    const bool rejoined = rejoin(joinKey);
+    if (!history_.editFigure(index, field, value)) {
+        if (rejoined) history_.redo();
+        return false;
+    }
     changed();
+    joinKey_ = joinKey;
     return true;
 }
 
@@ -69,10 +80,18 @@ bool PlanSession::changeProfile(const VanProfile& profile) {
     return true;
 }
 
-bool PlanSession::replace(BuildPlan plan) {
-    if (moving_ || !history_.replace(std::move(plan))) return false;
+bool PlanSession::replace(BuildPlan plan, std::string_view joinKey) {
+    if (moving_) return false;
+    if (rejoin(joinKey) && plan == history_.plan()) {
+        // Back where the run started: no step at all.
+        clampSelection();
+        changed();
+        return true;
+    }
+    if (!history_.replace(std::move(plan))) return false;
     clampSelection();
     changed();
+    joinKey_ = joinKey;
     return true;
 }
 
@@ -207,6 +226,38 @@ Vec3 PlanSession::placeable(Vec3 wantedM, Vec3 placedSizeM, bool free) const {
     return at;
 }
 
+std::optional<Vec3> PlanSession::freeSpot(const PartSpec& spec) const {
+    constexpr double kStepM = 0.05;
+    const VanProfile& van = plan().profile;
+    const Box3* zone = van.zoneBox(spec.zone);
+    if (!zone) return std::nullopt;
+    const Vec3 size = spec.sizeM;
+    const double z = zone->min.z + size.z / 2;
+    for (double x = zone->min.x + size.x / 2; x <= zone->max.x - size.x / 2 + 1e-9; x += kStepM) {
+        for (double y = zone->min.y + size.y / 2; y <= zone->max.y - size.y / 2 + 1e-9; y += kStepM) {
+            const Vec3 at{std::round(x / kSnapM) * kSnapM, std::round(y / kSnapM) * kSnapM, z};
+            const Box3 box = Box3::around(at, size);
+            bool clear = zone->contains(box, kPlacementSlackM);
+            for (const PlacedPart& p : plan().parts) clear = clear && !p.boxM().overlaps(box, kPlacementSlackM);
+            for (const DoorOpening& d : van.doors) clear = clear && !d.clearM.overlaps(box, kPlacementSlackM);
+            if (clear) return at;
+        }
+    }
+    return std::nullopt;
+}
+
+bool PlanSession::placeAtFreeSpot(std::string_view partId) {
+    const PartSpec* spec = findSpec(partId);
+    if (!spec) return false;
+    if (const auto at = freeSpot(*spec)) return addPart(partId, *at);
+    const Box3* zone = plan().profile.zoneBox(spec->zone);
+    const VanProfile& van = plan().profile;
+    const Vec3 middle = zone ? Vec3{(zone->min.x + zone->max.x) / 2, (zone->min.y + zone->max.y) / 2,
+                                    zone->min.z + spec->sizeM.z / 2}
+                             : Vec3{(van.cargoFromM + van.cargoToM) / 2, 0, spec->sizeM.z / 2};
+    return addPart(partId, middle);
+}
+
 // --- how the window shows it ------------------------------------------------------
 
 void PlanSession::setPlanMode(bool on) {
@@ -229,6 +280,11 @@ void PlanSession::setTopView(bool on) {
 
 std::string PlanSession::name() const {
     if (!file_) return "Untitled plan";
+    // The plan format's double extension goes whole: "van.plan.json" is "van".
+    constexpr std::string_view planExtension = ".plan.json";
+    const std::string filename = file_->filename().string();
+    if (filename.size() > planExtension.size() && filename.ends_with(planExtension))
+        return filename.substr(0, filename.size() - planExtension.size());
     return file_->stem().string();
 }
 

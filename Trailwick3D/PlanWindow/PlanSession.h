@@ -41,6 +41,8 @@ class PlanSession {
     const PartsCatalog& catalog() const { return catalog_; }
     /// The plan as shown: the working copy while a move is in progress.
     const BuildPlan& plan() const { return moving_ ? working_ : history_.plan(); }
+    /// The plan as its history holds it: without a move in progress.
+    const BuildPlan& committedPlan() const { return history_.plan(); }
     const PlanFigures& figures() const { return pass_.figures(); }
     std::uint64_t revision() const { return revision_; }
 
@@ -51,10 +53,12 @@ class PlanSession {
     bool rotatePart(std::size_t index, int quarterTurns);
     /// Removes the part; the selection is cleared or follows the parts after it.
     bool removePart(std::size_t index);
-    bool editFigure(std::size_t index, std::string_view field, double value);
+    /// With a `joinKey`, an edit right after another with the same key joins
+    /// its step (a slider's drag is one step); any other edit ends the run.
+    bool editFigure(std::size_t index, std::string_view field, double value, std::string_view joinKey = {});
     bool changeProfile(const VanProfile& profile);
     /// Any other change of the whole plan (wiring choices, settings), as one step.
-    bool replace(BuildPlan plan);
+    bool replace(BuildPlan plan, std::string_view joinKey = {});
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
     bool undo();
@@ -102,6 +106,14 @@ class PlanSession {
     /// height is not a number.
     Vec3 placeable(Vec3 wantedM, Vec3 placedSizeM, bool free) const;
 
+    /// The first spot of `spec`'s zone (front to rear, then left to right,
+    /// on a 5 cm grid, standing on the zone's floor) where it overlaps no
+    /// placed part and blocks no door; none when the zone has no such room.
+    std::optional<Vec3> freeSpot(const PartSpec& spec) const;
+    /// Places `partId` at its free spot, or in the middle of its zone when
+    /// there is none (its overlap then shows in the warnings); selected.
+    bool placeAtFreeSpot(std::string_view partId);
+
     // --- how the window shows it ---------------------------------------------
     /// The side panel is open and the 3D view draws the plan's parts.
     bool planMode() const { return planMode_; }
@@ -123,12 +135,15 @@ class PlanSession {
     /// Recomputes the figures of what `plan()` shows and moves the revision on.
     void changed();
     void clampSelection();
+    /// Steps back over the last step when it was an edit joined by `joinKey`.
+    bool rejoin(std::string_view joinKey);
 
     PartsCatalog catalog_;
     std::optional<wiring::WireTables> wireTables_;
     PlanHistory history_;
     PlanFigurePass pass_;
     std::uint64_t revision_ = 0;
+    std::string joinKey_;  // the key of the last step when it may be joined
 
     std::optional<std::size_t> selection_;
     bool moving_ = false;

@@ -133,6 +133,8 @@ TEST(PlanSession, TheDocumentKnowsWhenItDiffersFromWhatWasSaved) {
     EXPECT_TRUE(session.hasUnsavedChanges()) << "undoing past the save is a change";
     ASSERT_TRUE(session.redo());
     EXPECT_FALSE(session.hasUnsavedChanges());
+    session.savedTo("/tmp/plans/Weekender.plan.json");
+    EXPECT_EQ(session.name(), "Weekender");
 
     session.open(makeEmptyPlan(session.plan().profile), std::nullopt);
     EXPECT_FALSE(session.canUndo()) << "an opened plan has its own history";
@@ -141,3 +143,71 @@ TEST(PlanSession, TheDocumentKnowsWhenItDiffersFromWhatWasSaved) {
 }
 
 }  // namespace
+
+TEST(PlanSession, EditsWithOneJoinKeyInARowAreOneStep) {
+    PlanSession session = sessionOf(defaultPlan());
+    std::size_t tank = 0;
+    while (session.plan().parts[tank].spec.fluid != FluidKind::freshWater) ++tank;
+    const double before = session.plan().parts[tank].spec.fillLevel01;
+
+    // A slider's drag: one step, whatever the number of values on the way.
+    for (double level : {0.2, 0.3, 0.4}) ASSERT_TRUE(session.editFigure(tank, "fillLevel01", level, "fill"));
+    EXPECT_FALSE(session.editFigure(tank, "fillLevel01", 7.0, "fill")) << "outside the range";
+    EXPECT_DOUBLE_EQ(session.plan().parts[tank].spec.fillLevel01, 0.4) << "a refused value keeps the run's last";
+    ASSERT_TRUE(session.undo());
+    EXPECT_DOUBLE_EQ(session.plan().parts[tank].spec.fillLevel01, before);
+    EXPECT_FALSE(session.canUndo());
+
+    // Another edit between two runs keeps them apart.
+    ASSERT_TRUE(session.editFigure(tank, "fillLevel01", 0.5, "fill"));
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    ASSERT_TRUE(session.editFigure(tank, "fillLevel01", 0.6, "fill"));
+    ASSERT_TRUE(session.undo());
+    EXPECT_DOUBLE_EQ(session.plan().parts[tank].spec.fillLevel01, 0.5);
+
+    // A whole-plan run that comes back where it started leaves no step.
+    PlanSession other = sessionOf(defaultPlan());
+    BuildPlan changed = other.plan();
+    changed.parts[tank].spec.fillLevel01 = 0.1;
+    ASSERT_TRUE(other.replace(changed, "store"));
+    ASSERT_TRUE(other.replace(defaultPlan(), "store"));
+    EXPECT_FALSE(other.canUndo());
+    EXPECT_EQ(other.plan(), defaultPlan());
+}
+
+TEST(PlanSession, APartPlacedWithoutADragGoesWhereNothingElseIs) {
+    PlanSession session = sessionOf(defaultPlan());
+    const std::size_t before = session.plan().parts.size();
+    for (const char* id : {"fridge-12v-40l", "fresh-tank-20gal", "solar-100w", "bike-rack-2"}) {
+        ASSERT_TRUE(session.placeAtFreeSpot(id)) << id;
+        ASSERT_EQ(session.selection(), session.plan().parts.size() - 1) << id;
+        const PlacedPart& placed = session.plan().parts.back();
+        const Box3* zone = session.plan().profile.zoneBox(placed.spec.zone);
+        ASSERT_TRUE(zone) << id;
+        EXPECT_TRUE(zone->contains(placed.boxM(), kPlacementSlackM)) << id << " inside its zone";
+        for (const PlanWarning& w : session.figures().warnings) {
+            const bool aboutIt = w.partA == static_cast<int>(session.plan().parts.size() - 1) ||
+                                 w.partB == static_cast<int>(session.plan().parts.size() - 1);
+            EXPECT_FALSE(aboutIt && (w.kind == WarningKind::overlap || w.kind == WarningKind::blocksDoor ||
+                                     w.kind == WarningKind::outsideZone))
+                << id << ": " << orvane::rawValue(w.kind);
+        }
+    }
+    EXPECT_EQ(session.plan().parts.size(), before + 4);
+    EXPECT_FALSE(session.placeAtFreeSpot("no-such-part"));
+
+    // A zone with no room left: the part still goes in, and its overlap is said.
+    PlanSession full = sessionOf(defaultPlan());
+    std::size_t placed = full.plan().parts.size();
+    while (full.freeSpot(*full.catalog().find("bench-2-belts"))) {
+        ASSERT_TRUE(full.placeAtFreeSpot("bench-2-belts"));
+        ASSERT_LT(++placed, 200u) << "the cargo area fills up";
+    }
+    ASSERT_TRUE(full.placeAtFreeSpot("bench-2-belts"));
+    const int last = static_cast<int>(full.plan().parts.size() - 1);
+    bool overlapSaid = false;
+    for (const PlanWarning& w : full.figures().warnings) {
+        overlapSaid = overlapSaid || (w.kind == WarningKind::overlap && (w.partA == last || w.partB == last));
+    }
+    EXPECT_TRUE(overlapSaid);
+}

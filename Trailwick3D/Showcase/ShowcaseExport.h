@@ -1,0 +1,98 @@
+#pragma once
+// Rendering the showcase clip as a job that runs beside whatever started it:
+// a thread of its own with its own headless GL context (EGL), its own store
+// (following the plan's water and bank) and its own scene view, drawing the
+// van frame after frame at full quality along the orbit (ShowcaseOrbit.h),
+// laying the caption over each frame and handing it to the HEVC writer. The
+// file appears at the target only once complete; a cancelled or failed
+// render leaves whatever stood there as it was.
+//
+// Typical use:
+//   ShowcaseExport job(std::move(request), [link](auto&) { link.post(refresh); });  // starts at once
+//   job.progress()        // frames done / total, from any thread
+//   job.cancel()          // stops within a frame
+//   job.wait()            // the state it ended in; then job.error()
+// Destroying a job that is still running cancels it and waits for its thread.
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Trailwick3D/Plan/BuildPlan.h"
+#include "Trailwick3D/Showcase/ShowcaseCaption.h"
+#include "Trailwick3D/TrailwickSceneView.h"
+
+namespace trailwick::showcase {
+
+struct ShowcaseRequest {
+    std::filesystem::path output;
+    int width = 1920, height = 1080;  // pixels
+    int frameCount = 300;             // at kFramesPerSecond
+    plan::BuildPlan plan;             // the store the scene draws follows its water and bank
+    std::vector<CaptionItem> caption;
+    SceneResources resources = SceneResources::standard();
+    std::string encoder = "auto";  // VideoWriterSettings::encoder
+};
+
+class ShowcaseExport {
+ public:
+    enum class State { running, completed, failed, cancelled };
+    struct Progress {
+        int framesDone = 0;
+        int frameCount = 0;
+        bool operator==(const Progress&) const = default;
+    };
+
+    using Changed = std::function<void(const Progress&)>;
+    /// Starts rendering `request` on a thread of its own and returns at once.
+    /// `changed` is called on that thread with the progress after each frame
+    /// and once more when the job ends; a window posts from it to its main
+    /// queue.
+    explicit ShowcaseExport(ShowcaseRequest request, Changed changed = {});
+    ~ShowcaseExport();
+    ShowcaseExport(const ShowcaseExport&) = delete;
+    ShowcaseExport& operator=(const ShowcaseExport&) = delete;
+
+    Progress progress() const;
+    State state() const;
+    /// Asks the render to stop; it does within a frame, writing nothing.
+    void cancel();
+    /// Whether a stop has been asked (by cancel() or the destructor); the
+    /// job may still be winding down.
+    bool cancelRequested() const { return thread_.get_stop_token().stop_requested(); }
+    /// Blocks until the job has ended; the state it ended in.
+    State wait();
+    /// Why it failed (empty otherwise).
+    std::string error() const;
+    /// The encoder that wrote the file ("libx265", ...), once completed.
+    std::string encoderName() const;
+    const ShowcaseRequest& request() const { return request_; }
+
+ private:
+    struct Outcome {
+        Outcome(State state, std::string error = {}, std::string encoder = {})
+            : state(state), error(std::move(error)), encoder(std::move(encoder)) {}
+        State state;
+        std::string error, encoder;
+    };
+    void run(const std::stop_token& stop);
+    Outcome render(const std::stop_token& stop);
+    void end(State state, std::string error = {}, std::string encoder = {});
+    void frameDone(int framesDone);
+
+    const ShowcaseRequest request_;
+    const Changed changed_;
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    State state_ = State::running;
+    bool told_ = false;  // the last callback has returned
+    Progress progress_;
+    std::string error_, encoder_;
+    std::jthread thread_;  // last: started once everything above exists
+};
+
+}  // namespace trailwick::showcase
