@@ -30,10 +30,8 @@
 #include "Trailwick3D/Plan/DefaultPlan.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 #include "Trailwick3D/Plan/PlanResources.h"
-#include "Trailwick3D/PlanScene/PlanSceneFrame.h"
-#include "Trailwick3D/PlanWindow/PlanSession.h"
-#include "Trailwick3D/TrailwickSceneView.h"
 #include "tests/App/RealWindowSession.h"
+#include "tests/PlanScene/ScenePoints.h"
 
 namespace {
 
@@ -102,28 +100,6 @@ std::size_t countSince(const AppUnderTest& app, std::size_t from, const std::str
     return n;
 }
 
-/// Where the plan's point `p` is drawn in the window at start, in points:
-/// the app's own scene, built here without drawing, seen from its camera.
-orvane::Float2 windowPointOf(Vec3 p, BuildPlan plan, const PartsCatalog& catalog) {
-    trailwick::TrailwickStore store;
-    for (int i = 0; i < 600; ++i) store.step(1.0f / 60);
-    PlanSession session(catalog, std::nullopt, std::move(plan));
-    session.setPlanMode(true);
-    orvane::platform::MainQueue queue;
-    trailwick::TrailwickSceneView sceneView(store, &session);
-    trailwick::TrailwickSceneView::Context context{sceneView.makeCoordinator(trailwick::SceneResources::standard(), queue)};
-    auto view = sceneView.makeSCNView(context);
-    const auto& eye = context.coordinator->sceneCamera();
-    const auto& camera = *eye->camera;
-    const orvane::Float4x4 projection =
-        glm::perspective(glm::radians(camera.fieldOfViewDeg), float(kWidth) / kHeight, camera.zNear, camera.zFar);
-    const orvane::Float4 world =
-        context.coordinator->vanChassisRoot()->worldTransform() * orvane::Float4(trailwick::plan_scene::toScene(p), 1);
-    const orvane::Float4 clip = projection * glm::inverse(eye->worldTransform()) * world;
-    const orvane::Float2 ndc = orvane::Float2(clip) / clip.w;
-    return {(ndc.x + 1) / 2 * kWidth, (1 - ndc.y) / 2 * kHeight};
-}
-
 /// Presses at `from` (window points), moves back and forth by ±`reach`
 /// points across for `kDragMoves` moves, and lets go.
 void drag(const VirtualDisplay& display, const std::string& window, orvane::Float2 from, float reach) {
@@ -153,8 +129,8 @@ void BM_PartDragAgainstOrbit_200Parts(benchmark::State& state) {
         return;
     }
     // Taken hold of at the middle of the cargo area, where the parts stand.
-    const orvane::Float2 onParts =
-        windowPointOf({(plan.profile.cargoFromM + plan.profile.cargoToM) / 2, 0, 0.5}, plan, catalog);
+    const orvane::Float2 onParts = plan_scene_test::ScenePoints(plan, catalog, kWidth, kHeight)
+                                       .windowPoint({(plan.profile.cargoFromM + plan.profile.cargoToM) / 2, 0, 0.5});
     for (auto _ : state) {
         VirtualDisplay display(1280, 900);
         if (!display.running()) {
