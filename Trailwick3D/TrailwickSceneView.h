@@ -139,7 +139,9 @@ private:
     void frameTopCamera();
 
     plan::PlanSession* plan_;
-    orvane::platform::SceneView* view_ = nullptr;  // the view the scene was built for
+    // The view the scene was built for: a coordinator serves that one view,
+    // whose host keeps it alive for as long as it calls the coordinator.
+    orvane::platform::SceneView* view_ = nullptr;
     orvane::platform::NodeHandle sceneCamera_;
     orvane::platform::NodeHandle topCamera_;
     bool topViewShown_ = false;
