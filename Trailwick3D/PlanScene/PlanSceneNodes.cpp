@@ -40,6 +40,8 @@ constexpr float kAxleLineWidthM = 0.05f;
 // Marks on the floor stand this far above it, so the floor never shows through.
 constexpr float kAboveFloorM = 0.006f;
 constexpr float kQuarterTurnRad = std::numbers::pi_v<float> / 2;
+// What a model's lit colour is multiplied by while its part is flagged.
+constexpr Float4 kModelRedTint{1.0f, 0.28f, 0.22f, 1};
 
 // ============================================================================
 // [SECTION] Materials
@@ -116,7 +118,6 @@ PlanSceneNodes::PlanSceneNodes(Models models) : shell_(std::move(models.shell)) 
         categoryMaterials_.push_back(pbr(categoryColour(category), 0.62f));
     }
     redMaterial_ = pbr({0.9f, 0.16f, 0.12f, 1}, 0.5f, {0.6f, 0.05f, 0.02f, 1}, 0.35f);
-    tintMaterial_ = pbr({0.95f, 0.12f, 0.08f, 0.42f}, 0.5f, {0.6f, 0.05f, 0.02f, 1}, 0.3f);
     outlineMaterial_ = pbr({1, 0.95f, 0.55f, 1}, 0.4f, {1, 0.9f, 0.45f, 1}, 0.9f);
     ghostMaterial_ = pbr({0.55f, 0.8f, 1, 0.4f}, 0.4f, {0.3f, 0.55f, 0.9f, 1}, 0.4f);
     axleMaterial_ = pbr({0.95f, 0.95f, 0.95f, 1}, 0.5f, {0.8f, 0.8f, 0.8f, 1}, 0.35f);
@@ -126,11 +127,20 @@ PlanSceneNodes::PlanSceneNodes(Models models) : shell_(std::move(models.shell)) 
         const Float4 c = dropColour(share);
         dropMaterials_[band] = pbr(c, 0.45f, c, 0.45f);
     }
-    barGeometry_ = std::make_shared<BoxGeometry>(1.0f, 1.0f, 1.0f, 0.0f);
 
     auto addModel = [this](NodeHandle node, const char* partId, std::vector<Vec3> homes) {
         if (!node || homes.empty()) return;
-        models_.push_back({node, partId, node->position, node->eulerAngles, meanOf(homes), node->isHidden});
+        ModelSlot slot{node, partId, node->position, node->eulerAngles, meanOf(homes), node->isHidden};
+        // A model keeps its own materials; a red one is tinted through them.
+        node->forEachInSubtree([&slot](const NodeHandle& n) {
+            if (!n->geometry) return;
+            for (const MaterialHandle& m : n->geometry->materials()) {
+                const bool seen = std::any_of(slot.materials.begin(), slot.materials.end(),
+                                              [&m](const auto& kept) { return kept.first == m; });
+                if (m && !seen) slot.materials.emplace_back(m, m->multiply);
+            }
+        });
+        models_.push_back(std::move(slot));
     };
     addModel(std::move(models.galley), "galley-run-1200", plan::defaultPlacements("galley-run-1200"));
     addModel(std::move(models.bed), "murphy-bed-hydraulic", plan::defaultPlacements("murphy-bed-hydraulic"));
@@ -138,7 +148,7 @@ PlanSceneNodes::PlanSceneNodes(Models models) : shell_(std::move(models.shell)) 
     addModel(std::move(models.solarRack), kSolarPanelId, plan::defaultPlacements(kSolarPanelId));
     if (shell_) shellHomeHidden_ = shell_->isHidden;
 
-    for (const NodeHandle& group : {parts_, tints_, outline_, floorMarks_, wiring_, ghost_}) root_->addChildNode(group);
+    for (const NodeHandle& group : {parts_, outline_, floorMarks_, wiring_, ghost_}) root_->addChildNode(group);
     for (int i = 0; i < 12; ++i) outline_->addChildNode(makeBar(outlineMaterial_));
     ghost_->geometry = std::make_shared<BoxGeometry>(0.1f, 0.1f, 0.1f, 0.01f);
     ghost_->geometry->setMaterials({ghostMaterial_});
@@ -224,15 +234,9 @@ void PlanSceneNodes::updateParts(const PlanSession& session) {
         node->geometry = std::make_shared<BoxGeometry>(0.1f, 0.1f, 0.1f, 0.01f);
         parts_->addChildNode(node);
         partNodes_.push_back(node);
-        NodeHandle tint = SceneNode::make("plan tint");
-        tint->geometry = std::make_shared<BoxGeometry>(0.1f, 0.1f, 0.1f, 0.01f);
-        tint->geometry->setMaterials({tintMaterial_});
-        tints_->addChildNode(tint);
-        tintNodes_.push_back(tint);
     }
     for (std::size_t i = n; i < partNodes_.size(); ++i) {
         partNodes_[i]->isHidden = true;
-        tintNodes_[i]->isHidden = true;
     }
 
     struct Gathered {
@@ -240,6 +244,7 @@ void PlanSceneNodes::updateParts(const PlanSession& session) {
         int count = 0;
         int quarterTurns = 0;
         bool hidden = false;
+        bool red = false;
     };
     std::vector<Gathered> gathered(models_.size());
     partModel_.assign(n, -1);
@@ -249,7 +254,6 @@ void PlanSceneNodes::updateParts(const PlanSession& session) {
         const Float3 centre = toScene(part.positionM);
         const Float3 sceneSize = sizeToScene(size);
         NodeHandle& node = partNodes_[i];
-        NodeHandle& tint = tintNodes_[i];
         // From above, the roof's parts would cover the cargo area.
         const bool leftOut = seenFromAbove_ && part.spec.zone == plan::Zone::roof;
         if (ModelSlot* slot = modelFor(plan, i)) {
@@ -262,16 +266,10 @@ void PlanSceneNodes::updateParts(const PlanSession& session) {
             g.sum.z += part.positionM.z;
             ++g.count;
             if (leftOut) g.hidden = true;
+            if (red_[i]) g.red = true;
             node->isHidden = true;
-            // A model keeps its own materials: the tint is a red glaze over its box.
-            tint->isHidden = !red_[i];
-            if (red_[i]) {
-                tint->position = centre;
-                sizeBox(static_cast<BoxGeometry&>(*tint->geometry), sceneSize + Float3(0.02f), chamferFor(size));
-            }
             continue;
         }
-        tint->isHidden = true;
         node->isHidden = leftOut;
         node->position = centre;
         sizeBox(static_cast<BoxGeometry&>(*node->geometry), sceneSize, chamferFor(size));
@@ -285,6 +283,7 @@ void PlanSceneNodes::updateParts(const PlanSession& session) {
         const Gathered& g = gathered[m];
         slot.placed = g.count > 0;
         slot.leftOut = g.hidden;
+        slot.red = g.red;
         if (!slot.placed) continue;
         const double k = 1.0 / g.count;
         slot.centre = toScene({g.sum.x * k, g.sum.y * k, g.sum.z * k});
@@ -294,6 +293,14 @@ void PlanSceneNodes::updateParts(const PlanSession& session) {
 
 void PlanSceneNodes::placeModels() const {
     for (const ModelSlot& slot : models_) {
+        const bool red = shown_ && slot.placed && slot.red;
+        for (const auto& [material, own] : slot.materials) {
+            if (red) {
+                material->multiply.setColor(kModelRedTint);
+            } else if (!(material->multiply == own)) {
+                material->multiply = own;
+            }
+        }
         if (!shown_) {
             slot.node->position = slot.homePosition;
             slot.node->eulerAngles.y = slot.homeEuler.y;

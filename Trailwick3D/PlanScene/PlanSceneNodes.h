@@ -52,9 +52,10 @@ class PlanSceneNodes {
     /// Brings the nodes up to what `session` shows (none: plan mode off).
     /// False, and nothing touched, when that is what they already show.
     bool update(const plan::PlanSession* session);
-    /// Puts the models where their parts are. Run after the store's own
+    /// Puts the models where their parts are, tinted red through their
+    /// materials' multiply slot while flagged. Run after the store's own
     /// per-frame values (the bed's swing, the gauge's fill) are set on them:
-    /// this sets only their place and turn.
+    /// this sets only their place, turn and tint.
     void placeModels() const;
 
     // --- for the tests -----------------------------------------------------------
@@ -87,6 +88,9 @@ class PlanSceneNodes {
         orvane::Float3 centre{0};
         int quarterTurns = 0;
         bool leftOut = false;  // on the roof, seen from above
+        bool red = false;      // a part it stands for is flagged
+        // Every material of the model, with its own multiply slot.
+        std::vector<std::pair<orvane::platform::MaterialHandle, orvane::platform::MaterialProperty>> materials{};
     };
 
     void showNothing();
@@ -104,7 +108,6 @@ class PlanSceneNodes {
 
     orvane::platform::NodeHandle root_ = orvane::platform::SceneNode::make("plan");
     orvane::platform::NodeHandle parts_ = orvane::platform::SceneNode::make("plan parts");
-    orvane::platform::NodeHandle tints_ = orvane::platform::SceneNode::make("plan tints");
     orvane::platform::NodeHandle outline_ = orvane::platform::SceneNode::make("plan outline");
     orvane::platform::NodeHandle floorMarks_ = orvane::platform::SceneNode::make("plan floor marks");
     orvane::platform::NodeHandle wiring_ = orvane::platform::SceneNode::make("plan wiring");
@@ -116,7 +119,6 @@ class PlanSceneNodes {
 
     std::vector<ModelSlot> models_;
     std::vector<orvane::platform::NodeHandle> partNodes_;  // one per placed part
-    std::vector<orvane::platform::NodeHandle> tintNodes_;
     std::vector<int> partModel_;                           // -1: its box
     std::vector<bool> red_;
     std::vector<std::optional<orvane::Float4>> wiringColours_;
@@ -125,10 +127,9 @@ class PlanSceneNodes {
     bool shown_ = false;
 
     std::vector<orvane::platform::MaterialHandle> categoryMaterials_;
-    orvane::platform::MaterialHandle redMaterial_, tintMaterial_, outlineMaterial_, ghostMaterial_;
+    orvane::platform::MaterialHandle redMaterial_, outlineMaterial_, ghostMaterial_;
     orvane::platform::MaterialHandle axleMaterial_, gravityMaterial_;
     orvane::platform::MaterialHandle dropMaterials_[3];
-    orvane::platform::GeometryHandle barGeometry_;
 };
 
 }  // namespace trailwick::plan_scene

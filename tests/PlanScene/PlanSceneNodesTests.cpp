@@ -46,6 +46,8 @@ protected:
     PlanSceneNodesTest() : session(shippedCatalog(), loadTables(), defaultPlan()) {
         // Where the scene's builder puts its models (see TrailwickSceneView).
         tank->position = {0.55f, 0.84f, 1.58f};
+        tank->geometry = std::make_shared<BoxGeometry>(0.34f, 0.42f, 0.95f, 0.03f);
+        tank->geometry->setMaterials({tankMaterial});
         bed->position = {-0.84f, 1.05f, 1.32f};
         body->addChildNode(tank);
         body->addChildNode(bed);
@@ -70,6 +72,7 @@ protected:
 
     PlanSession session;
     NodeHandle body = SceneNode::make("body");
+    orvane::platform::MaterialHandle tankMaterial = orvane::platform::makeMaterial();
     NodeHandle tank = SceneNode::make("tank");
     NodeHandle bed = SceneNode::make("bed");
     NodeHandle shell = SceneNode::make("shell");
@@ -210,3 +213,26 @@ TEST_F(PlanSceneNodesTest, AnotherProfileGetsABodyOfItsOwnAndFromAboveTheRoofIsL
 }
 
 }  // namespace
+
+TEST_F(PlanSceneNodesTest, AFlaggedModelIsTintedThroughItsMaterialsAndComesBackAsItWas) {
+    const orvane::platform::MaterialProperty own = tankMaterial->multiply;
+    session.setPlanMode(true);
+    const std::size_t t = indexOf("fresh-tank-45gal");
+    const std::size_t fridge = indexOf("fridge-12v-65l");
+    ASSERT_TRUE(session.movePart(fridge, session.plan().parts[t].positionM));
+    nodes->update(&session);
+    ASSERT_TRUE(nodes->isTintedRed(t));
+    ASSERT_TRUE(tankMaterial->multiply.color());
+    EXPECT_LT(tankMaterial->multiply.color()->g, 0.5f) << "the tank's own material is tinted red";
+
+    ASSERT_TRUE(session.undo());
+    nodes->update(&session);
+    EXPECT_FALSE(nodes->isTintedRed(t));
+    EXPECT_EQ(tankMaterial->multiply, own);
+
+    ASSERT_TRUE(session.redo());
+    nodes->update(&session);
+    session.setPlanMode(false);
+    nodes->update(&session);
+    EXPECT_EQ(tankMaterial->multiply, own) << "plan mode off: the scene's own look";
+}
