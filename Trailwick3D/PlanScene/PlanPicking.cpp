@@ -47,20 +47,17 @@ std::optional<double> hitBox(const Ray& ray, const Box3& box) {
     return enter;
 }
 
-std::optional<PartHit> pickPart(const plan::BuildPlan& plan, const Ray& ray, const std::vector<plan::Zone>& behind) {
-    std::optional<PartHit> best, bestBehind;
+std::optional<PartHit> pickPart(const plan::BuildPlan& plan, const Ray& ray, const std::vector<plan::Zone>& leftOut) {
+    std::optional<PartHit> best;
     double nearest = std::numeric_limits<double>::infinity();
-    double nearestBehind = nearest;
     for (std::size_t i = 0; i < plan.parts.size(); ++i) {
+        if (std::find(leftOut.begin(), leftOut.end(), plan.parts[i].spec.zone) != leftOut.end()) continue;
         const auto t = hitBox(ray, plan.parts[i].boxM());
-        if (!t) continue;
-        const bool isBehind = std::find(behind.begin(), behind.end(), plan.parts[i].spec.zone) != behind.end();
-        double& bound = isBehind ? nearestBehind : nearest;
-        if (*t >= bound) continue;
-        bound = *t;
-        (isBehind ? bestBehind : best) = PartHit{i, pointAlong(ray, *t)};
+        if (!t || *t >= nearest) continue;
+        nearest = *t;
+        best = PartHit{i, pointAlong(ray, *t)};
     }
-    return best ? best : bestBehind;
+    return best;
 }
 
 }  // namespace trailwick::plan_scene

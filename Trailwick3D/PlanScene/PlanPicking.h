@@ -34,10 +34,10 @@ struct PartHit {
     bool operator==(const PartHit&) const = default;
 };
 
-/// The placed part whose box the ray enters nearest its origin. Parts in
-/// the zones listed in `behind` count only when no other part is hit (from
-/// above, the roof's panels would otherwise cover the whole cargo area).
+/// The placed part whose box the ray enters nearest its origin, leaving out
+/// the parts in the zones listed in `leftOut` (from above, the roof's parts
+/// are not drawn: they would cover the whole cargo area).
 std::optional<PartHit> pickPart(const plan::BuildPlan& plan, const Ray& ray,
-                                const std::vector<plan::Zone>& behind = {});
+                                const std::vector<plan::Zone>& leftOut = {});
 
 }  // namespace trailwick::plan_scene

@@ -18,8 +18,8 @@ float distance(orvane::Float2 a, orvane::Float2 b) { return glm::length(a - b); 
 
 std::optional<PartHit> PlanPointerTool::pick(const std::optional<Ray>& ray) const {
     if (!ray) return std::nullopt;
-    // From above the roof's parts lie over the cargo area: they count only
-    // where nothing inside is under the pointer.
+    // From above the roof's parts are not drawn (they would cover the cargo
+    // area): the pointer passes through where they would be.
     static const std::vector<plan::Zone> kNone;
     static const std::vector<plan::Zone> kRoof{plan::Zone::roof};
     return pickPart(session_.plan(), *ray, session_.topView() ? kRoof : kNone);

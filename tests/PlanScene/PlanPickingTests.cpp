@@ -1,6 +1,6 @@
 // What the pointer is over: a ray meets a height ahead of it, enters a box
-// (or starts inside it), and picks the nearest part, the roof's parts
-// counting last when asked.
+// (or starts inside it), and picks the nearest part, the roof's parts left
+// out when asked.
 
 #include "Trailwick3D/PlanScene/PlanPicking.h"
 
@@ -68,7 +68,7 @@ BuildPlan twoStacked() {
     return plan;
 }
 
-TEST(PlanPicking, TheNearestPartIsPickedAndTheRoofCanCountLast) {
+TEST(PlanPicking, TheNearestPartIsPickedAndAZoneCanBeLeftOut) {
     const BuildPlan plan = twoStacked();
     const Ray down{{2, 0, 5}, {0, 0, -1}};
     auto hit = pickPart(plan, down);
@@ -78,12 +78,11 @@ TEST(PlanPicking, TheNearestPartIsPickedAndTheRoofCanCountLast) {
 
     hit = pickPart(plan, down, {Zone::roof});
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->index, 0u) << "from above, the part inside wins";
+    EXPECT_EQ(hit->index, 0u) << "with the roof left out, the part inside";
 
     const Ray besideTheLowOne{{2.9, 0.9, 5}, {0, 0, -1}};
-    hit = pickPart(plan, besideTheLowOne, {Zone::roof});
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->index, 1u) << "with nothing else under the pointer the roof's part counts";
+    EXPECT_TRUE(pickPart(plan, besideTheLowOne));
+    EXPECT_FALSE(pickPart(plan, besideTheLowOne, {Zone::roof})) << "nothing but the roof's part there";
 
     EXPECT_FALSE(pickPart(plan, {{9, 9, 5}, {0, 0, -1}}));
 }

@@ -144,3 +144,19 @@ TEST_F(PlanPointerToolTest, ThePartUnderARestingPointerIsNamedWithItsControlChar
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlanPointerToolTest, FromAboveTheRoofsPartsAreNotUnderThePointer) {
+    ASSERT_TRUE(session.addPart("solar-200w", {3.0, 0.0, 2.2}));
+    const std::string panel = session.plan().parts[1].spec.name;
+    tool.move(over(3.0, 0.6));
+    EXPECT_EQ(tool.hoverLabel(), panel) << "from the scene camera the panel is there";
+    session.setTopView(true);
+    tool.move(over(3.0, 0.6));
+    EXPECT_EQ(tool.hoverLabel(), "") << "from above it is not drawn, and not under the pointer";
+    tool.move(over(3.0, 0.0));
+    EXPECT_EQ(tool.hoverLabel(), session.plan().parts[0].spec.name) << "the fridge below it is";
+}
+
+}  // namespace
