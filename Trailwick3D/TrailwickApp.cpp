@@ -110,6 +110,7 @@ orvane::platform::ui::PointerEvent pointerEventOf(const orvane::platform::Window
     p.clickCount = std::max(e.clickCount, 1);
     p.shift = e.shift;
     p.control = e.control;
+    p.alt = e.alt;
     p.scrollY = e.scrollY;
     p.time = e.time;
     return p;
@@ -121,15 +122,17 @@ class VanSceneHost {
 public:
     /// `adaptQuality`: a moving picture is drawn at lower cost where the
     /// driver rasterises on the processor. `plan`: the plan the window
-    /// edits, which the scene draws in plan mode (none: no plan mode).
+    /// edits, which the scene draws in plan mode and the pointer edits
+    /// there (none: no plan mode).
     VanSceneHost(trailwick::TrailwickStore& store, trailwick::plan::PlanSession* plan, bool adaptQuality)
         : plan_(plan),
-          sceneView_(store),
+          sceneView_(store, plan),
           view_(sceneView_.makeSCNView(context_)),
           host_(*view_, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           }) {
         host_.onUpdate = [this] { sceneView_.updateNSView(*view_, context_); };
+        sceneView_.attachHands(host_, context_);
         view_->qualityAdaptation = adaptQuality ? orvane::platform::QualityAdaptation::onCpuRasterizer
                                                 : orvane::platform::QualityAdaptation::never;
     }
@@ -166,7 +169,9 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 // its parts, the selected one, its loads), the camera, and
 // whether the 3D picture is at rest (drawn at full quality and unchanged) or
 // moving. A session driven from outside (the window tests, the benchmarks)
-// follows the app by it.
+// follows the app by it. While frames are presented one after another, the
+// frame rate is said about once a second ("presented N frames in T s"), from
+// the first frame after a pause to the last one before the report.
 class ChangeTrace {
     static orvane::Float3 eye(const orvane::platform::OrbitCameraControl& c) {
         return orvane::Float3((*c.cameraTransform())[3]);
@@ -180,6 +185,27 @@ public:
     void ready() {
         if (enabled_ && !ready_) orvane::platform::diagnostic("trailwick3d: window ready");
         ready_ = true;
+    }
+
+    /// A frame was presented now.
+    void presented() {
+        if (!enabled_) return;
+        using Clock = std::chrono::steady_clock;
+        const auto now = Clock::now();
+        // A pause is no part of a rate: the count starts again after one.
+        if (framesPresented_ == 0 || now - lastPresented_ > std::chrono::milliseconds(250)) {
+            framesPresented_ = 0;
+            countFrom_ = now;
+        }
+        lastPresented_ = now;
+        if (++framesPresented_ > 1 && now - countFrom_ >= std::chrono::seconds(1)) {
+            // N frames after the first span the time since it.
+            orvane::platform::diagnostic(fmt::format("trailwick3d: presented {} frames in {:.3f} s",
+                                                     framesPresented_ - 1,
+                                                     std::chrono::duration<double>(now - countFrom_).count()));
+            framesPresented_ = 1;
+            countFrom_ = now;
+        }
     }
 
     /// Writes what changed since the last call.
@@ -227,6 +253,8 @@ private:
     bool ready_ = false;
     bool atRest_ = false;
     std::string build_, camera_, plan_line_;
+    int framesPresented_ = 0;
+    std::chrono::steady_clock::time_point countFrom_, lastPresented_;
 };
 
 /// `named`: the plan --plan named, already read (none: --plan last, or no --plan).
@@ -430,6 +458,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         if (drawn) {
         window->present();
             contentLost = false;
+            trace.presented();
         }
         trace.ready();
         ++frame;

@@ -217,6 +217,7 @@ class Sdl2Window final : public Window {
                     w.button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
                     w.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
                     w.control = (SDL_GetModState() & KMOD_CTRL) != 0;
+                    w.alt = (SDL_GetModState() & KMOD_ALT) != 0;
                     if (down) w.clickCount = countClick(w);
                     break;
                 }
@@ -226,6 +227,7 @@ class Sdl2Window final : public Window {
                     w.x = static_cast<float>(e.motion.x);
                     w.y = static_cast<float>(e.motion.y);
                     w.button = (e.motion.state & SDL_BUTTON_RMASK) ? 1 : (e.motion.state & SDL_BUTTON_MMASK) ? 2 : 0;
+                    w.alt = (SDL_GetModState() & KMOD_ALT) != 0;
                     break;
                 case SDL_MOUSEWHEEL:
                     w.kind = WindowEvent::Kind::scroll;

@@ -59,6 +59,8 @@ struct WindowEvent {
     std::string keyName;
     bool isRepeat = false;
     bool shift = false, control = false, command = false;
+    /// Pointer events: Alt was held (a dragged part moves off the grid).
+    bool alt = false;
     float x = 0, y = 0;      // pointer, points from the window's top-left corner
     int button = 0;          // 0 left, 1 right, 2 middle
     int clickCount = 0;      // pointerDown: 1, then 2 for a double-click, ...
