@@ -29,6 +29,7 @@
 #include "Trailwick3D/Plan/PlanCommand.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanSessionStart.h"
+#include "Trailwick3D/Showcase/ShowcaseExport.h"
 #include "Trailwick3D/TrailwickCommandLine.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
@@ -262,6 +263,10 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
     if (options.orbitYawDeg) van.orbitTo(*options.orbitYawDeg);
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene, plan.get());
+    // Renders of the showcase clip run beside the window for as long as it is open.
+    trailwick::showcase::ShowcaseExportController showcaseExport(trailwick::showcase::startShowcaseExports(),
+                                                                platform::MainQueue::main());
+    root.showcaseExport = &showcaseExport;
     root.installControlPill();
     root.startNotice = notice;
     ChangeTrace trace(store, van, plan.get());

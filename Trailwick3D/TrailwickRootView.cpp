@@ -74,7 +74,9 @@ Element TrailwickRootView::body(BuildContext& ctx) {
         // what is left beside it.
         Element beside = ui::vstack(10, HorizontalAlignment::center,
                                     items(std::move(telemetryRow), ui::spacer(), bottomDock(ctx)));
-        Element panel = PlanPanel(*plan_, store_, *planLink_).body(ctx);
+        PlanPanel planPanel(*plan_, store_, *planLink_);
+        planPanel.showcaseExport = showcaseExport;
+        Element panel = planPanel.body(ctx);
         overlay = ui::vstack(10, HorizontalAlignment::center,
                              items(topBar(), ui::hstack(10, VerticalAlignment::top,
                                                         items(std::move(panel), std::move(beside)))))

@@ -21,6 +21,7 @@
 #include "Platform/UI/SceneHost.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanStoreLink.h"
+#include "Trailwick3D/Showcase/ShowcaseExportController.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 namespace trailwick {
@@ -59,6 +60,9 @@ public:
     /// A notice for the user from the start (a link that could not be
     /// applied), shown under the status banner until it is pressed.
     std::string startNotice;
+
+    /// The window's showcase renders, offered in the plan panel; none: not offered.
+    showcase::ShowcaseExportController* showcaseExport = nullptr;
 
     static constexpr float kMinimumWidth = 960;
     static constexpr float kMinimumHeight = 680;

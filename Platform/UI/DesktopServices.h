@@ -1,8 +1,9 @@
 #pragma once
 // What share buttons and links need of the desktop: the clipboard (to copy
-// to and paste from), the default handler of an address, the file manager and an e-mail draft (with
-// or without a file attached). Each request says what became of it, so that
-// a failure reaches the user with its reason instead of going unsaid.
+// to and paste from), the default handler of an address, the file manager
+// and an e-mail draft (with or without a file attached). Each request says
+// what became of it, so that a failure reaches the user with its reason
+// instead of going unsaid.
 
 #include <functional>
 #include <optional>

@@ -26,6 +26,7 @@ Element PlanPanel::body(BuildContext& ctx) {
     sections.push_back(selectedSection(ctx));
     sections.push_back(figuresSection());
     sections.push_back(wiringSection());
+    if (showcaseExport) sections.push_back(showcaseSection());
     const Shape panel = Shape::roundedRectangle(16);
     return ui::vstack(0, HorizontalAlignment::leading,
                       items(header(), noticeLine(ctx), ui::list(std::move(sections))))

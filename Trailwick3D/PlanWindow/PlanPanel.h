@@ -11,6 +11,7 @@
 //   PlanPanelSelected.cpp  Selected part: position, turn, the fields that apply
 //   PlanPanelFigures.cpp   Figures: loads, corners, energy, water, warnings
 //   PlanPanelWiring.cpp    Wiring: the circuit table and its warnings
+//   PlanPanelShowcase.cpp  Showcase video: the clip's choices, Export video, its progress
 
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "Platform/UI/Element.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanStoreLink.h"
+#include "Trailwick3D/Showcase/ShowcaseExportController.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 namespace trailwick {
@@ -36,6 +38,10 @@ public:
     /// The whole panel, as tall as it is offered, its sections scrolling.
     Element body(BuildContext& ctx);
 
+    /// The window's showcase renders (kept by the window, so closing the
+    /// panel keeps a render going); without one, no Showcase video section.
+    showcase::ShowcaseExportController* showcaseExport = nullptr;
+
 private:
     Element header();
     Element noticeLine(BuildContext& ctx);
@@ -47,6 +53,7 @@ private:
     Element figuresSection();
     Element wiringSection();
     Element codeRow(BuildContext& ctx);
+    Element showcaseSection();
 
     /// Places `partId` at the first free spot of its zone (the way to place
     /// a part without dragging it), selected.

@@ -132,9 +132,8 @@ CaptionPainter::~CaptionPainter() = default;
 bool CaptionPainter::paint(std::uint8_t* pixels, std::ptrdiff_t bytesPerRow) const {
     if (!pixels || bytesPerRow < 4 * static_cast<std::ptrdiff_t>(width_) || bytesPerRow % 4 != 0) return false;
     if (cairo_surface_status(band_->surface) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_surface_t* frame =
-        cairo_image_surface_create_for_data(pixels + bytesPerRow * top_, CAIRO_FORMAT_ARGB32, width_,
-                                            height_ - top_, static_cast<int>(bytesPerRow));
+    cairo_surface_t* frame = cairo_image_surface_create_for_data(pixels + bytesPerRow * top_, CAIRO_FORMAT_ARGB32,
+                                                                 width_, height_ - top_, static_cast<int>(bytesPerRow));
     const bool ok = cairo_surface_status(frame) == CAIRO_STATUS_SUCCESS;
     if (ok) {
         cairo_t* cr = cairo_create(frame);

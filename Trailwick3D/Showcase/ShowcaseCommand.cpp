@@ -1,10 +1,12 @@
 #include "Trailwick3D/Showcase/ShowcaseCommand.h"
 
 #include <fmt/format.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -125,15 +127,33 @@ int ShowcaseCommand::run(const plan::PlanCommand& planCommand, const BuildSheetI
     request.caption = captionItems(pass.compute(*plan));
     request.encoder = orvane::platform::Settings::current().hevcEncoder;
 
+    // Ctrl+C or a TERM stops the render, and its temporary file goes with
+    // it: the signals are blocked before the render's threads start (they
+    // inherit the mask) and taken here, on this thread, while it renders.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
     // A person at a terminal sees the frames go by; a script sees only the result.
     const bool showProgress = ::isatty(STDERR_FILENO) == 1;
     ShowcaseExport job(std::move(request), [showProgress](const ShowcaseExport::Progress& p) {
         if (showProgress) std::fprintf(stderr, "\rtrailwick3d: rendering frame %d of %d", p.framesDone, p.frameCount);
     });
+    bool interrupted = false;
+    while (job.state() == ShowcaseExport::State::running) {
+        const timespec tick{0, 50'000'000};
+        if (sigtimedwait(&stops, nullptr, &tick) > 0) {
+            interrupted = true;
+            job.cancel();
+            break;
+        }
+    }
     const ShowcaseExport::State state = job.wait();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (showProgress) std::fputc('\n', stderr);
     if (state != ShowcaseExport::State::completed) {
-        say(job.error());
+        say(interrupted ? std::string("interrupted") : job.error());
         say("no video written");
         return 1;
     }
@@ -144,16 +164,17 @@ int ShowcaseCommand::run(const plan::PlanCommand& planCommand, const BuildSheetI
 }
 
 std::string ShowcaseCommand::usage() {
-    const auto name = [](const VideoSize& size) { return fmt::format("{}x{} ({})", size.width, size.height, size.use); };
+    const auto name = [](const VideoSize& size) {
+        return fmt::format("{}x{} ({})", size.width, size.height, size.use);
+    };
     return fmt::format(
         "  --showcase FILE.mp4  render a slow orbit of the van, captioned with the plan's figures\n"
         "                     (the default plan without --plan), as HEVC video at {} frames a second\n"
         "  --seconds N        the clip's length, {:g} to {:g} (default {:g})\n"
         "  --video-size WxH   the clip's size in pixels (default {}x{}): {},\n"
         "                     {}, {}, {}\n",
-        kFramesPerSecond, kLeastSeconds, kMostSeconds, kDefaultSeconds, kVideoSizes[0].width,
-        kVideoSizes[0].height, name(kVideoSizes[0]), name(kVideoSizes[1]),
-        name(kVideoSizes[2]), name(kVideoSizes[3]));
+        kFramesPerSecond, kLeastSeconds, kMostSeconds, kDefaultSeconds, kVideoSizes[0].width, kVideoSizes[0].height,
+        name(kVideoSizes[0]), name(kVideoSizes[1]), name(kVideoSizes[2]), name(kVideoSizes[3]));
 }
 
 }  // namespace trailwick::showcase

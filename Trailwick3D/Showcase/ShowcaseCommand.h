@@ -6,27 +6,14 @@
 
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "Trailwick3D/BuildSheet/BuildSheetInputs.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
 #include "Trailwick3D/Plan/PlanResources.h"
+#include "Trailwick3D/Showcase/ShowcaseSizes.h"
 
 namespace trailwick::showcase {
-
-struct VideoSize {
-    int width = 0, height = 0;  // pixels
-    const char* use = "";
-    bool operator==(const VideoSize& other) const { return width == other.width && height == other.height; }
-};
-
-/// The sizes a clip is made in: portrait for phones (the default), landscape,
-/// and a draft of each at a third of the size for a quick look.
-inline constexpr VideoSize kVideoSizes[] = {
-    {1080, 1920, "portrait"}, {1920, 1080, "landscape"}, {360, 640, "portrait draft"}, {640, 360, "landscape draft"}};
-inline constexpr double kDefaultSeconds = 10;
-inline constexpr double kLeastSeconds = 0.1, kMostSeconds = 120;
 
 class ShowcaseCommand {
  public:

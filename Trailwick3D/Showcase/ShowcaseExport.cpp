@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Core/Settings.h"
 #include "Platform/Files/OutputFile.h"
 #include "Platform/Render/EglHeadlessContext.h"
 #include "Platform/Render/SceneView.h"
@@ -140,7 +141,8 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
     plan::storeFollowsPlan(r.plan, store);
     platform::MainQueue frameQueue;
     TrailwickSceneView sceneView(store);
-    TrailwickSceneView::Context viewContext{sceneView.makeCoordinator(r.resources, frameQueue)};
+    TrailwickSceneView::Context viewContext{
+        sceneView.makeCoordinator(r.resources ? *r.resources : SceneResources::standard(), frameQueue)};
     std::unique_ptr<platform::SceneView> view = sceneView.makeSCNView(viewContext);
     view->qualityAdaptation = platform::QualityAdaptation::never;
     // Its GPU objects go while the context is current, whatever the way out.
@@ -153,12 +155,14 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
     settings.width = r.width;
     settings.height = r.height;
     settings.framesPerSecond = kFramesPerSecond;
-    settings.averageBitRate = std::max(
-        kLeastBitRate, static_cast<std::int64_t>(kBitsPerPixel * r.width * r.height * kFramesPerSecond));
+    settings.averageBitRate =
+        std::max(kLeastBitRate, static_cast<std::int64_t>(kBitsPerPixel * r.width * r.height * kFramesPerSecond));
     settings.maxKeyFrameInterval = kFramesPerSecond;
     settings.encoder = r.encoder;
     auto writer = platform::VideoWriter::createHevcMp4(r.output, settings);
-    if (!writer) return {State::failed, "no HEVC encoder would start the video at " + platform::printableText(r.output.string())};
+    if (!writer)
+        return {State::failed,
+                "no HEVC encoder would start the video at " + platform::printableText(r.output.string())};
     platform::VideoFrameBufferPool* pool = writer->pixelBufferPool();
     if (!pool) return {State::failed, "the video writer has no frame buffers"};
     const CaptionPainter caption(r.caption, r.width, r.height);
@@ -198,6 +202,13 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
         return {State::failed, "the video could not be completed: " + (reason.empty() ? "unknown error" : reason)};
     }
     return {State::completed, {}, writer->encoderName()};
+}
+
+ShowcaseExportController::StartJob startShowcaseExports() {
+    return [](ShowcaseRequest request, ShowcaseJob::Changed changed) -> std::unique_ptr<ShowcaseJob> {
+        request.encoder = platform::Settings::current().hevcEncoder;
+        return std::make_unique<ShowcaseExport>(std::move(request), std::move(changed));
+    };
 }
 
 }  // namespace trailwick::showcase

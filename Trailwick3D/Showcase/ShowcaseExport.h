@@ -15,62 +15,36 @@
 // Destroying a job that is still running cancels it and waits for its thread.
 
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "Trailwick3D/Plan/BuildPlan.h"
-#include "Trailwick3D/Showcase/ShowcaseCaption.h"
-#include "Trailwick3D/TrailwickSceneView.h"
+#include "Trailwick3D/Showcase/ShowcaseExportController.h"
+#include "Trailwick3D/Showcase/ShowcaseJob.h"
 
 namespace trailwick::showcase {
 
-struct ShowcaseRequest {
-    std::filesystem::path output;
-    int width = 1920, height = 1080;  // pixels
-    int frameCount = 300;             // at kFramesPerSecond
-    plan::BuildPlan plan;             // the store the scene draws follows its water and bank
-    std::vector<CaptionItem> caption;
-    SceneResources resources = SceneResources::standard();
-    std::string encoder = "auto";  // VideoWriterSettings::encoder
-};
-
-class ShowcaseExport {
+class ShowcaseExport final : public ShowcaseJob {
  public:
-    enum class State { running, completed, failed, cancelled };
-    struct Progress {
-        int framesDone = 0;
-        int frameCount = 0;
-        bool operator==(const Progress&) const = default;
-    };
-
-    using Changed = std::function<void(const Progress&)>;
     /// Starts rendering `request` on a thread of its own and returns at once.
     /// `changed` is called on that thread with the progress after each frame
     /// and once more when the job ends; a window posts from it to its main
     /// queue.
     explicit ShowcaseExport(ShowcaseRequest request, Changed changed = {});
-    ~ShowcaseExport();
+    ~ShowcaseExport() override;
     ShowcaseExport(const ShowcaseExport&) = delete;
     ShowcaseExport& operator=(const ShowcaseExport&) = delete;
 
-    Progress progress() const;
-    State state() const;
-    /// Asks the render to stop; it does within a frame, writing nothing.
-    void cancel();
-    /// Whether a stop has been asked (by cancel() or the destructor); the
-    /// job may still be winding down.
-    bool cancelRequested() const { return thread_.get_stop_token().stop_requested(); }
-    /// Blocks until the job has ended; the state it ended in.
-    State wait();
-    /// Why it failed (empty otherwise).
-    std::string error() const;
-    /// The encoder that wrote the file ("libx265", ...), once completed.
-    std::string encoderName() const;
-    const ShowcaseRequest& request() const { return request_; }
+    Progress progress() const override;
+    State state() const override;
+    void cancel() override;
+    /// By cancel() or the destructor.
+    bool cancelRequested() const override { return thread_.get_stop_token().stop_requested(); }
+    State wait() override;
+    std::string error() const override;
+    std::string encoderName() const override;
+    const ShowcaseRequest& request() const override { return request_; }
 
  private:
     struct Outcome {
@@ -94,5 +68,9 @@ class ShowcaseExport {
     std::string error_, encoder_;
     std::jthread thread_;  // last: started once everything above exists
 };
+
+/// How the window starts its renders: a ShowcaseExport each, with the
+/// encoder the settings name.
+ShowcaseExportController::StartJob startShowcaseExports();
 
 }  // namespace trailwick::showcase

@@ -3,10 +3,13 @@
 // that frame is held against a screenshot of the window at the same orbit
 // angle, and Tesseract reads its caption back against the plan's report.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,15 +17,15 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "../Plan/PlanTestSupport.h"
 #include "Platform/Image/PngFile.h"
 #include "Platform/Ocr/TextRecognizer.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 #include "Trailwick3D/Showcase/ShowcaseOrbit.h"
+#include "tests/Stores/Support/ChildProcess.h"
 #include "tests/Stores/Support/TempFolder.h"
 #include "tests/Video/MediaProbe.h"
 
@@ -48,9 +51,8 @@ std::string slurp(const fs::path& path) {
 ProgramRun trailwick3d(const fs::path& home, const std::string& arguments) {
     const std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY ORVANE_UI_SCALE=1 ORVANE_HEVC_ENCODER=libx265 XDG_CONFIG_HOME=" +
-        quoted(home / "config") + " XDG_DATA_HOME=" + quoted(home / "data") + " '" ORVANE_BINARY_DIR
-        "/bin/trailwick3d' " +
-        arguments + " 2>" + quoted(home / "stderr");
+        quoted(home / "config") + " XDG_DATA_HOME=" + quoted(home / "data") +
+        " '" ORVANE_BINARY_DIR "/bin/trailwick3d' " + arguments + " 2>" + quoted(home / "stderr");
     auto [out, status] = orvane::testing::runCommand(command);
     return {status, out, slurp(home / "stderr")};
 }
@@ -87,10 +89,11 @@ std::vector<std::string> captionFromReport(const nlohmann::json& report) {
                     ? "Power covered in winter"
                     : fmt::format("Power {:.1f} days in winter", season["autonomyDays"].get<double>());
     }
-    return {fmt::format("Added {:.0f} kg", report["mass"]["addedKg"].get<double>()),
-            fmt::format("Front axle {:.0f} / {:.0f} kg", front["loadKg"].get<double>(), front["ratingKg"].get<double>()),
-            fmt::format("Rear axle {:.0f} / {:.0f} kg", rear["loadKg"].get<double>(), rear["ratingKg"].get<double>()),
-            power, fmt::format("Water {:.1f} days", report["water"]["days"].get<double>())};
+    return {
+        fmt::format("Added {:.0f} kg", report["mass"]["addedKg"].get<double>()),
+        fmt::format("Front axle {:.0f} / {:.0f} kg", front["loadKg"].get<double>(), front["ratingKg"].get<double>()),
+        fmt::format("Rear axle {:.0f} / {:.0f} kg", rear["loadKg"].get<double>(), rear["ratingKg"].get<double>()),
+        power, fmt::format("Water {:.1f} days", report["water"]["days"].get<double>())};
 }
 
 std::string withoutSpaces(std::string text) {
@@ -203,12 +206,13 @@ TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     orvane::testing::TempFolder home;
     const fs::path file = home.path() / "van.mp4";
     const fs::path shot = home.path() / "van.png";
-    const ProgramRun clip = trailwick3d(home.path(), "--showcase " + quoted(file) + " --video-size 640x360 --seconds 1");
+    const ProgramRun clip =
+        trailwick3d(home.path(), "--showcase " + quoted(file) + " --video-size 640x360 --seconds 1");
     ASSERT_EQ(clip.exitCode, 0) << clip.err;
     const int middle = 15;
-    const ProgramRun screenshot = trailwick3d(
-        home.path(), fmt::format("--screenshot {} --orbit-yaw {} --size 1280x720 --scale 0.5", quoted(shot),
-                                 trailwick::showcase::yawDegAtFrame(middle)));
+    const ProgramRun screenshot =
+        trailwick3d(home.path(), fmt::format("--screenshot {} --orbit-yaw {} --size 1280x720 --scale 0.5", quoted(shot),
+                                             trailwick::showcase::yawDegAtFrame(middle)));
     ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
     const auto window = orvane::platform::readPng(shot);
     ASSERT_TRUE(window);
@@ -253,4 +257,43 @@ TEST(ShowcaseCommand, RefusesATargetThatIsNotAFileAndKeepsTheOldClip) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(slurp(old), "the clip from before");
+}
+
+// Ctrl+C while it renders: the render stops, its temporary goes, and the
+// clip from before stays. The signal is sent once the temporary beside the
+// target shows that writing has begun; two minutes of clip cannot be done
+// by then.
+TEST(ShowcaseCommand, AnInterruptLeavesTheOldClipAndNoTemporary) {
+    orvane::testing::TempFolder home;
+    const fs::path clip = home.path() / "van.mp4";
+    std::ofstream(clip) << "the clip from before";
+    orvane::testing::ChildProcess child(
+        "env",
+        {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "ORVANE_HEVC_ENCODER=libx265",
+         "XDG_CONFIG_HOME=" + (home.path() / "config").string(), "XDG_DATA_HOME=" + (home.path() / "data").string(),
+         ORVANE_BINARY_DIR "/bin/trailwick3d", "--showcase", clip.string(), "--video-size", "360x640", "--seconds",
+         "120"},
+        true, true);
+    ASSERT_TRUE(child.started());
+    auto entries = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.path())) ++n;
+        return n;
+    };
+    const std::size_t before = entries();
+    // A hang guard only: the temporary appears as soon as the encoder starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (entries() == before && !child.exited() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(entries(), before) << "no temporary beside the target";
+    ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
+    const auto run = orvane::testing::finishRun(child);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string err = child.errorOutput();
+    EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
+    EXPECT_NE(err.find("no video written"), std::string::npos) << err;
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(slurp(clip), "the clip from before");
+    EXPECT_EQ(entries(), before) << "the temporary is gone";
 }
