@@ -1,8 +1,6 @@
 // The desktop opener as the window uses it: the real programs, started with
 // a PATH the test controls, answered through the main queue.
 
-#include "Platform/Window/XdgUtility.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Window/XdgUtility.h"
 #include "tests/Stores/Support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -146,9 +145,9 @@ TEST_F(XdgUtilityTest, TheRealOpenerWithNoHandlerOnThePathFails) {
     if (!fs::exists(xdgOpen)) GTEST_SKIP() << "xdg-utils is not installed";
     // xdg-open itself and the tools its script runs; no browser, no file
     // manager, no mail client, no desktop file.
-    for (const char* tool : {"xdg-open", "xdg-mime", "sed", "grep", "egrep", "cut", "tr", "head", "basename",
-                             "dirname", "readlink", "cat", "uname", "which", "env", "awk", "mkdir", "ls", "printf",
-                             "expr", "test", "sort"}) {
+    for (const char* tool :
+         {"xdg-open", "xdg-mime", "sed",   "grep", "egrep", "cut",   "tr", "head",   "basename", "dirname", "readlink",
+          "cat",      "uname",    "which", "env",  "awk",   "mkdir", "ls", "printf", "expr",     "test",    "sort"}) {
         for (const char* dir : {"/usr/bin", "/bin"}) {
             const fs::path found = fs::path(dir) / tool;
             if (fs::exists(found)) {
