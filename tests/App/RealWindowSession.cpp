@@ -209,6 +209,29 @@ bool VirtualDisplay::requestClose(unsigned long window) const {
     return sent;
 }
 
+CoveringWindow::CoveringWindow(const VirtualDisplay& display, int x, int y, int width, int height) {
+    Display* d = XOpenDisplay(display.name().c_str());
+    if (!d) return;
+    display_ = d;
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // placed where asked, as no window manager runs
+    attributes.background_pixel = BlackPixel(d, screen);
+    const Window w = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, w);
+    XSync(d, False);  // mapped, and the pointer's crossing sent, once the server answers
+    window_ = w;
+}
+
+CoveringWindow::~CoveringWindow() {
+    if (!display_) return;
+    Display* d = static_cast<Display*>(display_);
+    if (window_) XDestroyWindow(d, window_);
+    XCloseDisplay(d);
+}
+
 std::optional<std::pair<int, int>> VirtualDisplay::iconSize(unsigned long window) const {
     Display* x = XOpenDisplay(name_.c_str());
     if (!x) return std::nullopt;

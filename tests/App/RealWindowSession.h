@@ -65,6 +65,24 @@ private:
     std::filesystem::path frameBufferDir_;
 };
 
+/// Another client's plain window over a rectangle of the screen (in pixels)
+/// for as long as the object lives: the pointer over it has left the app's
+/// window without moving.
+class CoveringWindow {
+public:
+    CoveringWindow(const VirtualDisplay& display, int x, int y, int width, int height);
+    ~CoveringWindow();
+    CoveringWindow(const CoveringWindow&) = delete;
+    CoveringWindow& operator=(const CoveringWindow&) = delete;
+
+    /// Whether it is mapped (the X server has handled the request).
+    bool shown() const { return window_ != 0; }
+
+private:
+    void* display_ = nullptr;  // Display*
+    unsigned long window_ = 0;
+};
+
 /// The app on a virtual display with ORVANE_VERBOSE on, its stderr read
 /// line by line, its settings and data in a folder of its own.
 class AppUnderTest {
