@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "Platform/Scene/SurfaceShaderContract.h"
 
 namespace orvane::platform {
@@ -82,6 +84,9 @@ uniform float u_shadowTexel;           // one texel in shadow uv
 uniform float u_shadowRadius;          // filter radius in texels
 uniform int u_shadowTaps;
 uniform float u_shadowNormalOffset;    // world units
+#ifdef OV_CPU_SHADOW_FILTER
+uniform vec2 u_shadowSpiral[CPU_INNER_TAPS];  // the penumbra taps' offsets in shadow uv
+#endif
 
 const float PI = 3.14159265;
 
@@ -98,16 +103,8 @@ float shadowFactor(vec3 worldNormal) {
     vec4 p = u_worldToShadow * vec4(world, 1.0);
     vec3 c = p.xyz / p.w;
     if (c.z >= 1.0) return 1.0;
-    float radius = u_shadowRadius * u_shadowTexel;
-#ifdef OV_CPU_SHADOW_FILTER
-    // A CPU rasteriser shades blocks of pixels together and runs every tap
-    // whichever way the branches go, so the filter has few: the centre
-    // stands in for the inner taps of the penumbra.
-    float centre = shadowTap(c, vec2(0.0));
-    if (u_shadowTaps <= 1) return centre;
-#else
     if (u_shadowTaps <= 1) return shadowTap(c, vec2(0.0));
-#endif
+    float radius = u_shadowRadius * u_shadowTexel;
     // Four taps at the rim first: where they agree the point is fully lit or
     // fully shadowed and the rest are skipped (most of the frame).
     float r4 = radius * 0.7071;
@@ -117,17 +114,23 @@ float shadowFactor(vec3 worldNormal) {
     lit += shadowTap(c, vec2(-r4, -r4));
     int inner = u_shadowTaps - 4;
     if (inner <= 0 || lit == 0.0 || lit == 4.0) return lit * 0.25;
-#ifdef OV_CPU_SHADOW_FILTER
-    return (lit + float(inner) * centre) / float(u_shadowTaps);
-#else
     // The penumbra: the other taps on a sunflower spiral inside the rim.
+#ifdef OV_CPU_SHADOW_FILTER
+    // A CPU rasteriser runs these for every pixel (it shades blocks of
+    // pixels together, whichever way the branches go), and a loop whose
+    // count it cannot see costs it several times the taps: a fixed count,
+    // at offsets made ready on the CPU.
+    for (int i = 0; i < CPU_INNER_TAPS; ++i) {
+        if (i < inner) lit += shadowTap(c, u_shadowSpiral[i]);
+    }
+#else
     for (int i = 0; i < inner; ++i) {
         float r = sqrt((float(i) + 0.5) / float(inner)) * radius * 0.85;
         float a = float(i) * 2.39996323;
         lit += shadowTap(c, r * vec2(cos(a), sin(a)));
     }
-    return lit / float(u_shadowTaps);
 #endif
+    return lit / float(u_shadowTaps);
 }
 
 float distributionGGX(float nDotH, float alpha) {
@@ -213,6 +216,11 @@ void main() {
     vec3 worldNormal = normalize(mat3(ovInverseViewTransform) * geometric);
 
     vec3 color = vec3(0.0);
+#if defined(OV_SHADOW) && defined(OV_CPU_SHADOW_FILTER)
+    // Once, outside the loop: a CPU rasteriser runs a loop's body for every
+    // light whichever one it is for, so a filter inside it ran once a light.
+    float sunShadow = shadowFactor(worldNormal);
+#endif
     if (u_lightingModel == 4) {
         color = albedo;
     } else {
@@ -226,7 +234,9 @@ void main() {
             vec3 specular = u_lightingModel == 3 ? vec3(0.0)
                 : f * distributionGGX(nDotH, alpha) * visibilitySmithGGX(nDotV, nDotL, alpha);
             vec3 lit = ((1.0 - f) * diffuseColor / PI + specular) * PI * u_lightRadiance[i] * nDotL;
-#ifdef OV_SHADOW
+#if defined(OV_SHADOW) && defined(OV_CPU_SHADOW_FILTER)
+            if (i == u_shadowLight) lit *= sunShadow;
+#elif defined(OV_SHADOW)
             if (i == u_shadowLight) lit *= shadowFactor(worldNormal);
 #endif
             color += lit;
@@ -256,7 +266,7 @@ unsigned SurfaceFeatures::bits() const {
 
 std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatures features) {
     std::string source = "#version 330 core\n";
-    source += fmt::format("#define MAX_LIGHTS {}\n", kMaxLights);
+    source += fmt::format("#define MAX_LIGHTS {}\n#define CPU_INNER_TAPS {}\n", kMaxLights, kCpuShadowTaps - 4);
     const std::pair<bool, const char*> defines[] = {
         {features.diffuseMap, "OV_DIFFUSE_MAP"},     {features.normalMap, "OV_NORMAL_MAP"},
         {features.roughnessMap, "OV_ROUGHNESS_MAP"}, {features.metalnessMap, "OV_METALNESS_MAP"},
@@ -284,6 +294,18 @@ std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatur
     main.replace(main.find("SURFACE_STAGE_CALL"), std::string_view("SURFACE_STAGE_CALL").size(), call);
     source += main;
     return source;
+}
+
+std::vector<Float2> shadowSpiralOffsets(int taps, float radiusUv) {
+    std::vector<Float2> offsets;
+    const int inner = taps - 4;
+    for (int i = 0; i < inner; ++i) {
+        // As the GPU's filter places them (shadowFactor above).
+        const float r = std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(inner)) * radiusUv * 0.85f;
+        const float a = static_cast<float>(i) * 2.39996323f;
+        offsets.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return offsets;
 }
 
 // ============================================================================

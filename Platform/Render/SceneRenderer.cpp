@@ -85,19 +85,35 @@ struct SceneRenderer::SurfaceProgram {
         GLint metalnessValue, emissionValue, emissionIntensity;
         GLint multiplyValue, lightingModel;
         GLint lightCount, lightVector, lightRadiance, ambient;
-        GLint shadowLight, worldToShadow, shadowTexel, shadowRadius, shadowTaps, shadowNormalOffset;
+        GLint shadowLight, worldToShadow, shadowTexel, shadowRadius, shadowTaps, shadowNormalOffset, shadowSpiral;
     } u{};
 
     explicit SurfaceProgram(ShaderProgram built) : program(std::move(built)) {
         const ShaderProgram& p = program;
-        u = {p.uniform("ovModelTransform"), p.uniform("ovViewTransform"), p.uniform("ovInverseViewTransform"),
-             p.uniform("u_projection"), p.uniform("u_normalToView"), p.uniform("u_diffuseValue"),
-             p.uniform("u_normalIntensity"), p.uniform("u_roughnessValue"), p.uniform("u_metalnessValue"),
-             p.uniform("u_emissionValue"), p.uniform("u_emissionIntensity"), p.uniform("u_multiplyValue"),
-             p.uniform("u_lightingModel"), p.uniform("u_lightCount"), p.uniform("u_lightVector"),
-             p.uniform("u_lightRadiance"), p.uniform("u_ambient"), p.uniform("u_shadowLight"),
-             p.uniform("u_worldToShadow"), p.uniform("u_shadowTexel"), p.uniform("u_shadowRadius"),
-             p.uniform("u_shadowTaps"), p.uniform("u_shadowNormalOffset")};
+        u = {p.uniform("ovModelTransform"),
+             p.uniform("ovViewTransform"),
+             p.uniform("ovInverseViewTransform"),
+             p.uniform("u_projection"),
+             p.uniform("u_normalToView"),
+             p.uniform("u_diffuseValue"),
+             p.uniform("u_normalIntensity"),
+             p.uniform("u_roughnessValue"),
+             p.uniform("u_metalnessValue"),
+             p.uniform("u_emissionValue"),
+             p.uniform("u_emissionIntensity"),
+             p.uniform("u_multiplyValue"),
+             p.uniform("u_lightingModel"),
+             p.uniform("u_lightCount"),
+             p.uniform("u_lightVector"),
+             p.uniform("u_lightRadiance"),
+             p.uniform("u_ambient"),
+             p.uniform("u_shadowLight"),
+             p.uniform("u_worldToShadow"),
+             p.uniform("u_shadowTexel"),
+             p.uniform("u_shadowRadius"),
+             p.uniform("u_shadowTaps"),
+             p.uniform("u_shadowNormalOffset"),
+             p.uniform("u_shadowSpiral")};
         glUseProgram(p.id());
         glUniform1i(p.uniform("u_diffuseMap"), kDiffuseUnit);
         glUniform1i(p.uniform("u_normalMap"), kNormalUnit);
@@ -179,10 +195,22 @@ const GpuMesh* SceneRenderer::meshFor(const GeometryHandle& geometry) {
     if (it != meshes_.end() && it->second.owner.lock() == geometry && it->second.revision == geometry->revision()) {
         return &it->second.mesh;
     }
-    CachedMesh entry{geometry, geometry->revision(), GpuMesh::upload(geometry->makeMesh())};
+    CachedMesh entry{geometry, geometry->revision(), GpuMesh::upload(geometry->makeMesh()), std::nullopt};
     auto [slot, inserted] = meshes_.insert_or_assign(geometry.get(), std::move(entry));
     (void)inserted;
     return &slot->second.mesh;
+}
+
+const GpuEdgeLines* SceneRenderer::edgeLinesFor(const Geometry* geometry) {
+    auto it = meshes_.find(geometry);
+    if (it == meshes_.end()) return nullptr;
+    CachedMesh& entry = it->second;
+    if (!entry.edges) {
+        const std::shared_ptr<Geometry> owner = entry.owner.lock();
+        if (!owner) return nullptr;
+        entry.edges = GpuEdgeLines::upload(featureEdges(owner->makeMesh()));
+    }
+    return &*entry.edges;
 }
 
 const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle& image, bool srgb) {
@@ -304,7 +332,9 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     // kept from before, or made anew there.
     if (!targets().holds(options.width, options.height, options.samples)) current_ = 1 - current_;
     if (!targets().holds(options.width, options.height, options.samples)) ++targetSetsMade_;
-    if (!targets().ensure(options.width, options.height, options.samples)) return false;
+    // On a CPU rasteriser the edge pass stands in for multisampling.
+    const bool edgePass = rasterizesOnCpu() && edgeSmoothing_.available();
+    if (!targets().ensure(options.width, options.height, options.samples, edgePass)) return false;
     ++frameNumber_;
     blurFresh_ = false;
     if (frameNumber_ % 120 == 0) dropExpiredCaches();
@@ -462,9 +492,12 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
             shadowTaps = std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1,
                                     kMaxShadowTaps);
             if (options.shadowTapLimit > 0) shadowTaps = std::min(shadowTaps, options.shadowTapLimit);
+            if (rasterizesOnCpu()) shadowTaps = std::min(shadowTaps, kCpuShadowTaps);
             if (shadowRadius < 0.5f) shadowTaps = 1;
         }
     }
+
+    const std::vector<Float2> shadowSpiral = shadowSpiralOffsets(shadowTaps, shadowRadius * shadowTexel);
 
     // --- main pass -------------------------------------------------------------
     glBindFramebuffer(GL_FRAMEBUFFER, targets().drawFramebuffer());
@@ -506,6 +539,10 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
             glUniform1f(u.shadowRadius, shadowRadius);
             glUniform1i(u.shadowTaps, shadowTaps);
             glUniform1f(u.shadowNormalOffset, normalOffset);
+            if (u.shadowSpiral >= 0 && !shadowSpiral.empty()) {
+                glUniform2fv(u.shadowSpiral, static_cast<GLsizei>(shadowSpiral.size()),
+                             glm::value_ptr(shadowSpiral[0]));
+            }
         }
         const auto& u = current->u;
         const Float3x3 normalToView = glm::transpose(glm::inverse(Float3x3(view * d.world)));
@@ -528,8 +565,27 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     glBindVertexArray(0);
     glUseProgram(0);
     targets().resolve();
+    if (targets().smoothsEdges()) {
+        // Every drawn surface's edges, the translucent ones' too, as a
+        // multisampled target would have smoothed them.
+        smoothEdges(opaque, view, projection, zNear);
+        smoothEdges(translucent, view, projection, zNear);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
+}
+
+void SceneRenderer::smoothEdges(const std::vector<Prepared>& draws, const Float4x4& view, const Float4x4& projection,
+                                float zNear) {
+    edgeSmoothing_.begin(targets().sceneTexture(), targets().resolveFramebuffer(), targets().width(),
+                         targets().height(), projection, zNear);
+    for (const Prepared& d : draws) {
+        const GpuEdgeLines* lines = edgeLinesFor(d.geometry);
+        if (lines == nullptr) continue;
+        const Float4x4 modelView = view * d.world;
+        edgeSmoothing_.draw(*lines, modelView, glm::transpose(glm::inverse(Float3x3(modelView))));
+    }
+    edgeSmoothing_.end();
 }
 
 bool SceneRenderer::rasterizesOnCpu() const {

@@ -4,7 +4,10 @@
 // a shadow pass for the first shadow-casting directional light, the opaque
 // draws, then the translucent ones back to front, into a multisampled target
 // that is resolved to a texture. From there the frame can be shown in a
-// framebuffer, blurred for translucent UI panels, or read back.
+// framebuffer, blurred for translucent UI panels, or read back. On a CPU
+// rasteriser a frame that asks for samples is drawn once per pixel and its
+// edges smoothed by the edge pass instead (EdgeSmoothing.h), at about half
+// the cost.
 //
 // GPU copies of meshes, images and programs are cached by the scene object
 // they came from and dropped when that object is gone. A material whose
@@ -23,8 +26,10 @@
 #include <vector>
 
 #include "Platform/Image/RgbaImage.h"
+#include "Platform/Render/EdgeSmoothing.h"
 #include "Platform/Render/FrameGather.h"
 #include "Platform/Render/FrameTargets.h"
+#include "Platform/Render/GpuEdgeLines.h"
 #include "Platform/Render/GpuMesh.h"
 #include "Platform/Render/PbrShaderSource.h"
 #include "Platform/Render/SceneBlur.h"
@@ -65,7 +70,9 @@ public:
 
     int width() const { return targets().width(); }
     int height() const { return targets().height(); }
-    int samples() const { return targets().samples(); }
+    /// Samples per pixel the frame's edges look as: the scene target's, or
+    /// the count asked for where the edge pass stands in for them.
+    int samples() const { return targets().smoothsEdges() ? targets().requestedSamples() : targets().samples(); }
     /// The last frame, resolved (0 before the first frame).
     GLuint resolvedTexture() const { return targets().resolvedTexture(); }
 
@@ -103,6 +110,8 @@ private:
         std::weak_ptr<Geometry> owner;
         std::uint64_t revision = 0;
         GpuMesh mesh;
+        // Made on first use by the edge pass.
+        std::optional<GpuEdgeLines> edges;
     };
     struct CachedTexture {
         std::weak_ptr<const RgbaImage> owner;
@@ -113,6 +122,10 @@ private:
 
     bool ensureBasePrograms();
     const GpuMesh* meshFor(const GeometryHandle& geometry);
+    const GpuEdgeLines* edgeLinesFor(const Geometry* geometry);
+    // The edge pass over the resolved frame (EdgeSmoothing.h).
+    void smoothEdges(const std::vector<Prepared>& draws, const Float4x4& view, const Float4x4& projection,
+                     float zNear);
     const CachedTexture* textureFor(const ImageHandle& image, bool srgb);
     SurfaceFeatures featuresFor(const Material& material, bool shadow);
     SurfaceProgram* baseProgramFor(SurfaceFeatures features);
@@ -140,6 +153,7 @@ private:
     std::array<FrameSlot, 2> slots_;
     std::size_t current_ = 0;
     std::uint64_t targetSetsMade_ = 0;
+    EdgeSmoothing edgeSmoothing_;
     ShadowMap shadowMap_;
     bool blurFresh_ = false;
     bool triedBasePrograms_ = false;
