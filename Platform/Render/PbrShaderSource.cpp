@@ -144,8 +144,13 @@ float visibilitySmithGGX(float nDotV, float nDotL, float alpha) {
     float gl = nDotL / (nDotL * (1.0 - k) + k);
     return gv * gl / max(4.0 * nDotV * nDotL, 1e-4);
 }
+// By multiplying: pow() is an exp and a log, dear on a CPU rasteriser.
+float pow5(float x) {
+    float x2 = x * x;
+    return x2 * x2 * x;
+}
 vec3 fresnelSchlick(float cosTheta, vec3 f0) {
-    return f0 + (1.0 - f0) * pow(1.0 - cosTheta, 5.0);
+    return f0 + (1.0 - f0) * pow5(1.0 - cosTheta);
 }
 
 vec3 sampleNormal(vec3 geometric) {
@@ -243,7 +248,7 @@ void main() {
         }
         // Ambient: the diffuse share plus a rough-aware specular share, so
         // metals facing away from every light are not black.
-        vec3 ambientF = f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow(1.0 - nDotV, 5.0);
+        vec3 ambientF = f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow5(1.0 - nDotV);
         color += (diffuseColor * (1.0 - ambientF) + ambientF * (1.0 - 0.6 * roughness)) * u_ambient *
                  s.ambientOcclusion;
     }
