@@ -27,6 +27,9 @@
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
+#include "Trailwick3D/PlanWindow/PlanSession.h"
+#include "Trailwick3D/PlanWindow/PlanSessionStart.h"
+#include "Trailwick3D/Showcase/ShowcaseExport.h"
 #include "Trailwick3D/TrailwickCommandLine.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickSceneView.h"
@@ -81,6 +84,8 @@ orvane::platform::ui::KeyPress keyPressOf(const orvane::platform::WindowEvent& e
     orvane::platform::ui::KeyPress press;
     press.characters = e.characters;
     press.command = e.command;
+    press.shift = e.shift;
+    press.keyName = e.keyName;
     press.time = e.time;
     using Phase = orvane::platform::ui::KeyPress::Phase;
     press.phase = e.kind == orvane::platform::WindowEvent::Kind::keyUp ? Phase::up
@@ -112,9 +117,11 @@ orvane::platform::ui::PointerEvent pointerEventOf(const orvane::platform::Window
 class VanSceneHost {
 public:
     /// `adaptQuality`: a moving picture is drawn at lower cost where the
-    /// driver rasterises on the processor.
-    VanSceneHost(trailwick::TrailwickStore& store, bool adaptQuality)
-        : sceneView_(store),
+    /// driver rasterises on the processor. `plan`: the plan the window
+    /// edits, which the scene draws in plan mode (none: no plan mode).
+    VanSceneHost(trailwick::TrailwickStore& store, trailwick::plan::PlanSession* plan, bool adaptQuality)
+        : plan_(plan),
+          sceneView_(store),
           view_(sceneView_.makeSCNView(context_)),
           host_(*view_, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -128,8 +135,11 @@ public:
     bool wantsFrame() const { return view_->wantsFrame(); }
     bool sceneAtRest() const { return view_->isPictureAtRest(); }
     int preferredFramesPerSecond() const { return view_->preferredFramesPerSecond; }
+    trailwick::plan::PlanSession* plan() const { return plan_; }
+    void orbitTo(float yawDeg) { view_->orbitTo(yawDeg); }
 
 private:
+    trailwick::plan::PlanSession* plan_;
     trailwick::TrailwickSceneView sceneView_;
     trailwick::TrailwickSceneView::Context context_;
     std::unique_ptr<orvane::platform::SceneView> view_;
@@ -159,8 +169,9 @@ class ChangeTrace {
     }
 
 public:
-    ChangeTrace(const trailwick::TrailwickStore& store, const VanSceneHost& van)
-        : store_(store), van_(van), enabled_(orvane::platform::Settings::current().verbose) {}
+    ChangeTrace(const trailwick::TrailwickStore& store, const VanSceneHost& van,
+                const trailwick::plan::PlanSession* plan)
+        : store_(store), van_(van), plan_(plan), enabled_(orvane::platform::Settings::current().verbose) {}
 
     void ready() {
         if (enabled_ && !ready_) orvane::platform::diagnostic("trailwick3d: window ready");
@@ -179,6 +190,16 @@ public:
                                        c.pitchDeg(), c.yawDeg(), c.distance(), eye(c).x, eye(c).y, eye(c).z)
                          : std::string("trailwick3d: camera scene");
         if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
+        if (plan_) {
+            const auto& f = plan_->figures();
+            const std::string plan =
+                fmt::format("trailwick3d: plan mode {}, {} parts, selected {}, added {:.1f} kg, front {:.1f} kg, "
+                            "rear {:.1f} kg, top view {}",
+                            plan_->planMode() ? "on" : "off", plan_->plan().parts.size(),
+                            plan_->selection() ? std::to_string(*plan_->selection() + 1) : std::string("none"),
+                            f.addedKg, f.front.axle.loadKg, f.rear.axle.loadKg, plan_->topView() ? "on" : "off");
+            if (plan != plan_line_) orvane::platform::diagnostic(plan_line_ = plan);
+        }
         if (van_.sceneAtRest() != atRest_) {
             atRest_ = !atRest_;
             orvane::platform::diagnostic(atRest_ ? "trailwick3d: scene at rest" : "trailwick3d: scene moving");
@@ -193,14 +214,15 @@ public:
 private:
     const trailwick::TrailwickStore& store_;
     const VanSceneHost& van_;
+    const trailwick::plan::PlanSession* plan_;
     bool enabled_;
     bool ready_ = false;
     bool atRest_ = false;
-    std::string build_, camera_;
+    std::string build_, camera_, plan_line_;
 };
 
 int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickCommandLine& options,
-              const std::string& notice) {
+              std::string notice) {
     namespace platform = orvane::platform;
     namespace ui = orvane::platform::ui;
     const bool capturing = options.mode == trailwick::TrailwickCommandLine::Mode::screenshot;
@@ -226,14 +248,28 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         return 1;
     }
 
-    platform::Sdl2DesktopServices desktop(*window);
+    platform::Sdl2DesktopServices desktop(*window, platform::MainQueue::main().link());
+    // The one plan the window edits, shared by the panel and the 3D view.
+    std::vector<std::string> planProblems;
+    const std::unique_ptr<trailwick::plan::PlanSession> plan =
+        trailwick::plan::startPlanSession(trailwick::plan::PlanResources::standard(), store, planProblems);
+    for (const std::string& problem : planProblems) {
+        const std::string shown = platform::printableText(problem);
+        std::fprintf(stderr, "trailwick3d: %s\n", shown.c_str());
+        notice += (notice.empty() ? "" : " · ") + shown;
+    }
     // A screenshot is always of the full-quality picture.
-    VanSceneHost van(store, !capturing && orvane::platform::Settings::current().adaptiveQuality);
+    VanSceneHost van(store, plan.get(), !capturing && orvane::platform::Settings::current().adaptiveQuality);
+    if (options.orbitYawDeg) van.orbitTo(*options.orbitYawDeg);
     ui::SceneHost* scene = &van.host();
-    trailwick::TrailwickRootView root(store, scene);
+    trailwick::TrailwickRootView root(store, scene, plan.get());
+    // Renders of the showcase clip run beside the window for as long as it is open.
+    trailwick::showcase::ShowcaseExportController showcaseExport(trailwick::showcase::startShowcaseExports(),
+                                                                platform::MainQueue::main());
+    root.showcaseExport = &showcaseExport;
     root.installControlPill();
     root.startNotice = notice;
-    ChangeTrace trace(store, van);
+    ChangeTrace trace(store, van, plan.get());
     auto& queue = platform::MainQueue::main();
     ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
     ui::ImGuiSdl2LayerConfig layerConfig;
@@ -254,6 +290,14 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
     // did not change is not drawn or presented at all.
     auto nextTick = Clock::now();
     bool contentLost = true;
+    // A plan changed from the 3D view (or a timer) is shown by the panel too.
+    std::uint64_t planRevision = plan ? plan->revision() : 0;
+    auto followPlan = [&] {
+        if (plan && plan->revision() != planRevision) {
+            planRevision = plan->revision();
+            layer.host().invalidate();
+        }
+    };
     for (int frame = 0;;) {
         const ui::Size windowSize{static_cast<float>(window->width()), static_cast<float>(window->height())};
         layer.setSize(windowSize);
@@ -286,6 +330,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
             }
             // The views catch up with each event before the next one, so
             // that what reacts to a change (the banner) sees every step.
+            followPlan();
             layer.host().update();
             trace.note();
         }
@@ -299,6 +344,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         // The scene's frame callback posts the simulation step; it runs here,
         // on the main thread, before the views read the store.
         queue.drain();
+        followPlan();
         // Both sizes are read here, together, after the events: the window's
         // from before them and the framebuffer's from after would disagree
         // across a resize, and that frame would run at a scale of their ratio
@@ -345,8 +391,10 @@ int main(int argc, char** argv) {
     trailwick::BuildSheetCommand buildSheet;
     trailwick::plan::PlanCommand planCommand;
     trailwick::PlanSheetCommand planSheet;
+    trailwick::showcase::ShowcaseCommand showcase;
     std::string error;
-    const auto line = trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error, &planSheet);
+    const auto line =
+        trailwick::TrailwickCommandLine::parse(argc, argv, buildSheet, planCommand, error, &planSheet, &showcase);
     if (!line) {
         std::fprintf(stderr, "trailwick3d: %s\n", error.c_str());
         std::fputs("trailwick3d: see trailwick3d --help\n", stderr);
@@ -367,6 +415,9 @@ int main(int argc, char** argv) {
     }
     if (planCommand.runsAlone()) {
         return planCommand.run(sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
+    }
+    if (line->mode == Mode::showcase) {
+        return showcase.run(planCommand, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard());
     }
     if (line->mode == Mode::window && !hasDisplay()) {
         std::fputs("trailwick3d: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Core/Settings.h"
+#include "Platform/Core/SettingsHelp.h"
 #include "Platform/Text/PrintableText.h"
 #include "Trailwick3D/TrailwickRootView.h"
 #include "Trailwick3D/TrailwickStartLink.h"
@@ -23,6 +24,15 @@ constexpr long kMaximumFrames = 10'000'000;
 
 const int kMinimumWidth = static_cast<int>(TrailwickRootView::kMinimumWidth);
 const int kMinimumHeight = static_cast<int>(TrailwickRootView::kMinimumHeight);
+
+// The manual page's EXIT STATUS is made from this paragraph, its
+// ENVIRONMENT and FILES from the settings' table (as orvane's are).
+constexpr const char* kExitStatusHelp =
+    "\nexit status:\n"
+    "  0  done\n"
+    "  1  failed: no display for the window, a file, plan or link it cannot use, an output not written\n"
+    "  2  bad usage (the message goes to standard error)\n"
+    "  3  --report: the plan's checks gave warnings\n";
 
 std::string sheetNames() {
     std::string names;
@@ -65,6 +75,8 @@ const char* modeFlag(Mode mode) {
             return "--screenshot";
         case Mode::buildSheet:
             return "--build-sheet";
+        case Mode::showcase:
+            return "--showcase";
         default:
             return "";
     }
@@ -100,7 +112,8 @@ Arguments split(int argc, char** argv) {
 
 std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char** argv, BuildSheetCommand& buildSheet,
                                                                 plan::PlanCommand& plan, std::string& error,
-                                                                PlanSheetCommand* planSheet) {
+                                                                PlanSheetCommand* planSheet,
+                                                                showcase::ShowcaseCommand* showcase) {
     Arguments args = split(argc, argv);
     std::vector<char*> pointers = {argv[0]};
     for (auto& text : args.texts) pointers.push_back(text.data());
@@ -127,6 +140,11 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
         }
         if (planSheet && planSheet->takeArgument(count, pointers.data(), i, error)) {
             if (!error.empty()) return std::nullopt;
+            continue;
+        }
+        if (showcase && showcase->takeArgument(count, pointers.data(), i, error)) {
+            if (!error.empty()) return std::nullopt;
+            if (arg == "--showcase") modes.push_back(Mode::showcase);
             continue;
         }
         // The value of an option: the next argument, or what followed "=".
@@ -195,6 +213,17 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
                 return std::nullopt;
             }
             line.frames = static_cast<int>(n);
+        } else if (arg == "--orbit-yaw") {
+            const auto text = value("degrees from -360 to 360");
+            if (!text) return std::nullopt;
+            char* end = nullptr;
+            const double yaw = std::strtod(text->c_str(), &end);
+            if (text->empty() || *end != '\0' || !(yaw >= -360 && yaw <= 360)) {
+                error = fmt::format("--orbit-yaw needs degrees from -360 to 360, not '{}'",
+                                    orvane::platform::printableText(*text));
+                return std::nullopt;
+            }
+            line.orbitYawDeg = static_cast<float>(yaw);
         } else if (isStartLink(arg)) {
             if (!line.link.empty()) {
                 error = "one link at a time";
@@ -219,8 +248,11 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
         line.mode = Mode::version;
         return line;
     }
-    for (const std::string& problem : {buildSheet.commandLineProblem(), plan.commandLineProblem(),
-                                       planSheet ? planSheet->commandLineProblem(plan) : std::string()}) {
+    const bool billOfMaterials = planSheet && planSheet->requested(buildSheet, plan) && !buildSheet.requested();
+    for (const std::string& problem :
+         {buildSheet.commandLineProblem(), plan.commandLineProblem(),
+          planSheet ? planSheet->commandLineProblem(plan) : std::string(),
+          showcase ? showcase->commandLineProblem(plan, billOfMaterials) : std::string()}) {
         if (problem.empty()) continue;
         error = problem;
         return std::nullopt;
@@ -238,6 +270,7 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
     const char* ignored = !drawsWindow && line.sheet                                                    ? "--sheet"
                           : !drawsWindow && sizeGiven                                                   ? "--size"
                           : !drawsWindow && scaleGiven                                                  ? "--scale"
+                          : !drawsWindow && line.orbitYawDeg                                            ? "--orbit-yaw"
                           : line.frames && line.mode != Mode::headless && line.mode != Mode::screenshot ? "--frames"
                                                                                                         : nullptr;
     if (ignored) {
@@ -246,6 +279,10 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             "{} does nothing {}: it applies to {}", ignored,
             line.mode == Mode::window ? std::string("in the window") : std::string("with ") + modeFlag(line.mode),
             frames ? "--headless and --screenshot" : "the window and --screenshot");
+        return std::nullopt;
+    }
+    if (line.mode == Mode::showcase && !line.link.empty()) {
+        error = "--showcase takes its plan from --plan (a file, a plan code or a plan link), not a blueprint link";
         return std::nullopt;
     }
     return line;
@@ -265,13 +302,16 @@ std::string TrailwickCommandLine::usage() {
                "  --scale S          interface scale in pixels per point, 0.5 to 4 (default: the uiScale setting,\n"
                "                     else the desktop's GDK_SCALE, Xft.dpi or display density)\n"
                "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
+               "  --orbit-yaw DEG    turn the camera about the van to DEG at start (as the showcase's orbit\n"
+               "                     does), at the scene camera's height and distance\n"
                "  --version          print the version\n"
                "  LINK               a link to open at start: trailwick3d:... opens the app,\n"
                "                     orvane-3d://blueprint?code=... (or trailwick3d://blueprint?code=...)\n"
                "                     also applies the shared build; trailwick3d://plan?code=... opens a plan\n"
                "  Options take their value after a space or after '=' (--frames=5).\n",
                sheetNames(), sizeRange()) +
-           BuildSheetCommand::usage() + plan::PlanCommand::usage() + PlanSheetCommand::usage();
+           BuildSheetCommand::usage() + plan::PlanCommand::usage() + PlanSheetCommand::usage() +
+           showcase::ShowcaseCommand::usage() + kExitStatusHelp + orvane::platform::settingsHelp(true);
 }
 
 }  // namespace trailwick

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Trailwick3D/FigureTexts.h"
+#include "Trailwick3D/PlanWindow/PlanEditKeys.h"
+#include "Trailwick3D/PlanWindow/PlanPanel.h"
 #include "Trailwick3D/VanFigures.h"
 
 namespace trailwick {
@@ -35,12 +37,15 @@ Element telemetryCaption(std::string title) {
 
 }  // namespace
 
-TrailwickRootView::TrailwickRootView(TrailwickStore& store, ui::SceneHost* scene)
+TrailwickRootView::TrailwickRootView(TrailwickStore& store, ui::SceneHost* scene, plan::PlanSession* plan)
     : wallClock([] {
           return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
       }),
       store_(store),
-      scene_(scene) {}
+      scene_(scene),
+      plan_(plan) {
+    if (plan_) planLink_.emplace(*plan_, store_);
+}
 
 Element TrailwickRootView::body(BuildContext& ctx) {
     auto& keyRouter = ctx.object<orvane::OrvaneMacInputRouter>("keyRouter", [] {
@@ -50,15 +55,37 @@ Element TrailwickRootView::body(BuildContext& ctx) {
     Element sceneLayer = scene_ ? ui::hosted3D(*scene_)
                                 : ui::spacer().backgroundFill(Fill::of(TrailwickRootView::kSceneBackdrop));
     Element trailing = trailingControls ? trailingControls(ctx) : ui::empty();
+    if (plan_) {
+        // The store and the plan say the same water and bank, whichever changed.
+        PlanStoreLink& link = *planLink_;
+        ctx.onChange<double>("planFollowsWater", store_.waterTankGallons(), [&link](const double&) { link.storeChanged(); });
+        ctx.onChange<double>("planFollowsBattery", store_.batteryAh(), [&link](const double&) { link.storeChanged(); });
+        ctx.onChange<std::uint64_t>("storeFollowsPlan", plan_->revision(),
+                                    [&link](const std::uint64_t&) { link.planChanged(); });
+    }
 
-    Element overlay = ui::vstack(10, HorizontalAlignment::center,
-                                 items(topBar(),
-                                       // Top-aligned: a toast under the pill makes its column
-                                       // taller, and must not move the telemetry beside it.
-                                       ui::hstack(8, VerticalAlignment::top,
-                                                  items(telemetryPill(), ui::spacer(), std::move(trailing))),
-                                       ui::spacer(), bottomDock(ctx)))
-                          .paddingEdges(ui::EdgeInsets::symmetric(14, 10));
+    // Top-aligned: a toast under the pill makes its column taller, and must
+    // not move the telemetry beside it.
+    Element telemetryRow =
+        ui::hstack(8, VerticalAlignment::top, items(telemetryPill(), ui::spacer(), std::move(trailing)));
+    Element overlay;
+    if (plan_ && plan_->planMode()) {
+        // The panel on the leading side; the telemetry row and the dock share
+        // what is left beside it.
+        Element beside = ui::vstack(10, HorizontalAlignment::center,
+                                    items(std::move(telemetryRow), ui::spacer(), bottomDock(ctx)));
+        PlanPanel planPanel(*plan_, store_, *planLink_);
+        planPanel.showcaseExport = showcaseExport;
+        Element panel = planPanel.body(ctx);
+        overlay = ui::vstack(10, HorizontalAlignment::center,
+                             items(topBar(), ui::hstack(10, VerticalAlignment::top,
+                                                        items(std::move(panel), std::move(beside)))))
+                      .paddingEdges(ui::EdgeInsets::symmetric(14, 10));
+    } else {
+        overlay = ui::vstack(10, HorizontalAlignment::center,
+                             items(topBar(), std::move(telemetryRow), ui::spacer(), bottomDock(ctx)))
+                      .paddingEdges(ui::EdgeInsets::symmetric(14, 10));
+    }
 
     return ui::zstack(ui::Alignment::center(), items(std::move(sceneLayer), std::move(overlay)))
         .preferDarkScheme()
@@ -96,10 +123,26 @@ Element TrailwickRootView::topBar() {
                         .paddingEdges(ui::EdgeInsets::symmetric(10, 6))
                         .backgroundFill(Fill::of(Color::black.opacity(0.35f)), Shape::capsule());
     const Shape panel = Shape::roundedRectangle(16);
-    return ui::hstack(10, VerticalAlignment::center, items(std::move(titleColumn), ui::spacer(), std::move(badge)))
+    std::vector<Element> row = items(std::move(titleColumn), ui::spacer());
+    if (plan_) row.push_back(planModeButton());
+    row.push_back(std::move(badge));
+    return ui::hstack(10, VerticalAlignment::center, std::move(row))
         .paddingEdges(ui::EdgeInsets::symmetric(14, 10))
         .backgroundFill(Fill::of(ui::Material::ultraThin), panel)
         .strokeOverlay(panel, Color::white.opacity(kPanelStrokeOpacity), kPanelStrokeWidth);
+}
+
+// A symbol in the title bar, lit while plan mode is on; its tooltip names the key.
+Element TrailwickRootView::planModeButton() {
+    plan::PlanSession& session = *plan_;
+    const bool on = session.planMode();
+    Element content = ui::symbol("square.grid.3x3.fill")
+                          .withFont(Font::body().bold())
+                          .foregroundColor(on ? Color::black : Color::white)
+                          .paddingAll(7)
+                          .backgroundFill(Fill::of(on ? Color::orange : Color::white.opacity(0.14f)), Shape::circle());
+    return ui::button(std::move(content), [&session, on] { session.setPlanMode(!on); }, ui::ButtonStyle::plain)
+        .accessibility(on ? "Close plan mode (P)" : "Plan mode (P)");
 }
 
 // Said in the window, not only on stderr, which a user who opened a link
@@ -197,6 +240,15 @@ Element TrailwickRootView::pillBtn(std::string title, std::string icon, bool act
 
 ui::KeyResult TrailwickRootView::handleKey(const ui::KeyPress& press, orvane::OrvaneMacInputRouter& keyRouter) {
     if (press.phase == ui::KeyPress::Phase::up) return ui::KeyResult::ignored;
+    if (plan_) {
+        // The plan's keys come first: with a part selected, R turns it.
+        if (planEditKey(*plan_, press) == ui::KeyResult::handled) return ui::KeyResult::handled;
+        if (!press.command && press.phase == ui::KeyPress::Phase::down &&
+            (press.characters == "p" || press.characters == "P")) {
+            plan_->setPlanMode(!plan_->planMode());
+            return ui::KeyResult::handled;
+        }
+    }
     // The time the key went down, not the time this frame got to it: presses
     // that wait for a slow frame keep their spacing for the debounce.
     const double now = press.time ? *press.time : wallClock();

@@ -4,8 +4,14 @@
 // and solar harvest, with the kit's control pill at its trailing end), and
 // the bottom dock with the three build buttons and the water and battery
 // sliders. Key presses reach the store through the kit's keyboard router.
+//
+// With a plan session, the top bar has the plan-mode button (and P opens and
+// closes plan mode too); in plan mode the side panel stands on the leading
+// side beside the telemetry row and the dock, and the plan's editing keys
+// come before the router's.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "OrvaneNextKit/Shell/OrvaneMacInputRouter.h"
@@ -13,6 +19,9 @@
 #include "Platform/UI/BuildContext.h"
 #include "Platform/UI/Element.h"
 #include "Platform/UI/SceneHost.h"
+#include "Trailwick3D/PlanWindow/PlanSession.h"
+#include "Trailwick3D/PlanWindow/PlanStoreLink.h"
+#include "Trailwick3D/Showcase/ShowcaseExportController.h"
 #include "Trailwick3D/TrailwickStore.h"
 
 namespace trailwick {
@@ -26,8 +35,11 @@ public:
     /// while no scene is hosted, and the window's backdrop.
     static constexpr orvane::platform::ui::Color kSceneBackdrop{0.14f, 0.24f, 0.36f, 1.0f};
 
-    /// `scene` is the hosted van scene; without one a plain backdrop stands in.
-    explicit TrailwickRootView(TrailwickStore& store, orvane::platform::ui::SceneHost* scene = nullptr);
+    /// `scene` is the hosted van scene; without one a plain backdrop stands
+    /// in. `plan` is the plan the window edits; without one there is no
+    /// plan mode.
+    explicit TrailwickRootView(TrailwickStore& store, orvane::platform::ui::SceneHost* scene = nullptr,
+                               plan::PlanSession* plan = nullptr);
 
     Element body(BuildContext& ctx);
 
@@ -49,11 +61,15 @@ public:
     /// applied), shown under the status banner until it is pressed.
     std::string startNotice;
 
+    /// The window's showcase renders, offered in the plan panel; none: not offered.
+    showcase::ShowcaseExportController* showcaseExport = nullptr;
+
     static constexpr float kMinimumWidth = 960;
     static constexpr float kMinimumHeight = 680;
 
 private:
     Element topBar();
+    Element planModeButton();
     Element startNoticeLine();
     Element telemetryPill();
     Element bottomDock(BuildContext& ctx);
@@ -63,6 +79,8 @@ private:
 
     TrailwickStore& store_;
     orvane::platform::ui::SceneHost* scene_;
+    plan::PlanSession* plan_;
+    std::optional<PlanStoreLink> planLink_;
 };
 
 }  // namespace trailwick

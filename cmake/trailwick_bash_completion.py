@@ -6,7 +6,9 @@
 
 An option followed in the help by a placeholder (FILE, NAME, WxH, N, ...)
 takes a value: after it a FILE is completed as a file name, any other value
-is left to the user. Options listed after "each takes a number" take one too.
+is left to the user, unless the option's help line ends with the names it
+takes ("...: voice, reel, share"), which are offered. Options listed after
+"each takes a number" take one too.
 """
 
 import argparse
@@ -15,6 +17,9 @@ import subprocess
 import sys
 
 OPTION = re.compile(r"--[a-z][a-z0-9-]*")
+# "  --sheet NAME  what it does: voice, reel, share": the names the option
+# takes, printed by the program from the table its parser reads.
+NAMED_VALUES = re.compile(r"^\s*(--[a-z][a-z0-9-]*) [A-Z]+\s.*: ([a-z][a-z0-9-]*(?:, [a-z][a-z0-9-]*)+)$")
 PLACEHOLDER = re.compile(r"[A-Z][A-Za-z0-9]*")
 
 
@@ -43,6 +48,16 @@ def options_of(help_lines):
     return options, values
 
 
+def named_values(help_lines):
+    """The options whose help line ends with the names they take, and those names."""
+    found = {}
+    for line in help_lines:
+        match = NAMED_VALUES.match(line)
+        if match:
+            found[match.group(1)] = match.group(2).split(", ")
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--command", required=True)
@@ -55,9 +70,11 @@ def main():
     options, values = options_of(result.stdout.split("\n"))
     if "--help" not in options:
         options.append("--help")
+    named = named_values(result.stdout.split("\n"))
     files = "|".join(name for name, placeholder in values.items() if placeholder == "FILE")
-    typed = "|".join(name for name, placeholder in values.items() if placeholder != "FILE")
-    cases = []
+    typed = "|".join(name for name, placeholder in values.items() if placeholder != "FILE" and name not in named)
+    cases = [f'        {name}) COMPREPLY=($(compgen -W "{" ".join(names)}" -- "$cur")); return ;;'
+             for name, names in named.items()]
     if files:
         cases.append(f'        {files}) COMPREPLY=($(compgen -f -- "$cur")); return ;;')
     if typed:
@@ -67,7 +84,8 @@ def main():
 _trailwick3d() {{
     local cur=${{COMP_WORDS[COMP_CWORD]}} prev=${{COMP_WORDS[COMP_CWORD-1]}}
     COMPREPLY=()
-    # The value of an option that takes one: a file, or what the user types.
+    # The value of an option that takes one: a name it knows, a file, or what
+    # the user types.
     case $prev in
 {chr(10).join(cases)}
     esac

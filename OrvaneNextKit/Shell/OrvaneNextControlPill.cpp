@@ -1,6 +1,7 @@
 #include "OrvaneNextKit/Shell/OrvaneNextControlPill.h"
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,13 @@ Element OrvaneNextControlPill::body(ui::BuildContext& ctx) {
         (graph ? *graph : OrvanePortfolioGraph::shared()).recordVisit(app);
     });
 
+    // What the desktop answered to the latest request a sheet made: "Copied",
+    // or a link, a file or a draft that did not open, and why.
+    ctx.onChange<std::uint64_t>("desktopNotice", ctx.desktopNotice().serial,
+                                [weak = std::weak_ptr<ViewState>(state), &ctx](const std::uint64_t&) {
+                                    if (auto s = weak.lock()) flashToast(s, ctx, ctx.desktopNotice().text);
+                                });
+
     std::vector<Element> column;
     column.push_back(presentSheets(buttonRow(state), ctx, state));
     if (state->toastText) {
@@ -123,7 +131,8 @@ Element OrvaneNextControlPill::body(ui::BuildContext& ctx) {
                              .paddingEdges(ui::EdgeInsets::symmetric(10, 5))
                              .backgroundFill(Fill::of(Color::black.opacity(0.82f)), Shape::capsule())
                              .withId("toast")
-                             .opacityTransition(ui::Animation::easeInOut(0.2)));
+                             .opacityTransition(ui::Animation::easeInOut(0.2))
+                             .drawnAboveSheets());  // a sheet's own request is answered here
     }
     return ui::vstack(6, ui::HorizontalAlignment::trailing, std::move(column));
 }

@@ -3,7 +3,8 @@
 // in its main window: five round glass buttons on a translucent capsule,
 // each playing an interface sound and opening one of the kit's sheets
 // (hands-free voice, reel export, blueprint sharing, the ecosystem hub, the
-// studio pass), with short-lived toasts below the row. It knows nothing of
+// studio pass), with short-lived toasts below the row (a voice reply, an
+// imported blueprint, what the desktop answered to a copy or a link). It knows nothing of
 // the application's model: it calls back through the closures it is given.
 //
 // A value type, made anew whenever the hosting view is evaluated; its view

@@ -141,6 +141,14 @@ void OrbitCameraControl::scroll(float steps) {
     keepWithinLimits();
 }
 
+void OrbitCameraControl::turnTo(float yawDeg, float distanceScale) {
+    if (!std::isfinite(yawDeg) || !(distanceScale > 0 && std::isfinite(distanceScale))) return;
+    takeOverFromHome();
+    yawRad_ = glm::radians(yawDeg);
+    distance_ = std::clamp(glm::length(Float3(home_[3]) - homePivot_) * distanceScale, kMinDistance, kMaxDistance);
+    keepWithinLimits();
+}
+
 void OrbitCameraControl::reset() {
     active_ = false;
     drag_ = Drag::none;

@@ -68,6 +68,12 @@ public:
     void scroll(float steps);
     /// Back to the scene's own camera.
     void reset();
+    /// Turns the camera about the vertical through the pivot to `yawDeg`
+    /// (as yawDeg() reads it), at `distanceScale` times the scene camera's
+    /// distance from the pivot, keeping the pitch; a camera not yet moved
+    /// starts from the scene's own, as a gesture would. For a camera set
+    /// from outside (a screenshot at a stated angle, a video's orbit).
+    void turnTo(float yawDeg, float distanceScale = 1);
 
     /// The camera transform the user has chosen, or nothing while the
     /// scene's own camera is in use.

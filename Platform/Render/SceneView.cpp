@@ -189,6 +189,14 @@ void SceneView::mouseUp(MouseButton button) {
     cameraControl_.mouseUp(button);
 }
 
+void SceneView::orbitTo(float yawDeg, float distanceScale) {
+    if (!allowsCameraControl) return;
+    if (!cameraControl_.cameraTransform()) updateCameraHome();
+    updateCameraLimits();
+    cameraControl_.turnTo(yawDeg, distanceScale);
+    setNeedsDisplay();
+}
+
 void SceneView::scrollWheel(float steps) {
     if (!allowsCameraControl) return;
     if (!cameraControl_.cameraTransform()) updateCameraHome();

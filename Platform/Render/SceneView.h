@@ -127,6 +127,10 @@ public:
     void mouseMoved(Float2 pixel);
     void mouseUp(MouseButton button);
     void scrollWheel(float steps);
+    /// Turns the orbit to `yawDeg` about the vertical, at the pitch of the
+    /// scene camera (or of the orbit the user has chosen) and `distanceScale`
+    /// times the scene camera's distance, within the orbit's limits.
+    void orbitTo(float yawDeg, float distanceScale = 1);
     OrbitCameraControl& cameraControl() { return cameraControl_; }
 
     /// The orbit stays this far above the pivot's horizon, as in a planner:

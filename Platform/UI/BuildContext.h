@@ -30,7 +30,7 @@
 
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Published.h"
-#include "Platform/UI/DesktopServices.h"
+#include "Platform/UI/DesktopRequests.h"
 #include "Platform/UI/Element.h"
 
 namespace orvane::platform::ui {
@@ -82,6 +82,7 @@ public:
         std::function<double()> now;
         MainQueue* queue = nullptr;
         DesktopServices* desktop = nullptr;
+        const DesktopRequests* desktopRequests = nullptr;
     };
     explicit BuildContext(Hooks hooks) : hooks_(std::move(hooks)) {}
     ~BuildContext() { *alive_ = false; }
@@ -164,6 +165,12 @@ public:
     double now() const { return hooks_.now(); }
     MainQueue& queue() const { return *hooks_.queue; }
     DesktopServices& desktop() const { return *hooks_.desktop; }
+    /// The latest line about a desktop request the views made ("Copied", or
+    /// why a link did not open); a view that says it follows its serial.
+    const DesktopNotice& desktopNotice() const {
+        static const DesktopNotice none;
+        return hooks_.desktopRequests ? hooks_.desktopRequests->notice() : none;
+    }
     /// Marks the views for re-evaluation.
     void invalidate() const { hooks_.invalidate(); }
 

@@ -132,6 +132,10 @@ Element&& Element::withId(std::string key) {
     identifier = std::move(key);
     return std::move(*this);
 }
+Element&& Element::drawnAboveSheets() {
+    aboveSheets = true;
+    return std::move(*this);
+}
 Element&& Element::opacityTransition(Animation animation) {
     transition = animation;
     return std::move(*this);

@@ -112,6 +112,11 @@ struct KeyPress {
     enum class Phase : std::uint8_t { down, repeat, up } phase = Phase::down;
     std::string characters;  // the text the key produces (" " for the space bar)
     bool command = false;    // a shortcut modifier was held (Ctrl/Super)
+    bool shift = false;      // Shift was held
+    /// The key itself whatever the modifiers, lower case ("z", "left",
+    /// "delete"): what keys that type nothing (arrows, Delete) are known by.
+    /// Empty for a press that names no key (a test's typed characters).
+    std::string keyName;
     /// When the key was pressed, wall-clock seconds since 1970; none when
     /// the press happens now (a test's press, a synthesised key).
     std::optional<double> time;
@@ -199,6 +204,7 @@ struct Element {
     std::optional<HorizontalAlignment> multilineAlignment;  // how wrapped lines sit in a text
     bool disabled = false;
     bool revealWhenShown = false;  // scrolled into sight in its list when it appears or changes
+    bool aboveSheets = false;      // drawn over a presented sheet and share menu (a toast)
     std::optional<Animation> transition;  // opacity transition when inserted/removed
     std::vector<SheetDeclaration> sheets;
     std::function<KeyResult(const KeyPress&)> keyHandler;
@@ -263,6 +269,9 @@ struct Element {
     Element&& accessibility(std::string label);
     Element&& withId(std::string key);
     Element&& opacityTransition(Animation animation);
+    /// Drawn over a presented sheet and share menu instead of under them,
+    /// for a short message that must be read whatever is open; takes no input.
+    Element&& drawnAboveSheets();
     Element&& sheet(std::string key, Binding<bool> isPresented, std::vector<SheetDetent> detents,
                    std::function<Element(SheetContext&)> content);
     Element&& onKeyPress(std::function<KeyResult(const KeyPress&)> handler);

@@ -20,10 +20,10 @@ Element row(std::string title, std::string symbolName, std::function<void()> act
 
 }  // namespace
 
-Element shareMenu(const ShareItem& item, DesktopServices& desktop, std::function<void()> close) {
+Element shareMenu(const ShareItem& item, DesktopRequests& desktop, std::function<void()> close) {
     // Each row holds its own copy of what it needs: the menu may outlive the
     // element tree that opened it.
-    const auto then = [&desktop, item, close](void (*act)(DesktopServices&, const ShareItem&)) {
+    const auto then = [&desktop, item, close](void (*act)(DesktopRequests&, const ShareItem&)) {
         return [&desktop, item, close, act] {
             act(desktop, item);
             close();
@@ -34,20 +34,20 @@ Element shareMenu(const ShareItem& item, DesktopServices& desktop, std::function
                                   : item.kind == ShareItem::Kind::file ? "Copy File Path"
                                                                        : "Copy";
     rows.push_back(
-        row(copyTitle, "doc.on.doc", then([](DesktopServices& d, const ShareItem& i) { d.copyToClipboard(i.text); })));
+        row(copyTitle, "doc.on.doc", then([](DesktopRequests& d, const ShareItem& i) { d.copy(i.text); })));
     if (item.kind == ShareItem::Kind::url) {
         rows.push_back(
-            row("Open in Browser", "safari", then([](DesktopServices& d, const ShareItem& i) { d.openURL(i.text); })));
+            row("Open in Browser", "safari", then([](DesktopRequests& d, const ShareItem& i) { d.open(i.text); })));
     }
     if (item.kind == ShareItem::Kind::file) {
         rows.push_back(row("Show in File Manager", "folder",
-                           then([](DesktopServices& d, const ShareItem& i) { d.revealFile(i.text); })));
+                           then([](DesktopRequests& d, const ShareItem& i) { d.reveal(i.text); })));
     }
-    rows.push_back(row("Draft E-mail", "envelope", then([](DesktopServices& d, const ShareItem& i) {
+    rows.push_back(row("Draft E-mail", "envelope", then([](DesktopRequests& d, const ShareItem& i) {
                            if (i.kind == ShareItem::Kind::file) {
-                               d.composeMailWithAttachment(i.subject, i.text);
+                               d.mailWithAttachment(i.subject, i.text);
                            } else {
-                               d.composeMail(i.subject, i.text);
+                               d.mail(i.subject, i.text);
                            }
                        })));
     return vstack(2, HorizontalAlignment::leading, std::move(rows))

@@ -6,13 +6,13 @@
 
 #include <functional>
 
-#include "Platform/UI/DesktopServices.h"
+#include "Platform/UI/DesktopRequests.h"
 #include "Platform/UI/Element.h"
 
 namespace orvane::platform::ui {
 
-/// The menu for `item`; each row does its action through `desktop`, then
+/// The menu for `item`; each row makes its request through `desktop`, then
 /// calls `close`.
-Element shareMenu(const ShareItem& item, DesktopServices& desktop, std::function<void()> close);
+Element shareMenu(const ShareItem& item, DesktopRequests& desktop, std::function<void()> close);
 
 }  // namespace orvane::platform::ui

@@ -38,12 +38,14 @@ std::optional<Color> FoundElement::backgroundColor() const {
     return std::nullopt;
 }
 
-UITestHost::UITestHost(Size size, ViewHost::Body body)
+UITestHost::UITestHost(Size size, ViewHost::Body body) : UITestHost(size, std::move(body), desktop_) {}
+
+UITestHost::UITestHost(Size size, ViewHost::Body body, DesktopServices& desktop)
     : queue_([this] {
           return MainQueue::Clock::time_point(std::chrono::duration_cast<MainQueue::Clock::duration>(
               std::chrono::duration<double>(seconds_)));
       }),
-      host_(std::move(body), metrics_, queue_, [this] { return seconds_; }, desktop_) {
+      host_(std::move(body), metrics_, queue_, [this] { return seconds_; }, desktop) {
     host_.setSize(size);
     host_.update();
 }
@@ -135,10 +137,14 @@ void UITestHost::type(std::size_t fieldIndex, const std::string& text) {
 }
 
 KeyResult UITestHost::key(std::string characters, KeyPress::Phase phase) {
-    update();
     KeyPress press;
     press.characters = std::move(characters);
     press.phase = phase;
+    return key(press);
+}
+
+KeyResult UITestHost::key(const KeyPress& press) {
+    update();
     const KeyResult result = host_.key(press);
     update();
     return result;

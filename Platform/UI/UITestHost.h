@@ -16,25 +16,32 @@
 
 namespace orvane::platform::ui {
 
-/// A desktop that remembers every request instead of acting on it.
+/// A desktop that remembers every request instead of acting on it, and
+/// answers that each one worked.
 class RecordingDesktop final : public DesktopServices {
 public:
-    void copyToClipboard(const std::string& text) override { clipboard = text; }
-    bool openURL(const std::string& url) override {
+    void copyToClipboard(const std::string& text, DesktopDone done) override {
+        clipboard = text;
+        done(DesktopOutcome::success());
+    }
+    std::optional<std::string> clipboardText() override {
+        return clipboard.empty() ? std::nullopt : std::optional(clipboard);
+    }
+    void openURL(const std::string& url, DesktopDone done) override {
         openedURLs.push_back(url);
-        return true;
+        done(DesktopOutcome::success());
     }
-    bool revealFile(const std::string& path) override {
+    void revealFile(const std::string& path, DesktopDone done) override {
         revealedFiles.push_back(path);
-        return true;
+        done(DesktopOutcome::success());
     }
-    bool composeMail(const std::string& subject, const std::string& body) override {
+    void composeMail(const std::string& subject, const std::string& body, DesktopDone done) override {
         mailDrafts.push_back({subject, body});
-        return true;
+        done(DesktopOutcome::success());
     }
-    bool composeMailWithAttachment(const std::string& subject, const std::string& path) override {
+    void composeMailWithAttachment(const std::string& subject, const std::string& path, DesktopDone done) override {
         mailAttachments.push_back({subject, path});
-        return true;
+        done(DesktopOutcome::success());
     }
     std::string clipboard;
     std::vector<std::string> openedURLs;
@@ -62,8 +69,12 @@ struct FoundElement {
 class UITestHost {
 public:
     UITestHost(Size size, ViewHost::Body body);
+    /// With a desktop of the test's own (one that fails, say) in place of
+    /// the recording one.
+    UITestHost(Size size, ViewHost::Body body, DesktopServices& desktop);
 
     ViewHost& host() { return host_; }
+    /// The recording desktop (unused when the test gave its own).
     RecordingDesktop& desktop() { return desktop_; }
     MainQueue& queue() { return queue_; }
 
@@ -86,6 +97,8 @@ public:
     void moveSlider(std::size_t index, double value);
     void type(std::size_t fieldIndex, const std::string& text);
     KeyResult key(std::string characters, KeyPress::Phase phase = KeyPress::Phase::down);
+    /// Offers a whole key press (a named key, modifiers) as the window does.
+    KeyResult key(const KeyPress& press);
     void dismissSheet();
     /// Moves the clock on, running due main-queue jobs, then evaluates.
     void advance(double seconds);

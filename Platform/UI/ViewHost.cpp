@@ -33,7 +33,9 @@ ViewHost::ViewHost(Body body, TextMetrics& metrics, MainQueue& queue, Clock cloc
       queue_(queue),
       clock_(std::move(clock)),
       desktop_(desktop),
-      context_(BuildContext::Hooks{[this] { dirty_ = true; }, [this] { return clock_(); }, &queue_, &desktop_}) {
+      desktopRequests_(desktop, [this] { dirty_ = true; }),
+      context_(BuildContext::Hooks{[this] { dirty_ = true; }, [this] { return clock_(); }, &queue_, &desktop_,
+                                   &desktopRequests_}) {
     layout_.scrollOffsets = [this](std::uint64_t id) {
         const auto it = scrollOffsets_.find(id);
         return it == scrollOffsets_.end() ? 0.0f : it->second;
@@ -193,7 +195,7 @@ void ViewHost::closeShareMenu() {
 }
 
 void ViewHost::buildShareMenu() {
-    shareMenuElement_ = ui::shareMenu(shareMenu_->item, desktop_, [this] { closeShareMenu(); });
+    shareMenuElement_ = ui::shareMenu(shareMenu_->item, desktopRequests_, [this] { closeShareMenu(); });
     const Size s = layout_.measure(shareMenuElement_, {}, Environment{});
     const Rect a = shareMenu_->anchor;
     float x = std::clamp(a.x, 8.0f, std::max(size_.width - s.width - 8, 8.0f));
@@ -215,7 +217,7 @@ void ViewHost::press(const Element& e) {
             break;
         }
         case ElementKind::link: {
-            desktop_.openURL(e.url);
+            desktopRequests_.open(e.url);
             auto action = e.action;
             if (action) action();
             break;

@@ -18,6 +18,7 @@
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Observation.h"
 #include "Platform/UI/BuildContext.h"
+#include "Platform/UI/DesktopRequests.h"
 #include "Platform/UI/DesktopServices.h"
 #include "Platform/UI/Element.h"
 #include "Platform/UI/Layout.h"
@@ -86,6 +87,8 @@ public:
 
     double now() const { return clock_(); }
     DesktopServices& desktop() { return desktop_; }
+    /// Every request the views make of the desktop, and what it last said.
+    DesktopRequests& desktopRequests() { return desktopRequests_; }
     LayoutEngine& layoutEngine() { return layout_; }
     bool prefersDarkScheme() const { return prefersDark_; }
 
@@ -104,6 +107,7 @@ private:
     MainQueue& queue_;
     Clock clock_;
     DesktopServices& desktop_;
+    DesktopRequests desktopRequests_;
     BuildContext context_;
 
     Size size_{960, 680};

@@ -1,5 +1,5 @@
 // The window on SDL2: video subsystem, an OpenGL core context (trying 4.3
-// first, then 3.3), keyboard, mouse, clipboard and URL opening.
+// first, then 3.3), keyboard, mouse and clipboard.
 //
 // Events carry the time they happened. SDL2 stamps an event when it is
 // pumped, which on a slow frame is long after the fact, so on X11 the
@@ -328,8 +328,19 @@ class Sdl2Window final : public Window {
     void* nativeWindow() const override { return window_; }
     void* nativeContext() const override { return context_; }
 
-    void setClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
-    bool openURL(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
+    bool setClipboardText(const std::string& text, std::string& error) override {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+        error = SDL_GetError();
+        return false;
+    }
+    std::optional<std::string> clipboardText() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();  // SDL's copy, freed with SDL_free
+        if (!text) return std::nullopt;
+        std::string out = text;
+        SDL_free(text);
+        return out;
+    }
 
  private:
     // The kind of display-server event an SDL event comes from.

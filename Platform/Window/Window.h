@@ -108,9 +108,11 @@ public:
     virtual void* nativeWindow() const = 0;
     virtual void* nativeContext() const = 0;
 
-    // Desktop services reached through the window toolkit.
-    virtual void setClipboardText(const std::string& text) = 0;
-    virtual bool openURL(const std::string& url) = 0;
+    /// Puts `text` on the desktop's clipboard; false with the toolkit's
+    /// reason when the desktop did not take it.
+    virtual bool setClipboardText(const std::string& text, std::string& error) = 0;
+    /// The clipboard's text; nothing when it holds none.
+    virtual std::optional<std::string> clipboardText() const = 0;
 };
 
 /// Writes `capture` as a PNG file, whole or not at all (an OutputFile: `dash`

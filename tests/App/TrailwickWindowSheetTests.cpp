@@ -1,17 +1,20 @@
 // The control pill's sheets in the real window, as a first-time user meets
 // them: each sheet opens at its top whatever was scrolled before, a text
 // field takes every key in order however fast it comes, a tooltip is read
-// whole, and a rejected code's message is brought into sight.
+// whole, a rejected code's message is brought into sight, and a link that
+// does not open says so over the sheet.
 //
 // CTest label "realwindow".
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "OrvaneNextKit/Blueprints/OrvaneUGCShareCodec.h"
 #include "OrvaneNextKit/Blueprints/ShareSheet/OrvaneBlueprintShareSheet.h"
 #include "Platform/Image/PngFile.h"
+#include "tests/Stores/Support/TempFolder.h"
 #include "tests/App/TrailwickWindowFixture.h"
 
 namespace {
@@ -31,6 +34,10 @@ struct PillLayout {
     std::vector<std::pair<Sheet, ui::Rect>> buttons;
     std::vector<std::pair<std::string, ui::Rect>> sheetTexts;
     std::vector<ui::Rect> sheetFields;
+    struct RowControl {
+        ui::Rect row, card;  // a button that is a whole row of a section, and the section's card
+    };
+    std::vector<RowControl> rowControls;
     ui::Rect sheet, sheetList;
 
     ui::Rect button(Sheet s) const {
@@ -87,6 +94,10 @@ PillLayout pillLayout(std::optional<Sheet> open = std::nullopt, const Prepare& p
             }
             if (e.kind == ui::ElementKind::list) out.sheetList = e.frame;
             if (e.kind == ui::ElementKind::textField) out.sheetFields.push_back(e.frame);
+            if (e.kind != ui::ElementKind::section) return;
+            for (const ui::Element& row : e.children) {
+                if (row.kind == ui::ElementKind::button) out.rowControls.push_back({row.frame, e.contentFrame});
+            }
         });
     }
     return out;
@@ -367,6 +378,81 @@ TEST_P(TrailwickWindowSheets, EachPillButtonsTooltipIsReadWhole) {
             << label << ": read \"" << read << "\"";
     }
 }
+
+// -----------------------------------------------------------------------------
+// A row's hover
+// -----------------------------------------------------------------------------
+
+TEST_P(TrailwickWindowSheets, AHubRowUnderThePointerLightsItsWholeRow) {
+    const PillLayout hub = pillLayout(Sheet::hub);
+    ASSERT_GE(hub.rowControls.size(), 2u) << "the contracts are rows of buttons";
+    const auto& [row, card] = hub.rowControls[1];
+    // In the card, left of the row's own frame: the row's padding.
+    const ui::Point probe{card.x + 4, row.midY()};
+    ASSERT_LT(probe.x, row.x);
+    const int idle = brightnessAt(open(hub, Sheet::hub), probe);
+    xdo(pointAt({row.midX(), row.midY()}));
+    EXPECT_GT(waitForBrightness(probe, [&](int b) { return b > idle + 20; }), idle + 20)
+        << "the highlight stops short of the row's edges";
+}
+
+// -----------------------------------------------------------------------------
+// A failed opening is said on screen
+// -----------------------------------------------------------------------------
+
+// The app with an xdg-open of the test's own first on its PATH, one that
+// finds no handler (exit status 3, xdg-open's "no method available"): no
+// browser starts, whatever the machine has installed.
+class TrailwickWindowOpeners : public TrailwickWindowSheets {
+ protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        std::filesystem::create_directories(bin_.path() / "bin");
+        const std::filesystem::path opener = bin_.path() / "bin" / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nexit 3\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        ::setenv("PATH", ((bin_.path() / "bin").string() + ":" + savedPath_).c_str(), 1);
+        TrailwickWindowSheets::SetUp();
+    }
+    void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+
+ private:
+    orvane::testing::TempFolder bin_;
+    std::string savedPath_;
+};
+
+TEST_P(TrailwickWindowOpeners, AStoreCardThatDoesNotOpenIsSaidOverTheSheet) {
+    const PillLayout atTop = pillLayout(Sheet::pass);
+    const PillLayout atEnd = pillLayout(Sheet::pass, scrolledToTheEnd);
+    const ui::Rect card = atEnd.text("Mill House CNC");
+    ASSERT_GT(card.width, 0);
+    open(atTop, Sheet::pass);
+    xdo(pointAt({atTop.sheet.midX(), atTop.sheet.midY()}) + " click --repeat 40 --delay 30 5");
+    settledScreen();
+    xdo(pointAt({card.midX(), card.midY()}) + " click 1");
+    // The answer comes when the opener has ended: read until the toast shows
+    // it or the test gives up.
+    const ui::Rect band{kWindowWidth - 480.0f, atTop.pill.maxY(), 476, 34};
+    const std::string said = "Could not open the link: no application on this desktop opens it";
+    ScreenImage shown = display_->capture();
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+    while (withoutSpaces(read).find(withoutSpaces(said)) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shown = display_->capture();
+        read = this->read(shown, band);
+    }
+    keep(shown, "store-card-not-opened");
+    EXPECT_NE(withoutSpaces(read).find(withoutSpaces(said)), std::string::npos)
+        << "the toast read as \"" << read << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScale, TrailwickWindowOpeners, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "x" + std::to_string(static_cast<int>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(UiScale, TrailwickWindowSheets, ::testing::Values(1.0, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) {

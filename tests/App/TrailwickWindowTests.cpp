@@ -409,6 +409,11 @@ std::vector<std::pair<orvane::Float3, orvane::Float3>> drawnObjects() {
     return out;
 }
 
+// The user's sequence, end to end. The van's shell is one mesh whose own box,
+// grown by the orbit's clearance, already holds the eye out, so this holds
+// even without the whole-object boxes; a shell of separate panels is where
+// those matter, and the camera tests' AVanMadeOfPanelsIsKeptOutOfWhole is
+// the one that fails without them.
 TEST_P(TrailwickWindow, ZoomedInAndOrbitedTheEyeStaysOutsideTheVan) {
     const auto objects = drawnObjects();
     ASSERT_GE(objects.size(), 2u) << "the ground and the van at least";

@@ -241,12 +241,14 @@ TEST_F(InstalledPackage, ManualPagesSayWhatTheHelpSays) {
                 }
             }
             ASSERT_GT(mentions.size(), 10u) << help.out;
-            // The help's closing paragraphs are the page's own sections.
-            for (const char* section : {"\nEXIT STATUS\n", "\nENVIRONMENT\n", "\nFILES\n", "ORVANE_CLOUD_KV",
-                                        "settings.json"}) {
-                mentions.emplace_back(section);
-            }
         }
+        // The help's closing paragraphs are the page's own sections, the
+        // environment and files from the one settings table.
+        for (const char* section : {"\nEXIT STATUS\n", "\nENVIRONMENT\n", "\nFILES\n", "ORVANE_CLOUD_KV",
+                                    "settings.json"}) {
+            mentions.emplace_back(section);
+        }
+        if (std::string(program) == "trailwick3d") mentions.emplace_back("ORVANE_UI_SCALE");
         for (const auto& mention : mentions) {
             EXPECT_NE(page.out.find(mention), std::string::npos) << program << ": \"" << mention << "\"";
         }

@@ -52,6 +52,23 @@ TEST(CrossAppRewards, TableHasTheFixedShape) {
                                             false}));
 }
 
+TEST(CrossAppRewards, EachTitleNamesTheAppItIsForAndTheRequirementTheAppItIsEarnedIn) {
+    // A discovery card names the first reward of its application, earned
+    // there or used there: only a title that says which application the
+    // finish is for reads true on both cards.
+    const auto& table = orvane::crossAppRewardDefinitions();
+    for (std::size_t i = 0; i + 1 < table.size(); ++i) {
+        const CrossAppReward& r = table[i];
+        EXPECT_TRUE(r.rewardTitle.ends_with(" for " + std::string(orvane::displayName(r.targetApp)))) << r.rewardTitle;
+        EXPECT_NE(r.requirementText.find(orvane::displayName(r.sourceApp)), std::string::npos) << r.requirementText;
+        for (OrvaneAppID other : orvane::allAppIDs()) {
+            if (other == r.targetApp) continue;
+            EXPECT_EQ(r.rewardTitle.find(orvane::displayName(other)), std::string::npos)
+                << r.rewardTitle << " names " << orvane::displayName(other);
+        }
+    }
+}
+
 TEST(CrossAppRewards, UnlockedByMilestoneVisitOrEarlierUnlock) {
     const std::string universal = "rw_universal_blueprint_pioneer";
     const std::string first = orvane::crossAppRewardDefinitions()[0].id;

@@ -86,6 +86,39 @@ TEST(OrbitCameraControl, OrbitTurnsAboutTheVerticalAndStopsShortOfThePoles) {
     EXPECT_GT(up.y, 0);
 }
 
+TEST(OrbitCameraControl, TurnsToAStatedAngleAtTheHomeHeightAndDistance) {
+    // Home at 30 degrees over the horizon, 10 m out along +z (yaw 0).
+    OrbitCameraControl control;
+    const Float3 home(0, 10 * std::sin(glm::radians(30.0f)), 10 * std::cos(glm::radians(30.0f)));
+    control.setHome(glm::inverse(glm::lookAt(home, Float3(0), Float3(0, 1, 0))), Float3(0));
+    struct Row {
+        float yawDeg;
+        Float3 eye;  // where the camera stands
+    };
+    const float across = 10 * std::cos(glm::radians(30.0f));
+    const Row rows[] = {{90, {across, home.y, 0}}, {-90, {-across, home.y, 0}}, {180, {0, home.y, -across}},
+                        {0, home}};
+    for (const Row& row : rows) {
+        control.turnTo(row.yawDeg);
+        ASSERT_TRUE(control.cameraTransform()) << row.yawDeg;
+        const Float3 eye = eyeOf(*control.cameraTransform());
+        EXPECT_NEAR(glm::length(eye - row.eye), 0, 1e-4f) << row.yawDeg;
+        EXPECT_NEAR(control.pitchDeg(), 30, 1e-3f) << row.yawDeg;
+        EXPECT_NEAR(control.distance(), 10, 1e-4f) << row.yawDeg;
+        EXPECT_GT(glm::dot(glm::normalize(control.pivot() - eye), forwardOf(*control.cameraTransform())), 0.9999f);
+    }
+    // Farther out along the same line, whatever the distance was.
+    control.scroll(3);
+    control.turnTo(90, 2);
+    EXPECT_NEAR(glm::length(eyeOf(*control.cameraTransform()) - Float3(2 * across, 2 * home.y, 0)), 0, 1e-3f);
+    // An angle or a scale that is not a number leaves the camera where it is.
+    control.turnTo(std::nanf(""));
+    control.turnTo(0, std::nanf(""));
+    control.turnTo(0, 0);
+    EXPECT_NEAR(control.yawDeg(), 90, 1e-3f);
+    EXPECT_NEAR(control.distance(), 20, 1e-3f);
+}
+
 TEST(OrbitCameraControl, PanKeepsThePointUnderThePointer) {
     OrbitCameraControl control = homedControl();
     control.mouseDown(MouseButton::right, {400, 300}, {});

@@ -125,8 +125,10 @@ TEST(SceneViewCamera, AVanMadeOfPanelsIsKeptOutOfWhole) {
         s.view.scrollWheel(1);
         ASSERT_FALSE(inside(s.eye(), lower - clearance, upper + clearance)) << "after notch " << notch;
     }
+    // Dragged quickly: the pointer's events 40 pixels (12 degrees) apart, so
+    // that a step can cross a panel whole into the space between them.
     s.view.mouseDown(MouseButton::left, {400, 300}, {});
-    for (int x = 402; x <= 1600; x += 2) {
+    for (int x = 440; x <= 1600; x += 40) {
         s.view.mouseMoved({static_cast<float>(x), 300});
         ASSERT_FALSE(inside(s.eye(), lower - clearance, upper + clearance)) << "dragged to " << x;
     }

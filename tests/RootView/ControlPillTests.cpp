@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,38 @@ class CountingSynthesizer final : public orvane::platform::SpeechSynthesizer {
     std::shared_ptr<std::vector<std::string>> spoken_;
 };
 
+// Answers every desktop request as the test says: done, refused with a
+// reason, or held until the test lets the answer go (as xdg-open's exit
+// arrives after the click).
+class ScriptedDesktop final : public ui::DesktopServices {
+ public:
+    std::optional<std::string> refusal;
+    bool hold = false;
+    std::vector<ui::DesktopDone> held;
+    std::vector<std::string> requests;
+
+    void copyToClipboard(const std::string& text, ui::DesktopDone done) override { answer("copy " + text, done); }
+    std::optional<std::string> clipboardText() override { return std::nullopt; }
+    void openURL(const std::string& url, ui::DesktopDone done) override { answer("open " + url, done); }
+    void revealFile(const std::string& path, ui::DesktopDone done) override { answer("reveal " + path, done); }
+    void composeMail(const std::string& subject, const std::string&, ui::DesktopDone done) override {
+        answer("mail " + subject, done);
+    }
+    void composeMailWithAttachment(const std::string& subject, const std::string&, ui::DesktopDone done) override {
+        answer("mail with file " + subject, done);
+    }
+
+ private:
+    void answer(std::string request, const ui::DesktopDone& done) {
+        requests.push_back(std::move(request));
+        if (hold) {
+            held.push_back(done);
+            return;
+        }
+        done(refusal ? ui::DesktopOutcome::failure(*refusal) : ui::DesktopOutcome::success());
+    }
+};
+
 const std::string kWaterReply = "Updating fresh-water tank load and rear leaf-spring sag.";
 
 class ControlPillTest : public ::testing::Test {
@@ -53,7 +86,7 @@ class ControlPillTest : public ::testing::Test {
         : graph(std::nullopt, orvane::platform::currentStores(), orvane::platform::Settings::current().makerPrefix),
           view(store),
           host({TrailwickRootView::kMinimumWidth, TrailwickRootView::kMinimumHeight},
-               [this](ui::BuildContext& ctx) { return view.body(ctx); }) {
+               [this](ui::BuildContext& ctx) { return view.body(ctx); }, desktop) {
         OrvaneNextControlPill::Services services;
         services.graph = &graph;
         services.makeVoiceDirector = [this](orvane::OrvaneAppID app, orvane::VoiceAppDomain domain) {
@@ -94,6 +127,7 @@ class ControlPillTest : public ::testing::Test {
     orvane::OrvaneOfflineVoiceDirector* director = nullptr;
     TrailwickStore store;
     TrailwickRootView view;
+    ScriptedDesktop desktop;
     ui::UITestHost host;
 };
 
@@ -360,4 +394,69 @@ TEST_F(ControlPillTest, StudioPassOpensOnlyAtTheLargeHeightWithTheAppsCards) {
     host.press("Done");
     ASSERT_TRUE(pressButton(Sheet::pass));
     EXPECT_TRUE(host.hasText("1 of 12" + summary));
+}
+
+TEST_F(ControlPillTest, WhatTheDesktopAnswersToASheetsRequestIsToasted) {
+    const auto copyTheCode = [this] {
+        ASSERT_TRUE(pressButton(Sheet::share));
+        ASSERT_TRUE(host.press("Share Code"));
+        ASSERT_TRUE(host.press("Copy"));
+    };
+    const auto openAStoreCard = [this] {
+        ASSERT_TRUE(pressButton(Sheet::pass));
+        const auto cards = host.all(ui::ElementKind::link);
+        ASSERT_FALSE(cards.empty());
+        host.press(cards.front());
+    };
+    const auto openAPortal = [this] {
+        ASSERT_TRUE(pressButton(Sheet::hub));
+        ASSERT_TRUE(host.press("Open"));
+    };
+    const auto draftAnEmail = [this] {
+        ASSERT_TRUE(pressButton(Sheet::share));
+        ASSERT_TRUE(host.press("Share Code"));
+        ASSERT_TRUE(host.press("Draft E-mail"));
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> request;
+        std::optional<std::string> refusal;
+        std::optional<std::string> toast;
+    };
+    const std::vector<Row> rows{
+        {"a copy that worked says so", copyTheCode, std::nullopt, "Copied"},
+        {"a copy the desktop refused says why", copyTheCode, "the desktop did not take the text",
+         "Could not copy: the desktop did not take the text"},
+        {"a store card with no handler", openAStoreCard, "no application on this desktop opens it",
+         "Could not open the link: no application on this desktop opens it"},
+        {"a store card that opened speaks for itself", openAStoreCard, std::nullopt, std::nullopt},
+        {"a portal's Open without xdg-open", openAPortal, "xdg-open is not installed",
+         "Could not open the link: xdg-open is not installed"},
+        {"a draft with no mail client", draftAnEmail, "no application on this desktop opens it",
+         "Could not start an e-mail draft: no application on this desktop opens it"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        desktop.refusal = row.refusal;
+        const std::size_t before = desktop.requests.size();
+        row.request();
+        EXPECT_EQ(desktop.requests.size(), before + 1) << "one request made";
+        EXPECT_EQ(toast(), row.toast);
+        host.dismissSheet();
+        host.advance(OrvaneNextControlPill::toastSeconds + 0.1);  // the toast goes before the next row
+        ASSERT_FALSE(toast());
+    }
+}
+
+TEST_F(ControlPillTest, AnAnswerThatArrivesAfterTheSheetClosedIsStillToasted) {
+    desktop.hold = true;
+    ASSERT_TRUE(pressButton(Sheet::pass));
+    const auto cards = host.all(ui::ElementKind::link);
+    ASSERT_FALSE(cards.empty());
+    host.press(cards.front());
+    host.press("Done");
+    EXPECT_FALSE(toast()) << "nothing said before the opener answered";
+    ASSERT_EQ(desktop.held.size(), 1u);
+    desktop.held.front()(ui::DesktopOutcome::failure("the application that opens it failed"));
+    EXPECT_EQ(toast(), "Could not open the link: the application that opens it failed");
 }

@@ -48,7 +48,7 @@ protected:
         std::string error;
         window = platform::Window::open(config, error);
         ASSERT_TRUE(window) << error;
-        desktop = std::make_unique<platform::Sdl2DesktopServices>(*window);
+        desktop = std::make_unique<platform::Sdl2DesktopServices>(*window, queue.link());
         layer = std::make_unique<ui::ImGuiSdl2Layer>(
             [this](ui::BuildContext&) {
                 ui::Binding<double> value{[this] { return gallons; }, [this](const double& v) { gallons = v; }};

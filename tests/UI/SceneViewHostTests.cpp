@@ -56,7 +56,7 @@ TEST(SceneViewHost, SceneDrawsUnderTranslucentPanels) {
     host.onUpdate = [&updates] { ++updates; };
 
     platform::MainQueue queue;
-    platform::Sdl2DesktopServices desktop(*window);
+    platform::Sdl2DesktopServices desktop(*window, queue.link());
     ui::ImGuiSdl2Layer layer(
         [&host](ui::BuildContext&) {
             return ui::zstack(ui::Alignment::center(),

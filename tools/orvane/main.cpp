@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/Core/SettingsHelp.h"
 #include "tools/orvane/RunVerb.h"
 #include "tools/orvane/StandardOutput.h"
 
@@ -42,30 +43,15 @@ void printUsage(std::FILE* out) {
         out);
     for (const VerbEntry& verb : kVerbs) std::fprintf(out, "  %-10s %s\n", verb.name, verb.summary);
     // What every verb shares; the manual page's EXIT STATUS, ENVIRONMENT and
-    // FILES sections are made from these paragraphs.
+    // FILES sections are made from these paragraphs (the last two from the
+    // settings' table, which trailwick3d's help prints too).
     std::fputs(
         "\nexit status:\n"
         "  0  done\n"
         "  1  failed: a file it cannot use, a check that did not pass, output not written\n"
-        "  2  bad usage (the message and the usage go to standard error)\n"
-        "\nenvironment:\n"
-        "  ORVANE_PREFIX            maker prefix of application ids (settings \"prefix\")\n"
-        "  ORVANE_USER              user of the cloud records (\"user\"; default: the login name)\n"
-        "  ORVANE_CLOUD_KV          cloud store: embedded, redis://HOST:PORT or rediss:// (\"cloudKV\")\n"
-        "  ORVANE_CLOUD_KV_CA_FILE  certificates trusted for rediss:// (\"cloudKVCAFile\")\n"
-        "  ORVANE_LIVEOPS_URL       live-ops catalog address (\"liveOpsURL\")\n"
-        "  ORVANE_ROOM_PREVIEW      room preview address (\"roomPreview\")\n"
-        "  ORVANE_ROOM_RELAY        room relay address (\"roomRelay\")\n"
-        "  ORVANE_HUB               hub address (\"hub\")\n"
-        "  ORVANE_STORE_WEB         store page address (\"storeWeb\")\n"
-        "  ORVANE_HEVC_ENCODER      auto, vaapi, nvenc, qsv or software (\"hevcEncoder\")\n"
-        "  ORVANE_VERBOSE           more diagnostics on standard error (\"verbose\")\n"
-        "  XDG_CONFIG_HOME          where the settings file is (default ~/.config)\n"
-        "  XDG_DATA_HOME            where the local store is (default ~/.local/share)\n"
-        "\nfiles:\n"
-        "  $XDG_CONFIG_HOME/orvane/settings.json  settings; the environment overrides them\n"
-        "  $XDG_DATA_HOME/orvane/                 the local store and the embedded cloud store (SQLite)\n",
+        "  2  bad usage (the message and the usage go to standard error)\n",
         out);
+    std::fputs(orvane::platform::settingsHelp(false).c_str(), out);
 }
 
 const VerbEntry* findVerb(const char* name) {

@@ -19,30 +19,33 @@ CrossAppReward row(const char* id, A source, A target, const char* milestone, co
 }  // namespace
 
 const std::array<CrossAppReward, crossAppRewardCount>& crossAppRewardDefinitions() {
+    // A title names the application the finish is for (the pass's badge), so
+    // that it reads true on the discovery card of either application, the
+    // one where it is earned or the one where it is used.
     // clang-format off
     static const std::array<CrossAppReward, crossAppRewardCount> table{{
         row("rw_roomcraft_cozy_garland", A::roomCraft3D, A::lumenYard, "furnished_first_room",
-            "Lumen Yard Cozy Room Garland", "Furnish your first room in RoomCraft 3D"),
+            "Cozy Room Garland for Lumen Yard", "Furnish your first room in RoomCraft 3D"),
         row("rw_lumenyard_twinkle_ornaments", A::lumenYard, A::giftGrove, "synced_first_light_show",
-            "Gift Grove Twinkle Ornament Set", "Sync a light show to music in Lumen Yard"),
+            "Twinkle Ornament Set for Gift Grove", "Sync a light show to music in Lumen Yard"),
         row("rw_giftgrove_festive_throw", A::giftGrove, A::roomCraft3D, "decorated_gift_tree",
-            "RoomCraft Festive Sofa Throw", "Decorate a gift tree room with friends in Gift Grove"),
+            "Festive Sofa Throw for RoomCraft 3D", "Decorate a gift tree room with friends in Gift Grove"),
         row("rw_galebench_comet_trail", A::galeBench, A::orbitForge, "ran_first_wind_test",
-            "Orbit Forge Comet Trail Skin", "Run your first wind tunnel test in Gale Bench"),
+            "Comet Trail Skin for Orbit Forge", "Run your first wind tunnel test in Gale Bench"),
         row("rw_orbitforge_moonphase_dial", A::orbitForge, A::calibreWorks, "held_stable_orbit",
-            "Calibre Works Moon-Phase Dial", "Keep a star system in stable orbit in Orbit Forge"),
+            "Moon-Phase Dial for Calibre Works", "Keep a star system in stable orbit in Orbit Forge"),
         row("rw_calibre_engraved_plate", A::calibreWorks, A::quotePress, "assembled_first_calibre",
-            "Quote Press Engraved Brass Plate", "Assemble a watch calibre in Calibre Works"),
+            "Engraved Brass Plate for Quote Press", "Assemble a watch calibre in Calibre Works"),
         row("rw_quotepress_lettered_tiles", A::quotePress, A::dominoDen, "printed_first_plate",
-            "Domino Den Lettered Tile Set", "Print your first quote plate in Quote Press"),
+            "Lettered Tile Set for Domino Den", "Print your first quote plate in Quote Press"),
         row("rw_reeftank_coral_tower", A::reefTank, A::bastionLine, "planted_living_tank",
-            "Bastion Line Coral Tower Skin", "Aquascape a living tank in Reef Tank"),
+            "Coral Tower Skin for Bastion Line", "Aquascape a living tank in Reef Tank"),
         row("rw_millhouse_machined_board", A::millHouse, A::duelGrid, "cut_first_cnc_part",
-            "Duel Grid Machined Steel Board", "Cut your first part in Mill House CNC"),
+            "Machined Steel Board for Duel Grid", "Cut your first part in Mill House CNC"),
         row("rw_bastion_signal_flare_sky", A::bastionLine, A::nightOwlSky, "held_arena_ten_waves",
-            "Night Owl Sky Signal Flare Sky", "Hold the arena for ten waves in Bastion Line"),
+            "Signal Flare Sky for Night Owl Sky", "Hold the arena for ten waves in Bastion Line"),
         row("rw_fairway_flagstick_beacon", A::fairwayLab, A::syncHarbor, "sank_first_hole_in_one",
-            "Sync Harbor Flagstick Beacon", "Sink a hole in one in Fairway Lab"),
+            "Flagstick Beacon for Sync Harbor", "Sink a hole in one in Fairway Lab"),
         row("rw_universal_blueprint_pioneer", A::roomCraft3D, A::galeBench, "shared_first_blueprint",
             "Studio Blueprint Pioneer Badge", "Share or import any 3D Blueprint code"),
     }};

@@ -25,6 +25,9 @@ namespace orvane::platform::ui {
 
 namespace {
 
+// The corners of a section's card, which its first and last rows share.
+constexpr float kSectionCardRadius = 10.0f;
+
 // A symbol's glyph keeps its font's size inside a larger frame, as text does.
 float symbolSide(const Element& e) { return std::min(e.contentFrame.width, e.contentFrame.height); }
 
@@ -126,6 +129,7 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
     display_ = host.size();
     time_ = host.now();
     pending_.clear();
+    rowCells_.clear();
 
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(display_.width, display_.height));
@@ -139,7 +143,10 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
 
     // Only the topmost layer takes input: a sheet or menu is modal.
     interactive_ = host.sheet() == nullptr && host.shareMenu() == nullptr;
+    deferAboveSheets_ = !interactive_;
+    aboveSheets_.clear();
     drawElement(host, host.root(), 1.0f);
+    deferAboveSheets_ = false;
     interactive_ = false;
     for (const auto& fading : host.fadingOut()) drawElement(host, fading.element, host.fadingOpacity(fading));
 
@@ -200,6 +207,8 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
         drawElement(host, *menu, 1.0f);
         interactive_ = false;
     }
+    for (const auto& [element, alpha] : aboveSheets_) drawElement(host, *element, alpha);
+    aboveSheets_.clear();
 
     ImGui::End();
     ImGui::PopStyleVar(2);
@@ -290,6 +299,10 @@ void ImGuiViewRenderer::drawText(const Element& e, float alpha) {
 }
 
 void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float parentAlpha) {
+    if (e.aboveSheets && deferAboveSheets_) {
+        aboveSheets_.emplace_back(&e, parentAlpha);
+        return;
+    }
     const float alpha = parentAlpha * e.opacity * host.transitionOpacity(e) * (e.disabled ? 0.45f : 1.0f);
     if (alpha <= 0.002f) return;
     const Rect& r = e.frame;
@@ -359,7 +372,8 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
                 }
             }
             const Rect card = e.contentFrame;
-            list_->AddRectFilled(minOf(card), maxOf(card), toImU32(Color::white.opacity(0.07f), alpha), 10.0f);
+            list_->AddRectFilled(minOf(card), maxOf(card), toImU32(Color::white.opacity(0.07f), alpha), kSectionCardRadius);
+            noteRowCells(e);
             for (std::size_t i = 1; i < e.children.size(); ++i) {
                 const float y = e.children[i].frame.y - LayoutMetrics::rowPaddingV - 0.5f;
                 // Inset alike at both ends, as the rows are.
@@ -410,6 +424,22 @@ void ImGuiViewRenderer::drawElement(ViewHost& host, const Element& e, float pare
     }
 }
 
+void ImGuiViewRenderer::noteRowCells(const Element& section) {
+    const Rect& card = section.contentFrame;
+    const float rowWidth = card.width - 2 * LayoutMetrics::rowPaddingH;
+    const std::size_t last = section.children.size() - 1;
+    for (std::size_t i = 0; i < section.children.size(); ++i) {
+        const Element& row = section.children[i];
+        const bool control = row.kind == ElementKind::button || row.kind == ElementKind::shareButton ||
+                             (row.kind == ElementKind::link && !row.children.empty());
+        if (!control || row.frame.width < rowWidth - 0.5f) continue;
+        const float top = i == 0 ? card.y : row.frame.y - LayoutMetrics::rowPaddingV;
+        const float bottom = i == last ? card.maxY() : row.frame.maxY() + LayoutMetrics::rowPaddingV;
+        const int corners = (i == 0 ? ImDrawFlags_RoundCornersTop : 0) | (i == last ? ImDrawFlags_RoundCornersBottom : 0);
+        rowCells_[row.id] = RowCell{{card.x, top, card.width, bottom - top}, corners};
+    }
+}
+
 // The pointer over a control lightens it, holding it down darkens it;
 // a link without a label of its own is underlined instead.
 void ImGuiViewRenderer::drawHighlight(const Element& e, bool pressed) {
@@ -418,13 +448,20 @@ void ImGuiViewRenderer::drawHighlight(const Element& e, bool pressed) {
         list_->AddLine(v(r.x, r.maxY() - 1), v(r.maxX(), r.maxY() - 1), toImU32(e.resolvedTint, 0.8f));
         return;
     }
+    const ImU32 fill = pressed ? toImU32(Color::black, 0.2f) : toImU32(Color::white, 0.12f);
+    if (const auto cell = rowCells_.find(e.id); cell != rowCells_.end()) {
+        const Rect& c = cell->second.frame;
+        const int corners = cell->second.corners;
+        list_->AddRectFilled(minOf(c), maxOf(c), fill, corners ? kSectionCardRadius : 0.0f,
+                             corners ? corners : ImDrawFlags_RoundCornersNone);
+        return;
+    }
     // The feedback follows the label's own shape when it has one.
     float radius = 8.0f;
     if (!e.children.empty() && e.children[0].background) {
         radius = e.children[0].background->shape.radiusIn(e.children[0].frame.size());
     }
-    list_->AddRectFilled(minOf(r), maxOf(r), pressed ? toImU32(Color::black, 0.2f) : toImU32(Color::white, 0.12f),
-                         radius);
+    list_->AddRectFilled(minOf(r), maxOf(r), fill, radius);
 }
 
 // -----------------------------------------------------------------------------

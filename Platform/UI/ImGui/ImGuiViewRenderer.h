@@ -49,6 +49,7 @@ private:
     void drawText(const Element& e, float alpha);
     void interact(ViewHost& host, const Element& e);
     void drawHighlight(const Element& e, bool pressed);
+    void noteRowCells(const Element& section);
     struct Tooltip {
         std::string text;
         Rect anchor;  // the control it belongs to
@@ -71,8 +72,19 @@ private:
         bool pressed = false;
     };
     std::optional<Highlight> highlight_;
+    // A control that is a whole row of a section lights the row's cell, to
+    // the card's edges and the separators, not only its own frame.
+    struct RowCell {
+        Rect frame;
+        int corners = 0;  // ImDrawFlags: the card's rounded corners it shares
+    };
+    std::unordered_map<std::uint64_t, RowCell> rowCells_;
     // The tooltip the pointer asked for in this pass, drawn last.
     std::optional<Tooltip> tooltip_;
+    // Root elements drawn above the presented sheet and menu, with the
+    // opacity of where they stand; collected only while one is presented.
+    bool deferAboveSheets_ = false;
+    std::vector<std::pair<const Element*, float>> aboveSheets_;
 };
 
 }  // namespace orvane::platform::ui

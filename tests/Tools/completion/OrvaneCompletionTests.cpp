@@ -107,6 +107,7 @@ TEST(TrailwickCompletion, OffersTheOptionsTheHelpNames) {
         {"a number of the build sheet", {"trailwick3d", "--curb-r"}, {"--curb-rear-kg"}},
         {"a value the user types", {"trailwick3d", "--size", ""}, {}},
         {"a file where none is", {"trailwick3d", "--screenshot", "/nonexistent-folder/x"}, {}},
+        {"a sheet by the start of its name", {"trailwick3d", "--sheet", "s"}, {"share"}},
     };
     for (const Row& row : rows) EXPECT_EQ(complete(row.words), row.offered) << row.name;
 
@@ -120,6 +121,19 @@ TEST(TrailwickCompletion, OffersTheOptionsTheHelpNames) {
         if (option == "--help") continue;
         EXPECT_NE(help.out.find(option), std::string::npos) << option << ": not in --help";
     }
+    // The sheets are the ones the help names, which the parser's table prints.
+    const auto sheets = complete({"trailwick3d", "--sheet", ""});
+    ASSERT_FALSE(sheets.empty());
+    const std::size_t at = help.out.find("\n  --sheet NAME");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = help.out.substr(at + 1, help.out.find('\n', at + 1) - at - 1);
+    std::string names;
+    for (const auto& sheet : sheets) names += (names.empty() ? "" : ", ") + sheet;
+    EXPECT_TRUE(line.ends_with(": " + names)) << line;
+    const auto refused = orvane::testing::runProgram(std::string(ORVANE_BINARY_DIR) + "/bin/trailwick3d",
+                                                     {"--headless", "--sheet", "nosuch"});
+    EXPECT_NE(refused.err.find("the sheets are " + names), std::string::npos) << refused.err;
+
     const std::string here = std::string(ORVANE_BINARY_DIR) + "/bin/trailwick";
     const auto files = complete({"trailwick3d", "--screenshot", here});
     EXPECT_NE(std::find(files.begin(), files.end(), here + "3d"), files.end()) << "a FILE is a file name";

@@ -22,7 +22,7 @@ InterfaceWindow::InterfaceWindow(ui::ViewHost::Body body, double scale) {
     config.scale = scale;
     window_ = platform::Window::open(config, error_);
     if (!window_) return;
-    desktop_ = std::make_unique<platform::Sdl2DesktopServices>(*window_);
+    desktop_ = std::make_unique<platform::Sdl2DesktopServices>(*window_, queue_.link());
     auto layer = std::make_unique<ui::ImGuiSdl2Layer>(std::move(body), queue_, *desktop_);
     ui::ImGuiSdl2LayerConfig lc;
     lc.sdlWindow = window_->nativeWindow();

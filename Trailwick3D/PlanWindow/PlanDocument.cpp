@@ -1,0 +1,212 @@
+#include "Trailwick3D/PlanWindow/PlanDocument.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Platform/Text/PrintableText.h"
+#include "Trailwick3D/Plan/DefaultPlan.h"
+#include "Trailwick3D/Plan/PlanFile.h"
+
+namespace trailwick::plan {
+
+namespace {
+
+using orvane::platform::FileChooserAnswer;
+using orvane::platform::FileChooserRequest;
+using orvane::platform::printableText;
+
+std::filesystem::path homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+}  // namespace
+
+PlanDocument::PlanDocument(PlanSession& session, PlanResources resources, orvane::platform::FileChooser& chooser)
+    : session_(session), resources_(std::move(resources)), chooser_(chooser), profileIds_(resources_.profileIds()) {}
+
+PlanDocument::~PlanDocument() { *alive_ = false; }
+
+void PlanDocument::changed() {
+    if (onChange) onChange();
+}
+
+// --- the commands ---------------------------------------------------------------
+
+FileChooserRequest PlanDocument::request(FileChooserRequest::Kind kind) const {
+    FileChooserRequest r;
+    r.kind = kind;
+    r.title = kind == FileChooserRequest::Kind::save ? "Save Plan" : "Open Plan";
+    r.suggestedName = displayName() + std::string(kExtension);
+    r.folder = session_.file() && session_.file()->has_parent_path() ? session_.file()->parent_path()
+               : !lastFolder_.empty()                               ? lastFolder_
+                                                                    : homeFolder();
+    r.filters = {{"Trailwick plans", {"*" + std::string(kExtension)}}, {"All files", {"*"}}};
+    r.parentWindow = parentWindow;
+    return r;
+}
+
+void PlanDocument::save() {
+    if (session_.file()) {
+        saveTo(*session_.file());
+        return;
+    }
+    saveAs();
+}
+
+void PlanDocument::saveAs() {
+    if (chooser_.isAsking()) return;
+    chooser_.choose(request(FileChooserRequest::Kind::save), [this, alive = alive_](FileChooserAnswer answer) {
+        if (!*alive) return;
+        if (answer.outcome == FileChooserAnswer::Outcome::chosen) {
+            saveTo(answer.path);
+        } else if (answer.outcome == FileChooserAnswer::Outcome::unavailable) {
+            say("No file dialog is available: " + answer.problem, true);
+        }
+        changed();
+    });
+    changed();
+}
+
+void PlanDocument::open() {
+    if (chooser_.isAsking()) return;
+    chooser_.choose(request(FileChooserRequest::Kind::open), [this, alive = alive_](FileChooserAnswer answer) {
+        if (!*alive) return;
+        if (answer.outcome == FileChooserAnswer::Outcome::chosen) {
+            openFile(answer.path);
+        } else if (answer.outcome == FileChooserAnswer::Outcome::unavailable) {
+            say("No file dialog is available: " + answer.problem, true);
+        }
+        changed();
+    });
+    changed();
+}
+
+void PlanDocument::askForNewPlan() { setChoosingProfile(true); }
+
+bool PlanDocument::handleShortcut(std::string_view keyName, bool control, bool shift) {
+    if (!control) return false;
+    if (keyName == "s") {
+        shift ? saveAs() : save();
+        return true;
+    }
+    if (shift) return false;
+    if (keyName == "o") {
+        open();
+        return true;
+    }
+    if (keyName == "n") {
+        askForNewPlan();
+        return true;
+    }
+    return false;
+}
+
+bool PlanDocument::saveTo(const std::filesystem::path& path) {
+    std::string error;
+    if (!PlanFile::save(path, session_.committedPlan(), session_.catalog(), error)) {
+        say("Not saved: " + error, true);
+        changed();
+        return false;
+    }
+    session_.savedTo(path);
+    lastFolder_ = path.parent_path();
+    say("Saved " + path.filename().string(), false);
+    changed();
+    return true;
+}
+
+bool PlanDocument::openFile(const std::filesystem::path& path) {
+    JsonProblem problem;
+    auto plan = PlanFile::load(path, session_.catalog(), problem);
+    if (!plan) {
+        say("Cannot open the plan: " + problem.text(), true);
+        changed();
+        return false;
+    }
+    if (prepareOpened) prepareOpened(*plan);
+    session_.open(std::move(*plan), path);
+    lastFolder_ = path.parent_path();
+    say("Opened " + path.filename().string(), false);
+    changed();
+    return true;
+}
+
+bool PlanDocument::startNewPlan(std::string_view profileId) {
+    std::string error;
+    const auto profile = resources_.loadProfile(profileId, error);
+    if (!profile) {
+        say("Cannot start a plan on that van: " + error, true);
+        changed();
+        return false;
+    }
+    BuildPlan plan = makeEmptyPlan(*profile);
+    if (prepareOpened) prepareOpened(plan);
+    session_.open(std::move(plan), std::nullopt);
+    choosingProfile_ = false;
+    say("New plan on the " + profile->name, false);
+    changed();
+    return true;
+}
+
+// --- what the window shows ----------------------------------------------------------
+
+std::string PlanDocument::displayName() const { return printableText(session_.name()); }
+
+std::string PlanDocument::windowTitle() const {
+    return (session_.hasUnsavedChanges() ? "*" : "") + displayName() + " \u2014 " + std::string(kAppName);
+}
+
+void PlanDocument::say(std::string text, bool problem) {
+    text = printableText(text);
+    if (problem) std::fprintf(stderr, "trailwick3d: %s\n", text.c_str());
+    notice_ = Notice{std::move(text), problem};
+}
+
+void PlanDocument::dismissNotice() {
+    notice_.reset();
+    changed();
+}
+
+void PlanDocument::setChoosingProfile(bool shown) {
+    if (shown == choosingProfile_) return;
+    choosingProfile_ = shown;
+    changed();
+}
+
+// --- closing the window -------------------------------------------------------------
+
+bool PlanDocument::requestClose() {
+    if (closeConfirmed_) return true;
+    // An untitled plan is kept by the autosave; a named file would be left behind.
+    if (!session_.file() || !session_.hasUnsavedChanges()) return true;
+    askingToClose_ = true;
+    changed();
+    return false;
+}
+
+void PlanDocument::answerClose(CloseAnswer answer) {
+    askingToClose_ = false;
+    switch (answer) {
+        case CloseAnswer::save:
+            closeConfirmed_ = session_.file() && saveTo(*session_.file());
+            break;
+        case CloseAnswer::dontSave:
+            // The file's own plan is what the next start reopens, not the
+            // changes the person chose not to keep.
+            if (session_.file()) {
+                JsonProblem problem;
+                if (auto plan = PlanFile::load(*session_.file(), session_.catalog(), problem)) {
+                    if (prepareOpened) prepareOpened(*plan);
+                    session_.open(std::move(*plan), session_.file());
+                }
+            }
+            closeConfirmed_ = true;
+            break;
+        case CloseAnswer::cancel:
+            break;
+    }
+    changed();
+}
+
+}  // namespace trailwick::plan

@@ -1,0 +1,67 @@
+#pragma once
+// The side panel of plan mode, on the leading side of the window: the parts
+// catalog with its search, the selected part's figures, the plan's figures
+// with the store's quick estimate beside them, the wiring, the plan code
+// and the top view. Everything it shows is the session's (never a figure of
+// its own); everything it changes is a step of the session's history.
+//
+// Index (PlanPanel*.cpp)
+//   PlanPanel.cpp          the panel as a whole, its header and actions
+//   PlanPanelParts.cpp     Parts: the catalog by category, the search
+//   PlanPanelSelected.cpp  Selected part: position, turn, the fields that apply
+//   PlanPanelFigures.cpp   Figures: loads, corners, energy, water, warnings
+//   PlanPanelWiring.cpp    Wiring: the circuit table and its warnings
+//   PlanPanelShowcase.cpp  Showcase video: the clip's choices, Export video, its progress
+
+#include <string>
+
+#include "Platform/UI/BuildContext.h"
+#include "Platform/UI/Element.h"
+#include "Trailwick3D/PlanWindow/PlanSession.h"
+#include "Trailwick3D/PlanWindow/PlanStoreLink.h"
+#include "Trailwick3D/Showcase/ShowcaseExportController.h"
+#include "Trailwick3D/TrailwickStore.h"
+
+namespace trailwick {
+
+class PlanPanel {
+public:
+    using Element = orvane::platform::ui::Element;
+    using BuildContext = orvane::platform::ui::BuildContext;
+
+    /// The panel's width at every window size (the rest of the window keeps
+    /// the dock, the telemetry row and the pill at the 960-point minimum).
+    static constexpr float kWidth = 300;
+
+    PlanPanel(plan::PlanSession& session, TrailwickStore& store, PlanStoreLink& link);
+
+    /// The whole panel, as tall as it is offered, its sections scrolling.
+    Element body(BuildContext& ctx);
+
+    /// The window's showcase renders (kept by the window, so closing the
+    /// panel keeps a render going); without one, no Showcase video section.
+    showcase::ShowcaseExportController* showcaseExport = nullptr;
+
+private:
+    Element header();
+    Element noticeLine(BuildContext& ctx);
+    Element partsSection(BuildContext& ctx);
+    Element partEntry(const plan::PartSpec& spec);
+    /// "17.0 kg · 60 W": the mass and, where it applies, the draw or capacity.
+    static std::string partDetail(const plan::PartSpec& spec);
+    Element selectedSection(BuildContext& ctx);
+    Element figuresSection();
+    Element wiringSection();
+    Element codeRow(BuildContext& ctx);
+    Element showcaseSection();
+
+    /// Places `partId` at the first free spot of its zone (the way to place
+    /// a part without dragging it), selected.
+    void placeAtFreeSpot(const std::string& partId);
+
+    plan::PlanSession& session_;
+    TrailwickStore& store_;
+    PlanStoreLink& link_;
+};
+
+}  // namespace trailwick
