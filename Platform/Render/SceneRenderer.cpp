@@ -322,6 +322,29 @@ void SceneRenderer::drawShadowPass(GLuint framebuffer, const Draws& draws, const
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+SceneRenderer::TexelRect SceneRenderer::shadowRectOf(const std::vector<const Prepared*>& draws,
+                                                     const Float4x4& worldToShadowClip, int size, float texelWorld) {
+    TexelRect rect{size, size, 0, 0};
+    for (const Prepared* d : draws) {
+        // The mesh's bounding sphere in the map, with two texels to spare.
+        const Float3 centre(worldToShadowClip * d->world * Float4(d->mesh->boundsCentre(), 1));
+        const float scale = std::max(
+            {glm::length(Float3(d->world[0])), glm::length(Float3(d->world[1])), glm::length(Float3(d->world[2]))});
+        const float radius = d->mesh->boundsRadius() * scale / texelWorld + 2.0f;
+        const float x = (centre.x * 0.5f + 0.5f) * static_cast<float>(size);
+        const float y = (centre.y * 0.5f + 0.5f) * static_cast<float>(size);
+        rect.x0 = std::min(rect.x0, static_cast<int>(std::floor(x - radius)));
+        rect.y0 = std::min(rect.y0, static_cast<int>(std::floor(y - radius)));
+        rect.x1 = std::max(rect.x1, static_cast<int>(std::ceil(x + radius)));
+        rect.y1 = std::max(rect.y1, static_cast<int>(std::ceil(y + radius)));
+    }
+    rect.x0 = std::clamp(rect.x0, 0, size);
+    rect.y0 = std::clamp(rect.y0, 0, size);
+    rect.x1 = std::clamp(rect.x1, 0, size);
+    rect.y1 = std::clamp(rect.y1, 0, size);
+    return rect;
+}
+
 bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
     return render(scene, gatherScene(scene), options);
 }
@@ -456,6 +479,10 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
                     drawShadowPass(shadowMap_.framebuffer(), casters, worldToClip, size);
                     staticShadowCasters_.clear();
                 } else {
+                    // The map holds the still casters' map everywhere but
+                    // where the moving ones were drawn last time: only there
+                    // is it copied again, unless the still map is new.
+                    TexelRect copied{0, 0, size, size};
                     if (!staticShadowValid_ || stillKeys != staticShadowCasters_) {
                         glBindFramebuffer(GL_FRAMEBUFFER, staticShadowMap_.framebuffer());
                         glDepthMask(GL_TRUE);
@@ -463,21 +490,33 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
                         drawShadowPass(staticShadowMap_.framebuffer(), still, worldToClip, size);
                         staticShadowCasters_ = std::move(stillKeys);
                         staticShadowValid_ = true;
+                    } else if (movedShadowRect_) {
+                        copied = *movedShadowRect_;
                     }
-                    // A plain copy where the driver has one (a blit of depth
-                    // may run as a full-screen draw on a CPU rasteriser).
-                    if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
-                        glCopyImageSubData(staticShadowMap_.depthTexture(), GL_TEXTURE_2D, 0, 0, 0, 0,
-                                           shadowMap_.depthTexture(), GL_TEXTURE_2D, 0, 0, 0, 0, size, size, 1);
-                    } else {
-                        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.framebuffer());
-                        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_.framebuffer());
-                        glDepthMask(GL_TRUE);
-                        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                    if (copied.x1 > copied.x0 && copied.y1 > copied.y0) {
+                        const GLsizei w = copied.x1 - copied.x0, h = copied.y1 - copied.y0;
+                        // A plain copy where the driver has one (a blit of
+                        // depth may run as a full-screen draw on a CPU
+                        // rasteriser).
+                        if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
+                            glCopyImageSubData(staticShadowMap_.depthTexture(), GL_TEXTURE_2D, 0, copied.x0, copied.y0,
+                                               0, shadowMap_.depthTexture(), GL_TEXTURE_2D, 0, copied.x0, copied.y0, 0,
+                                               w, h, 1);
+                        } else {
+                            glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.framebuffer());
+                            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_.framebuffer());
+                            glDepthMask(GL_TRUE);
+                            glBlitFramebuffer(copied.x0, copied.y0, copied.x1, copied.y1, copied.x0, copied.y0,
+                                              copied.x1, copied.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                        }
                     }
                     drawShadowPass(shadowMap_.framebuffer(), moved, worldToClip, size);
+                    movedShadowRect_ = shadowRectOf(moved, worldToClip, size, texelWorld);
                 }
-                if (!cacheStill) staticShadowValid_ = false;
+                if (!cacheStill) {
+                    staticShadowValid_ = false;
+                    movedShadowRect_.reset();
+                }
                 shadowCasters_ = std::move(keys);
                 shadowSize_ = size;
                 shadowWorldToClip_ = worldToClip;

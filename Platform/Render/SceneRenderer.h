@@ -134,6 +134,13 @@ private:
     template <typename Draws>
     void drawShadowPass(GLuint framebuffer, const Draws& draws, const Float4x4& worldToShadowClip, int size);
     void bindMaterial(const SurfaceProgram& program, const Material& material);
+    // Texels [x0, x1) × [y0, y1) of the shadow map.
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // The texels of the shadow map that `draws` can cover.
+    static TexelRect shadowRectOf(const std::vector<const Prepared*>& draws, const Float4x4& worldToShadowClip,
+                                  int size, float texelWorld);
     void dropExpiredCaches();
 
     // One size's targets and the blur of what they hold.
@@ -182,6 +189,8 @@ private:
     ShadowMap staticShadowMap_;
     std::vector<ShadowCaster> staticShadowCasters_;
     bool staticShadowValid_ = false;
+    // Where the moving casters were drawn over the still ones' copy.
+    std::optional<TexelRect> movedShadowRect_;
     std::uint64_t shadowPasses_ = 0;
     mutable std::optional<bool> cpuRasterizer_;
 };
