@@ -120,9 +120,11 @@ float shadowFactor(vec3 worldNormal) {
     // pixels together, whichever way the branches go), and a loop whose
     // count it cannot see costs it several times the taps: a fixed count,
     // at offsets made ready on the CPU.
+#ifndef OV_CPU_SHADOW_RIM_ONLY
     for (int i = 0; i < CPU_INNER_TAPS; ++i) {
         if (i < inner) lit += shadowTap(c, u_shadowSpiral[i]);
     }
+#endif
 #else
     for (int i = 0; i < inner; ++i) {
         float r = sqrt((float(i) + 0.5) / float(inner)) * radius * 0.85;
@@ -266,17 +268,23 @@ void main() {
 
 unsigned SurfaceFeatures::bits() const {
     return (diffuseMap ? 1u : 0u) | (normalMap ? 2u : 0u) | (roughnessMap ? 4u : 0u) | (metalnessMap ? 8u : 0u) |
-           (emissionMap ? 16u : 0u) | (multiplyMap ? 32u : 0u) | (shadow ? 64u : 0u) | (cpuShadowFilter ? 128u : 0u);
+           (emissionMap ? 16u : 0u) | (multiplyMap ? 32u : 0u) | (shadow ? 64u : 0u) | (cpuShadowFilter ? 128u : 0u) |
+           (cpuShadowRimOnly ? 256u : 0u);
 }
 
 std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatures features) {
     std::string source = "#version 330 core\n";
     source += fmt::format("#define MAX_LIGHTS {}\n#define CPU_INNER_TAPS {}\n", kMaxLights, kCpuShadowTaps - 4);
     const std::pair<bool, const char*> defines[] = {
-        {features.diffuseMap, "OV_DIFFUSE_MAP"},     {features.normalMap, "OV_NORMAL_MAP"},
-        {features.roughnessMap, "OV_ROUGHNESS_MAP"}, {features.metalnessMap, "OV_METALNESS_MAP"},
-        {features.emissionMap, "OV_EMISSION_MAP"},   {features.multiplyMap, "OV_MULTIPLY_MAP"},
-        {features.shadow, "OV_SHADOW"},          {features.cpuShadowFilter, "OV_CPU_SHADOW_FILTER"},
+        {features.diffuseMap, "OV_DIFFUSE_MAP"},
+        {features.normalMap, "OV_NORMAL_MAP"},
+        {features.roughnessMap, "OV_ROUGHNESS_MAP"},
+        {features.metalnessMap, "OV_METALNESS_MAP"},
+        {features.emissionMap, "OV_EMISSION_MAP"},
+        {features.multiplyMap, "OV_MULTIPLY_MAP"},
+        {features.shadow, "OV_SHADOW"},
+        {features.cpuShadowFilter, "OV_CPU_SHADOW_FILTER"},
+        {features.cpuShadowRimOnly, "OV_CPU_SHADOW_RIM_ONLY"},
     };
     for (const auto& [on, name] : defines) {
         if (on) source += fmt::format("#define {}\n", name);

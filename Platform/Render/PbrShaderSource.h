@@ -42,6 +42,9 @@ struct SurfaceFeatures {
     /// at most kCpuShadowTaps, with its spiral of offsets from a uniform
     /// (u_shadowSpiral, see shadowSpiralOffsets).
     bool cpuShadowFilter = false;
+    /// With it, a filter of four taps or fewer (a lowered picture's): the
+    /// program leaves the inner taps out, which the CPU would run anyway.
+    bool cpuShadowRimOnly = false;
 
     unsigned bits() const;
     bool operator==(const SurfaceFeatures&) const = default;

@@ -250,7 +250,7 @@ void SceneRenderer::dropExpiredCaches() {
 // [SECTION] Frame
 // ============================================================================
 
-SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
+SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow, int shadowTaps) {
     auto hasMap = [this](const MaterialProperty& slot, bool srgb) {
         const ImageHandle* image = slot.image();
         return image != nullptr && textureFor(*image, srgb) != nullptr;
@@ -264,6 +264,7 @@ SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
     f.multiplyMap = hasMap(m.multiply, true);
     f.shadow = shadow;
     f.cpuShadowFilter = shadow && rasterizesOnCpu();
+    f.cpuShadowRimOnly = f.cpuShadowFilter && shadowTaps <= 4;
     return f;
 }
 
@@ -393,6 +394,17 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
             light.shadowMapSize.x > 0 ? static_cast<int>(light.shadowMapSize.x) : kDefaultShadowMapSize;
         if (gather.boundsRadius <= 0 || !shadowMap_.ensure(requested)) shadowLight = -1;
     }
+    float shadowRadius = 0;
+    int shadowTaps = 1;
+    if (shadowLight >= 0) {
+        const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
+        shadowRadius = std::max(light.shadowRadius, 0.0f);
+        shadowTaps =
+            std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1, kMaxShadowTaps);
+        if (options.shadowTapLimit > 0) shadowTaps = std::min(shadowTaps, options.shadowTapLimit);
+        if (rasterizesOnCpu()) shadowTaps = std::min(shadowTaps, kCpuShadowTaps);
+        if (shadowRadius < 0.5f) shadowTaps = 1;
+    }
     std::vector<Float4> lightVectors;
     std::vector<Float3> lightRadiance;
     for (const GatheredLight* l : direct) {
@@ -415,7 +427,7 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
         p.mesh = meshFor(item.geometry);
         if (p.mesh->indexCount() == 0) continue;
         p.material = item.material ? item.material.get() : &defaultMaterial();
-        p.program = programFor(p.material, featuresFor(*p.material, shadowLight >= 0));
+        p.program = programFor(p.material, featuresFor(*p.material, shadowLight >= 0, shadowTaps));
         if (p.program == nullptr) continue;
         p.world = item.worldTransform;
         p.viewDepth = (view * p.world * Float4(p.mesh->boundsCentre(), 1)).z;
@@ -433,10 +445,8 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
 
     // --- shadow pass ---------------------------------------------------------
     Float4x4 worldToShadow(1);
-    float shadowTexel = 0, normalOffset = 0, shadowRadius = 0;
-    int shadowTaps = 1;
+    float shadowTexel = 0, normalOffset = 0;
     if (shadowLight >= 0) {
-        const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
         const Float3 dir = direct[static_cast<std::size_t>(shadowLight)]->worldDirection;
         {
             const int size = shadowMap_.size();
@@ -527,12 +537,6 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
             worldToShadow = bias * worldToClip;
             shadowTexel = 1.0f / static_cast<float>(size);
             normalOffset = texelWorld * 1.5f;
-            shadowRadius = std::max(light.shadowRadius, 0.0f);
-            shadowTaps = std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1,
-                                    kMaxShadowTaps);
-            if (options.shadowTapLimit > 0) shadowTaps = std::min(shadowTaps, options.shadowTapLimit);
-            if (rasterizesOnCpu()) shadowTaps = std::min(shadowTaps, kCpuShadowTaps);
-            if (shadowRadius < 0.5f) shadowTaps = 1;
         }
     }
 

@@ -127,7 +127,7 @@ private:
     void smoothEdges(const std::vector<Prepared>& draws, const Float4x4& view, const Float4x4& projection,
                      float zNear);
     const CachedTexture* textureFor(const ImageHandle& image, bool srgb);
-    SurfaceFeatures featuresFor(const Material& material, bool shadow);
+    SurfaceFeatures featuresFor(const Material& material, bool shadow, int shadowTaps);
     SurfaceProgram* baseProgramFor(SurfaceFeatures features);
     SurfaceProgram* programFor(const Material* material, SurfaceFeatures features);
     bool isTranslucent(const Material* material);
