@@ -93,7 +93,9 @@ Element PlanPanel::partEntry(const PartSpec& spec) {
             .fullWidth(ui::Alignment::leading());
     return ui::button(std::move(content), [&session, id] { session.placeAtFreeSpot(id); }, ui::ButtonStyle::plain)
         .accessibility("Place " + orvane::platform::printableText(spec.name))
-        .withId("part:" + id);
+        .withId("part:" + id)
+        // Dragged into the 3D view, the part lands where it is let go.
+        .dragSource(id);
 }
 
 Element PlanPanel::partsSection(BuildContext& ctx) {

@@ -43,6 +43,10 @@ public:
     /// measured), so that one atlas build covers a frame.
     void askForSymbolFonts(const ViewHost& host);
 
+    /// A label beside the pointer at `at`, over everything, as a tooltip is
+    /// drawn (into ImGui's current frame).
+    void drawPointerLabel(const std::string& text, Point at);
+
 private:
     void drawElement(ViewHost& host, const Element& e, float alpha);
     void drawBackground(const Element& e, float alpha);
