@@ -33,8 +33,7 @@ Element PlanPanel::body(BuildContext& ctx) {
     if (showcaseExport) sections.push_back(showcaseSection());
     const Shape panel = Shape::roundedRectangle(16);
     return ui::vstack(0, HorizontalAlignment::leading,
-                      items(header(), top ? top(ctx).paddingEdges({6, 14, 0, 14}) : ui::empty(), noticeLine(ctx),
-                            ui::list(std::move(sections))))
+                      items(header(), noticeLine(ctx), ui::list(std::move(sections))))
         .frameFixed(kWidth, std::nullopt)
         // Thicker than the bars': a panel of text over a bright van stays readable.
         .backgroundFill(Fill::of(ui::Material::regular), panel)

@@ -13,7 +13,6 @@
 //   PlanPanelWiring.cpp    Wiring: the circuit table and its warnings
 //   PlanPanelShowcase.cpp  Showcase video: the clip's choices, Export video, its progress
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,8 +44,6 @@ public:
     /// The window's showcase renders (kept by the window, so closing the
     /// panel keeps a render going); without one, no Showcase video section.
     showcase::ShowcaseExportController* showcaseExport = nullptr;
-    /// Rows under the panel's title that others add (the plan document's).
-    std::function<Element(BuildContext&)> top;
 
 private:
     struct Notice {

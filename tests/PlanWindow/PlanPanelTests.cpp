@@ -477,19 +477,3 @@ TEST_F(PlanModeTest, TheTopButtonTurnsTheTopViewOnAndOff) {
     ASSERT_TRUE(host.press("Back to the scene camera"));
     EXPECT_FALSE(session->topView());
 }
-
-TEST_F(PlanModeTest, ShortcutKeysComeFirstAndRowsCanJoinThePanelsTop) {
-    std::vector<std::string> offered;
-    view.shortcutKeys = [&offered](const ui::KeyPress& press) {
-        offered.push_back(press.keyName);
-        return press.command && press.keyName == "s" ? ui::KeyResult::handled : ui::KeyResult::ignored;
-    };
-    view.planPanelTop = [](ui::BuildContext&) { return ui::text("Saved to van.plan.json"); };
-    openPlanMode();
-    EXPECT_TRUE(host.hasText("Saved to van.plan.json"));
-    select(placeFridge());
-    EXPECT_EQ(host.key(named("s", false, true)), ui::KeyResult::handled);
-    EXPECT_EQ(host.key(named("delete")), ui::KeyResult::handled) << "not the shortcut's: the plan's";
-    EXPECT_EQ(offered, (std::vector<std::string>{"s", "delete"}));
-    EXPECT_FALSE(session->selection()) << "Delete removed the part";
-}
