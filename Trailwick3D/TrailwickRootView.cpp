@@ -58,8 +58,10 @@ Element TrailwickRootView::body(BuildContext& ctx) {
     if (plan_) {
         // The store and the plan say the same water and bank, whichever changed.
         PlanStoreLink& link = *planLink_;
-        ctx.onChange<double>("planFollowsWater", store_.waterTankGallons(), [&link](const double&) { link.storeChanged(); });
-        ctx.onChange<double>("planFollowsBattery", store_.batteryAh(), [&link](const double&) { link.storeChanged(); });
+        ctx.onChange<double>("planFollowsWater", store_.waterTankGallons(),
+                             [&link](const double&) { link.storeChanged(); });
+        ctx.onChange<double>("planFollowsBattery", store_.batteryAh(),
+                             [&link](const double&) { link.storeChanged(); });
         ctx.onChange<std::uint64_t>("storeFollowsPlan", plan_->revision(),
                                     [&link](const std::uint64_t&) { link.planChanged(); });
     }

@@ -26,7 +26,7 @@
 namespace trailwick {
 
 class PlanPanel {
-public:
+ public:
     using Element = orvane::platform::ui::Element;
     using BuildContext = orvane::platform::ui::BuildContext;
 
@@ -45,7 +45,7 @@ public:
     /// panel keeps a render going); without one, no Showcase video section.
     showcase::ShowcaseExportController* showcaseExport = nullptr;
 
-private:
+ private:
     struct Notice {
         std::string text;
         bool refused = false;

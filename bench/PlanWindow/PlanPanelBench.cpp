@@ -52,8 +52,8 @@ struct Fixture {
         session = trailwick::plan::startPlanSession(trailwick::plan::PlanResources::standard(), store, problems);
         if (!session) return;
         view = std::make_unique<trailwick::TrailwickRootView>(store, nullptr, session.get());
-        host = std::make_unique<ui::ViewHost>([this](ui::BuildContext& ctx) { return view->body(ctx); }, metrics,
-                                              queue, [] { return 0.0; }, desktop);
+        host = std::make_unique<ui::ViewHost>([this](ui::BuildContext& ctx) { return view->body(ctx); }, metrics, queue,
+                                              [] { return 0.0; }, desktop);
         host->setSize({960, 680});
         // Both states' fonts in the atlas before anything is timed.
         for (bool open : {true, false}) {

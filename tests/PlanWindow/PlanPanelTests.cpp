@@ -40,7 +40,7 @@ std::unique_ptr<PlanSession> startSession(const TrailwickStore& store) {
 }
 
 class PlanModeTest : public ::testing::Test {
-protected:
+ protected:
     PlanModeTest()
         : session(startSession(store)),
           view(store, nullptr, session.get()),
@@ -260,12 +260,11 @@ TEST_F(PlanModeTest, WithNothingSelectedThePanelSaysSoAndShowsEveryCircuit) {
     EXPECT_TRUE(host.hasText(fmt::format("{:g} A", wiring.mainFuseA)));
     // Every figure the panel shows is the session's.
     const auto& f = session->figures();
-    for (const std::string& figure :
-         {fmt::format("{:.0f} of {:.0f} kg", f.front.axle.loadKg, f.front.axle.ratingKg),
-          fmt::format("{:.0f} of {:.0f} kg", f.rear.axle.loadKg, f.rear.axle.ratingKg),
-          fmt::format("{:.0f} of {:.0f} kg", f.frontUnderBrakingKg, f.front.axle.ratingKg),
-          fmt::format("{:.2f} m high", f.centreOfGravityM.z), fmt::format("{:.1f} days", f.freshWaterDays),
-          std::string("46% F / 54% R")}) {
+    for (const std::string& figure : {fmt::format("{:.0f} of {:.0f} kg", f.front.axle.loadKg, f.front.axle.ratingKg),
+                                      fmt::format("{:.0f} of {:.0f} kg", f.rear.axle.loadKg, f.rear.axle.ratingKg),
+                                      fmt::format("{:.0f} of {:.0f} kg", f.frontUnderBrakingKg, f.front.axle.ratingKg),
+                                      fmt::format("{:.2f} m high", f.centreOfGravityM.z),
+                                      fmt::format("{:.1f} days", f.freshWaterDays), std::string("46% F / 54% R")}) {
         EXPECT_TRUE(host.hasText(figure)) << figure;
     }
     EXPECT_TRUE(host.hasText("Quick estimate"));
@@ -330,7 +329,8 @@ TEST_F(PlanModeTest, WarningsShowWorstFirstInRedAndAmberNamingTheirParts) {
     EXPECT_TRUE(amber);
     EXPECT_EQ(shown.front().first.rfind("Rear axle over its rating", 0), 0u) << shown.front().first;
     bool namesBoth = false;
-    for (const auto& [text, colour] : shown) namesBoth = namesBoth || text.find("Loose gear, 20 kg and #") != std::string::npos;
+    for (const auto& [text, colour] : shown)
+        namesBoth = namesBoth || text.find("Loose gear, 20 kg and #") != std::string::npos;
     EXPECT_TRUE(namesBoth) << "an overlap names both parts";
 }
 
