@@ -402,10 +402,14 @@ TEST_P(PlanModeWindow, KeysTypedIntoAFieldOfThePanelStayTheFields) {
     ASSERT_TRUE(layout.session().placeAtFreeSpot("fridge-12v-40l"));
     layout.settle();
 
-    // R, Delete and the arrows typed into the search field edit the search.
+    // R, Delete, BackSpace and the arrows typed into the part's position
+    // edit the number ("1.85r" is none, and "1.85" again moves nothing).
     from = app_->lineCount();
-    clickAt(layout.identified("partSearch")->frame);
-    xdo("key --delay 150 End r Left Delete Right");
+    const ui::Element* along = layout.identified("position0:15");
+    ASSERT_TRUE(along);
+    ASSERT_TRUE(layout.list().frame.contains(along->frame)) << "the field is in sight";
+    clickAt(along->frame);
+    xdo("key --delay 150 End r Delete BackSpace Left Right");
     // Then, with the pointer over the van and the field still typing, a key
     // the plan would take marks the end: Escape leaves the field first.
     pointAtTheVan();
@@ -414,7 +418,7 @@ TEST_P(PlanModeWindow, KeysTypedIntoAFieldOfThePanelStayTheFields) {
         << "the arrow out of the field nudges the part\n"
         << trace();
     for (const PlanLine& p : planLines(from)) {
-        EXPECT_EQ(p.parts, placed.parts) << "Delete in the field removed nothing";
+        EXPECT_EQ(p.parts, placed.parts) << "Delete and BackSpace in the field removed nothing";
         EXPECT_EQ(p.turns, placed.turns) << "R in the field turned nothing";
         EXPECT_DOUBLE_EQ(p.x, placed.x) << "the arrows in the field moved nothing";
     }
