@@ -244,7 +244,8 @@ ui::KeyResult TrailwickRootView::handleKey(const ui::KeyPress& press, orvane::Or
     if (press.phase == ui::KeyPress::Phase::up) return ui::KeyResult::ignored;
     if (plan_) {
         // The plan's keys come first: with a part selected, R turns it.
-        if (planEditKey(*plan_, press) == ui::KeyResult::handled) return ui::KeyResult::handled;
+        const ArrowAxes arrows = arrowAxes ? arrowAxes() : ArrowAxes{};
+        if (planEditKey(*plan_, press, arrows) == ui::KeyResult::handled) return ui::KeyResult::handled;
         if (!press.command && press.phase == ui::KeyPress::Phase::down &&
             (press.characters == "p" || press.characters == "P")) {
             plan_->setPlanMode(!plan_->planMode());

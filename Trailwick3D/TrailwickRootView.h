@@ -19,6 +19,7 @@
 #include "Platform/UI/BuildContext.h"
 #include "Platform/UI/Element.h"
 #include "Platform/UI/SceneHost.h"
+#include "Trailwick3D/PlanWindow/PlanEditKeys.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanStoreLink.h"
 #include "Trailwick3D/Showcase/ShowcaseExportController.h"
@@ -63,6 +64,10 @@ public:
 
     /// The window's showcase renders, offered in the plan panel; none: not offered.
     showcase::ShowcaseExportController* showcaseExport = nullptr;
+
+    /// Which way the arrow keys move a selected part, from the camera the
+    /// 3D view shows; none: up is forward.
+    std::function<ArrowAxes()> arrowAxes;
 
     static constexpr float kMinimumWidth = 960;
     static constexpr float kMinimumHeight = 680;

@@ -365,10 +365,11 @@ TEST_P(PlanModeWindow, ANudgeUndoneWithCtrlZBringsBackTheFiguresReadBefore) {
     EXPECT_EQ(frontBefore, comparable(fmt::format("{:.0f} of {:.0f} kg", figures.front.axle.loadKg, frontRating)));
     EXPECT_EQ(rearBefore, comparable(fmt::format("{:.0f} of {:.0f} kg", figures.rear.axle.loadKg, rearRating)));
 
-    // Half a metre rearward: five steps of 10 cm.
+    // Half a metre rearward: five steps of 10 cm. The scene camera looks at
+    // the van's right side with its front on the right: Left is rearward.
     from = app_->lineCount();
     pointAtTheVan();
-    xdo("key --delay 200 shift+Down shift+Down shift+Down shift+Down shift+Down");
+    xdo("key --delay 200 shift+Left shift+Left shift+Left shift+Left shift+Left");
     ASSERT_TRUE(waitForPlan(from, [&](const PlanLine& p) { return std::abs(p.x - placed.x - 0.5) < 1e-6; })) << trace();
     const PlanLine moved = lastPlan();
     EXPECT_GT(moved.rearKg, placed.rearKg);
@@ -412,8 +413,9 @@ TEST_P(PlanModeWindow, KeysTypedIntoAFieldOfThePanelStayTheFields) {
     xdo("key --delay 150 End r Delete BackSpace Left Right");
     // Then, with the pointer over the van and the field still typing, a key
     // the plan would take marks the end: Escape leaves the field first.
+    // Down: towards the camera, the van's right side.
     pointAtTheVan();
-    xdo("key --delay 150 Escape Right");
+    xdo("key --delay 150 Escape Down");
     ASSERT_TRUE(waitForPlan(from, [&](const PlanLine& p) { return std::abs(p.y - placed.y - 0.01) < 1e-6; }))
         << "the arrow out of the field nudges the part\n"
         << trace();

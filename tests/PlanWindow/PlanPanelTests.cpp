@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -476,4 +477,40 @@ TEST_F(PlanModeTest, TheTopButtonTurnsTheTopViewOnAndOff) {
     EXPECT_TRUE(session->topView());
     ASSERT_TRUE(host.press("Back to the scene camera"));
     EXPECT_FALSE(session->topView());
+}
+
+TEST(ArrowAxes, EachArrowMovesAlongTheVansAxisNearestToItOnScreen) {
+    using trailwick::ArrowAxes;
+    using trailwick::plan::Vec3;
+    struct Row {
+        const char* name;
+        Vec3 right, up, forward;  // the camera's, in the van's frame
+        ArrowAxes expected;
+    };
+    const double s = std::sqrt(0.5);
+    const Row rows[] = {
+        // From above, the front on the left and the right side at the top.
+        {"the top view", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, 0, 1}},
+        // From the right side, a little above: the front on the screen's right.
+        {"the scene camera", {-1, 0, 0}, {0, -0.3, 0.95}, {0, -0.95, -0.3}, {-1, 0, 0, -1}},
+        {"level with the floor: up is the way it looks", {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0, -1}},
+        {"from behind", {0, 1, 0}, {-0.3, 0, 0.95}, {-0.95, 0, -0.3}, {0, 1, -1, 0}},
+        {"nearer the length than the width", {s * 1.1, s * 0.9, 0}, {-0.1, 0.3, 0.9}, {0, 1, 0}, {1, 0, 0, 1}},
+        {"no camera to speak of keeps the default", {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, ArrowAxes{}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(trailwick::arrowAxesFor(row.right, row.up, row.forward), row.expected) << row.name;
+    }
+}
+
+TEST_F(PlanModeTest, TheArrowsFollowTheViewTheRootViewIsGiven) {
+    view.arrowAxes = [] { return trailwick::ArrowAxes{1, 0, 0, 1}; };  // the top view's
+    openPlanMode();
+    const std::size_t fridge = placeFridge();
+    select(fridge);
+    const trailwick::plan::Vec3 start = session->plan().parts[fridge].positionM;
+    host.key(named("right"));
+    host.key(named("up"));
+    EXPECT_NEAR(session->plan().parts[fridge].positionM.x, start.x + 0.01, 1e-9) << "right: rearward";
+    EXPECT_NEAR(session->plan().parts[fridge].positionM.y, start.y + 0.01, 1e-9) << "up: to the right side";
 }
