@@ -13,7 +13,6 @@ using ui::Color;
 using ui::Element;
 using ui::Fill;
 using ui::Font;
-using ui::FontWeight;
 using ui::HorizontalAlignment;
 using ui::items;
 using ui::Shape;

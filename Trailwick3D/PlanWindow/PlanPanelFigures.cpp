@@ -24,7 +24,6 @@ using ui::Fill;
 using ui::HorizontalAlignment;
 using ui::items;
 using ui::Shape;
-using ui::VerticalAlignment;
 
 namespace {
 

@@ -21,7 +21,6 @@ using plan::PowerRole;
 using ui::Color;
 using ui::Element;
 using ui::Font;
-using ui::HorizontalAlignment;
 using ui::items;
 using ui::VerticalAlignment;
 
