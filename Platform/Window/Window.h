@@ -110,13 +110,12 @@ public:
     virtual void* nativeWindow() const = 0;
     virtual void* nativeContext() const = 0;
 
-    /// The title the desktop shows for the window (task bar, switcher). A
-    /// window the desktop shows no title for (a stand-in) keeps none.
-    virtual void setTitle(const std::string& /*title*/) {}
-    virtual std::string title() const { return {}; }
+    /// The title the desktop shows for the window (task bar, switcher).
+    virtual void setTitle(const std::string& title) = 0;
+    virtual std::string title() const = 0;
     /// The window as the desktop portal names the parent of a dialog
     /// ("x11:1a00007"); empty where it has no such name (offscreen, Wayland).
-    virtual std::string portalHandle() const { return {}; }
+    virtual std::string portalHandle() const = 0;
 
     // Desktop services reached through the window toolkit.
     /// Puts `text` on the desktop's clipboard; false with the toolkit's
