@@ -27,6 +27,7 @@
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
+#include "Trailwick3D/Plan/PlanRatings.h"
 #include "Trailwick3D/Plan/StorePlanSync.h"
 #include "Trailwick3D/PlanScene/PlanSceneFrame.h"
 #include "Trailwick3D/PlanWindow/PlanAutosave.h"
@@ -320,6 +321,10 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         document.emplace(*plan, trailwick::plan::PlanResources::standard(), queue,
                          trailwick::plan::PlanAutosave::standardFolder());
         document->setTitle = [&window](const std::string& title) { window->setTitle(title); };
+        // A plan file opened in the window reads the settings' ratings and seasons as --plan does.
+        document->document().prepareOpened = [inputs = sheetInputsFromSettings()](trailwick::plan::BuildPlan& p) {
+            trailwick::plan::applySheetInputs(p, inputs);
+        };
         // The store starts from a reopened plan's water and bank (a plan
         // --plan named has set them already), as the plan's edits set it
         // later. A screenshot is not a session of the window's: it keeps nothing.
