@@ -125,6 +125,9 @@ class ClipboardWindow final : public orvane::platform::Window {
     std::string glVersion() const override { return {}; }
     void* nativeWindow() const override { return nullptr; }
     void* nativeContext() const override { return nullptr; }
+    void setTitle(const std::string&) override {}
+    std::string title() const override { return {}; }
+    std::string portalHandle() const override { return {}; }
     bool setClipboardText(const std::string& t, std::string& error) override {
         if (refusal) {
             error = *refusal;
