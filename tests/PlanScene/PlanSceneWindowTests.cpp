@@ -1,8 +1,8 @@
 // Plan mode's 3D view in the app's real window, used as a person uses it
 // (xdotool through the X server of a virtual display of the test's own):
 // the wiring runs show in the window once plan mode is on; dragging the
-// fresh tank rearward in the view moves load from the front axle to the
-// rear; a fridge dragged from the panel into the van lands there, and the
+// fresh tank rearward in the view raises the panel's rear axle figure and
+// lowers the front one; a fridge dragged from the panel into the van lands there, and the
 // panel's added mass, read by text recognition, grows by it; a part dragged
 // onto another turns red and the panel's warning names both.
 //
@@ -235,20 +235,35 @@ TEST_P(PlanSceneWindow, DraggingTheFreshTankRearwardRaisesTheRearAxleAndLightens
     while (tank < plan.parts.size() && plan.parts[tank].partId != "fresh-tank-45gal") ++tank;
     ASSERT_LT(tank, plan.parts.size());
     const plan_scene_test::ScenePoints points(plan, plan_test::shippedCatalog(), kWindowWidth, kWindowHeight);
+
+    // The panel's axle figures in sight, read before the move.
+    PlanLayout layout;
+    scrollToShow(layout, [&] { return layout.figureBeside("Rear axle"); });
+    const ui::Element* front = layout.figureBeside("Front axle");
+    const ui::Element* rear = layout.figureBeside("Rear axle");
+    ASSERT_TRUE(front && rear);
+    ASSERT_TRUE(layout.list().frame.contains(front->frame) && layout.list().frame.contains(rear->frame));
+    auto axleKg = [&](const ScreenImage& screen, const ui::Element* figure) {
+        // "1435 of 2000 kg": the load is the first number.
+        static const std::regex load(R"((\d{3,5})\s*of)");
+        const std::string seen = read(screen, figure->frame);
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(seen, m, load)) << "read \"" << seen << "\"";
+        return m.empty() ? -1 : std::stoi(m[1]);
+    };
+    const ScreenImage unmoved = settledScreen();
+    const int frontBefore = axleKg(unmoved, front), rearBefore = axleKg(unmoved, rear);
+    const auto before = lastPlan();
+    ASSERT_TRUE(before && before->on);
+    EXPECT_EQ(frontBefore, std::lround(before->frontKg));
+    EXPECT_EQ(rearBefore, std::lround(before->rearKg));
+
     // Taken by its side that faces the camera (the van is open on that side).
     const auto box = plan.parts[tank].boxM();
     const Vec3 grip{plan.parts[tank].positionM.x, box.max.y - 0.01, plan.parts[tank].positionM.z};
-    const auto before = lastPlan();
-    ASSERT_TRUE(before && before->on);
-
-    const std::size_t from = app_->lineCount();
+    std::size_t from = app_->lineCount();
     dragInView(point(points.windowPoint(grip)), point(points.windowPoint({grip.x + 0.2, grip.y, grip.z})));
-    const auto moved = app_->waitForLine(
-        [&](const std::string& line) {
-            const auto p = parsePlan(line);
-            return p && p->rearKg > before->rearKg + 1;
-        },
-        kPatience, from);
+    const auto moved = waitForPlan(from, [&](const PlanLine& p) { return p.rearKg > before->rearKg + 1; });
     ASSERT_TRUE(moved) << trace();
     settle(from);
     const auto after = lastPlan();
@@ -258,6 +273,18 @@ TEST_P(PlanSceneWindow, DraggingTheFreshTankRearwardRaisesTheRearAxleAndLightens
     EXPECT_GT(after->rearKg, before->rearKg + 1);
     EXPECT_LT(after->frontKg, before->frontKg - 1);
     EXPECT_NEAR(after->addedKg, before->addedKg, 0.05) << "moved, not added";
+
+    // Escape lets the tank go, so the panel is laid out as it was before; its
+    // figures, read again, have moved with the tank.
+    from = app_->lineCount();
+    xdo(pointAt({kWindowWidth * 0.7f, kWindowHeight * 0.3f}) + " key Escape");
+    ASSERT_TRUE(waitForPlan(from, [](const PlanLine& p) { return p.selected == 0; })) << trace();
+    const ScreenImage afterwards = settledScreen();
+    const int frontAfter = axleKg(afterwards, front), rearAfter = axleKg(afterwards, rear);
+    EXPECT_GT(rearAfter, rearBefore) << "the rear axle's figure rose";
+    EXPECT_LT(frontAfter, frontBefore) << "the front axle's figure fell";
+    EXPECT_EQ(rearAfter, std::lround(after->rearKg));
+    EXPECT_EQ(frontAfter, std::lround(after->frontKg));
 }
 
 TEST_P(PlanSceneWindow, AFridgeDraggedFromThePanelLandsInTheVanAndTheAddedMassGrowsByIt) {
