@@ -150,3 +150,39 @@ TEST_F(PlanSceneGpu, ARayThroughAPartsPictureRunsThroughThatPart) {
     ASSERT_NE(coordinator_->vanChassisRoot()->position.y, 0.0f);
     expectRayThroughEachBox();
 }
+
+TEST_F(PlanSceneGpu, APlanAtRestIsNotDrawnAgainAndEachEditIsDrawnOnce) {
+    // Settled, as the window is a few seconds after it opens.
+    for (int i = 0; i < 600; ++i) store_.step(1.0f / 60);
+    session_->setPlanMode(true);
+    // A part on another, so that a model is tinted every frame.
+    std::size_t fridge = 0, galley = 0;
+    const auto& parts = session_->plan().parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].partId == "fridge-12v-65l") fridge = i;
+        if (parts[i].partId == "galley-run-1200") galley = i;
+    }
+    ASSERT_TRUE(session_->movePart(fridge, parts[galley].positionM));
+    auto frame = [this] {
+        time_ += 1.0 / 60;
+        EXPECT_TRUE(view_->drawFrame(time_, kWidth, kHeight));
+        queue_.drain();  // the store's step, and the plan's nodes after it
+        return view_->redrewLastFrame();
+    };
+    int frames = 0;
+    while (!view_->isPictureAtRest() && frames < 600) {
+        frame();
+        ++frames;
+    }
+    ASSERT_LT(frames, 600);
+    for (int i = 0; i < 30; ++i) EXPECT_FALSE(frame()) << "frame " << i << ": nothing changed";
+
+    session_->select(fridge);
+    coordinator_->syncVisuals();  // as the host's update does after the event
+    EXPECT_TRUE(frame()) << "the outline is drawn at the next frame";
+    const std::uint64_t revision = session_->revision();
+    int redrawn = 0;
+    for (int i = 0; i < 30; ++i) redrawn += frame() ? 1 : 0;
+    EXPECT_EQ(session_->revision(), revision);
+    EXPECT_LE(redrawn, 1) << "then at most the full-quality picture once it rests";
+}
