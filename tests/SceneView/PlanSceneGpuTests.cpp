@@ -1,7 +1,9 @@
 // The van scene with the plan session: with plan mode off it draws exactly
 // the picture of a view without a plan; in plan mode it draws the plan and
-// looks down from above in the top view; and the ray the pointer casts
-// through a part's picture runs through that part, from either camera.
+// looks down from above in the top view; the ray the pointer casts through a
+// part's picture runs through that part, from either camera, so a press
+// there takes the part while a press on the sky is left to the camera; and
+// a plan at rest is not drawn again.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@ using trailwick::TrailwickSceneView;
 using trailwick::TrailwickStore;
 namespace tp = trailwick::plan;
 namespace ps = trailwick::plan_scene;
+using ui_kind = orvane::platform::ui::PointerEvent::Kind;
 
 namespace {
 
@@ -185,4 +188,37 @@ TEST_F(PlanSceneGpu, APlanAtRestIsNotDrawnAgainAndEachEditIsDrawnOnce) {
     for (int i = 0; i < 30; ++i) redrawn += frame() ? 1 : 0;
     EXPECT_EQ(session_->revision(), revision);
     EXPECT_LE(redrawn, 1) << "then at most the full-quality picture once it rests";
+}
+
+TEST_F(PlanSceneGpu, APressOnAPartsPictureTakesItAndAPressOnTheSkyIsTheCamerasOrbit) {
+    session_->setPlanMode(true);
+    coordinator_->syncVisuals();
+    draw(*view_);
+    const auto& parts = session_->plan().parts;
+    std::size_t tank = 0;
+    while (tank < parts.size() && parts[tank].partId != "fresh-tank-45gal") ++tank;
+    ASSERT_LT(tank, parts.size());
+    // Its side that faces the camera.
+    const auto box = parts[tank].boxM();
+    const tp::Vec3 grip{parts[tank].positionM.x, box.max.y - 0.01, parts[tank].positionM.z};
+    auto event = [](ui_kind kind) {
+        orvane::platform::ui::PointerEvent e;
+        e.kind = kind;
+        return e;
+    };
+    const Float2 size{kWidth, kHeight};
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::down), pixelOf(grip), size));
+    EXPECT_EQ(session_->selection(), std::optional<std::size_t>(tank));
+    // At this small size a few centimetres are less than the few pixels a
+    // press moves before it is a drag: the second move is one.
+    const tp::Vec3 to{grip.x + 0.22, grip.y, grip.z};
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::move), pixelOf({grip.x + 0.02, grip.y, grip.z}), size));
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::move), pixelOf(to), size));
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::up), pixelOf(to), size));
+    EXPECT_GT(session_->plan().parts[tank].positionM.x, plan_test::defaultPlan().parts[tank].positionM.x + 0.1)
+        << "moved rearward with the pointer";
+
+    EXPECT_FALSE(coordinator_->pointer(event(ui_kind::down), {kWidth * 0.5f, 4}, size)) << "the sky: an orbit";
+    EXPECT_FALSE(coordinator_->pointer(event(ui_kind::up), {kWidth * 0.5f, 4}, size));
+    EXPECT_EQ(session_->selection(), std::optional<std::size_t>(tank)) << "a click on the sky keeps the selection";
 }
