@@ -27,6 +27,9 @@
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
+#include "Trailwick3D/Plan/StorePlanSync.h"
+#include "Trailwick3D/PlanWindow/PlanAutosave.h"
+#include "Trailwick3D/PlanWindow/PlanDocumentWindow.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanSessionStart.h"
 #include "Trailwick3D/Showcase/ShowcaseExport.h"
@@ -107,6 +110,7 @@ orvane::platform::ui::PointerEvent pointerEventOf(const orvane::platform::Window
     p.clickCount = std::max(e.clickCount, 1);
     p.shift = e.shift;
     p.control = e.control;
+    p.alt = e.alt;
     p.scrollY = e.scrollY;
     p.time = e.time;
     return p;
@@ -118,15 +122,17 @@ class VanSceneHost {
 public:
     /// `adaptQuality`: a moving picture is drawn at lower cost where the
     /// driver rasterises on the processor. `plan`: the plan the window
-    /// edits, which the scene draws in plan mode (none: no plan mode).
+    /// edits, which the scene draws in plan mode and the pointer edits
+    /// there (none: no plan mode).
     VanSceneHost(trailwick::TrailwickStore& store, trailwick::plan::PlanSession* plan, bool adaptQuality)
         : plan_(plan),
-          sceneView_(store),
+          sceneView_(store, plan),
           view_(sceneView_.makeSCNView(context_)),
           host_(*view_, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           }) {
         host_.onUpdate = [this] { sceneView_.updateNSView(*view_, context_); };
+        sceneView_.attachHands(host_, context_);
         view_->qualityAdaptation = adaptQuality ? orvane::platform::QualityAdaptation::onCpuRasterizer
                                                 : orvane::platform::QualityAdaptation::never;
     }
@@ -159,13 +165,16 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 }
 
 // With diagnostics on (ORVANE_VERBOSE), what the user changes is written to
-// stderr as it happens: the build's values with the banner, the camera, and
+// stderr as it happens: the build's values with the banner, the plan (plan mode,
+// its parts, the selected one, its loads), the camera, and
 // whether the 3D picture is at rest (drawn at full quality and unchanged) or
 // moving. After each frame it writes what that frame put on screen: the
 // sheet presented (its detent, where its list is scrolled) and whether the
 // whole window is at rest (nothing will change until an event comes). A
 // session driven from outside (the window tests, the benchmarks) follows the
-// app by it.
+// app by it. While frames are presented one after another, the frame rate is
+// said about once a second ("presented N frames in T s"), from the first
+// frame after a pause to the last one before the report.
 class ChangeTrace {
     static orvane::Float3 eye(const orvane::platform::OrbitCameraControl& c) {
         return orvane::Float3((*c.cameraTransform())[3]);
@@ -191,6 +200,27 @@ public:
         if (rest != rest_) orvane::platform::diagnostic(rest_ = rest);
     }
 
+    /// A frame was presented now.
+    void presented() {
+        if (!enabled_) return;
+        using Clock = std::chrono::steady_clock;
+        const auto now = Clock::now();
+        // A pause is no part of a rate: the count starts again after one.
+        if (framesPresented_ == 0 || now - lastPresented_ > std::chrono::milliseconds(250)) {
+            framesPresented_ = 0;
+            countFrom_ = now;
+        }
+        lastPresented_ = now;
+        if (++framesPresented_ > 1 && now - countFrom_ >= std::chrono::seconds(1)) {
+            // N frames after the first span the time since it.
+            orvane::platform::diagnostic(fmt::format("trailwick3d: presented {} frames in {:.3f} s",
+                                                     framesPresented_ - 1,
+                                                     std::chrono::duration<double>(now - countFrom_).count()));
+            framesPresented_ = 1;
+            countFrom_ = now;
+        }
+    }
+
     /// Writes what changed since the last call.
     /// The build comes last: a driver that ends its input with a build
     /// change (a key) has every camera line of that input once it sees it.
@@ -205,12 +235,16 @@ public:
         if (camera != camera_) orvane::platform::diagnostic(camera_ = camera);
         if (plan_) {
             const auto& f = plan_->figures();
+            const auto* part = plan_->selectedPart();
+            const std::string selected =
+                part ? fmt::format("{} at {:.3f} {:.3f} {:.3f} turned {}", *plan_->selection() + 1, part->positionM.x,
+                                   part->positionM.y, part->positionM.z, part->quarterTurns)
+                     : std::string("none");
             const std::string plan =
                 fmt::format("trailwick3d: plan mode {}, {} parts, selected {}, added {:.1f} kg, front {:.1f} kg, "
                             "rear {:.1f} kg, top view {}",
-                            plan_->planMode() ? "on" : "off", plan_->plan().parts.size(),
-                            plan_->selection() ? std::to_string(*plan_->selection() + 1) : std::string("none"),
-                            f.addedKg, f.front.axle.loadKg, f.rear.axle.loadKg, plan_->topView() ? "on" : "off");
+                            plan_->planMode() ? "on" : "off", plan_->plan().parts.size(), selected, f.addedKg,
+                            f.front.axle.loadKg, f.rear.axle.loadKg, plan_->topView() ? "on" : "off");
             if (plan != plan_line_) orvane::platform::diagnostic(plan_line_ = plan);
         }
         if (van_.sceneAtRest() != atRest_) {
@@ -248,9 +282,13 @@ private:
     std::string rest_;
     std::string build_, camera_, plan_line_;
     std::string sheet_ = "trailwick3d: sheet none";
+    int framesPresented_ = 0;
+    std::chrono::steady_clock::time_point countFrom_, lastPresented_;
 };
 
+/// `named`: the plan --plan named, already read (none: --plan last, or no --plan).
 int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickCommandLine& options,
+              const trailwick::plan::PlanCommand& planCommand, std::optional<trailwick::plan::BuildPlan> named,
               std::string notice) {
     namespace platform = orvane::platform;
     namespace ui = orvane::platform::ui;
@@ -287,6 +325,24 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         std::fprintf(stderr, "trailwick3d: %s\n", shown.c_str());
         notice += (notice.empty() ? "" : " · ") + shown;
     }
+    auto& queue = platform::MainQueue::main();
+    // The plan as a document: what the last run kept and what --plan named,
+    // the file commands, the autosave and the title.
+    std::optional<trailwick::plan::PlanDocumentWindow> document;
+    if (plan) {
+        document.emplace(*plan, trailwick::plan::PlanResources::standard(), queue,
+                         trailwick::plan::PlanAutosave::standardFolder());
+        document->setTitle = [&window](const std::string& title) { window->setTitle(title); };
+        // The store starts from a reopened plan's water and bank (a plan
+        // --plan named has set them already), as the plan's edits set it
+        // later. A screenshot is not a session of the window's: it keeps nothing.
+        auto namedFile = named ? planCommand.namedFile() : std::nullopt;
+        if (document->start(std::move(named), std::move(namedFile), window->portalHandle(), /*keep=*/!capturing)) {
+            for (const std::string& line : trailwick::plan::storeFollowsPlan(plan->plan(), store))
+                std::fprintf(stderr, "trailwick3d: %s\n", line.c_str());
+        }
+        if (options.planMode) plan->setPlanMode(true);
+    }
     // A screenshot is always of the full-quality picture.
     VanSceneHost van(store, plan.get(), !capturing && orvane::platform::Settings::current().adaptiveQuality);
     if (options.orbitYawDeg) van.orbitTo(*options.orbitYawDeg);
@@ -299,8 +355,22 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
     root.installControlPill();
     root.startNotice = notice;
     ChangeTrace trace(store, van, plan.get());
-    auto& queue = platform::MainQueue::main();
-    ui::ImGuiSdl2Layer layer([&root](ui::BuildContext& ctx) { return root.body(ctx); }, queue, desktop);
+    // The document's notice and sheets lie over the root view.
+    ui::ImGuiSdl2Layer layer(
+        [&root, &document](ui::BuildContext& ctx) {
+            if (!document) return root.body(ctx);
+            return ui::zstack(ui::Alignment::center(), ui::items(root.body(ctx), document->layer(ctx)))
+                .preferDarkScheme();
+        },
+        queue, desktop);
+    if (document) document->onChange = [&layer] { layer.host().invalidate(); };
+    // Leaving keeps the plan for the next start (--plan last).
+    struct KeepPlan {
+        std::optional<trailwick::plan::PlanDocumentWindow>& document;
+        ~KeepPlan() {
+            if (document) document->finish();
+        }
+    } keepPlan{document};
     ui::ImGuiSdl2LayerConfig layerConfig;
     layerConfig.sdlWindow = window->nativeWindow();
     layerConfig.glContext = window->nativeContext();
@@ -336,14 +406,28 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
             using Kind = platform::WindowEvent::Kind;
             switch (e.kind) {
                 case Kind::quit:
-                    return 0;
-                case Kind::keyDown:
-                    if (e.control && e.keyName == "q") return 0;  // Ctrl+Q quits, as on every desktop
-                    [[fallthrough]];
-                case Kind::keyUp:
-                    layer.key(e.kind == Kind::keyDown);
-                    if (!layer.wantsTextInput()) layer.host().key(keyPressOf(e));
+                    // Unsaved changes to a named file: the window asks first.
+                    if (!document || document->mayClose()) return 0;
                     break;
+                case Kind::keyDown:
+                    if (e.control && e.keyName == "q") {  // Ctrl+Q quits, as on every desktop
+                        if (!document || document->mayClose()) return 0;
+                        break;
+                    }
+                    // The plan's file keys, before the views' own keys.
+                    if (document && !e.isRepeat && document->key(e.keyName, e.control, e.shift)) {
+                        layer.key(true);  // ImGui sees the key in its order, the views do not
+                        break;
+                    }
+                    [[fallthrough]];
+                case Kind::keyUp: {
+                    // A key that reached a text field is the field's, even the
+                    // one (Escape, Return) that ends its editing.
+                    const bool typing = layer.wantsTextInput();
+                    layer.key(e.kind == Kind::keyDown);
+                    if (!typing && !layer.wantsTextInput()) layer.host().key(keyPressOf(e));
+                    break;
+                }
                 case Kind::pointerDown:
                 case Kind::pointerUp:
                 case Kind::pointerMove:
@@ -373,6 +457,10 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         // The scene's frame callback posts the simulation step; it runs here,
         // on the main thread, before the views read the store.
         queue.drain();
+        if (document) {
+            if (document->closeConfirmed()) return 0;
+            document->frame(now);
+        }
         followPlan();
         // Both sizes are read here, together, after the events: the window's
         // from before them and the framebuffer's from after would disagree
@@ -399,6 +487,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         if (drawn) {
         window->present();
             contentLost = false;
+            trace.presented();
         }
         trace.shown(layer);
         ++frame;
@@ -461,10 +550,14 @@ int main(int argc, char** argv) {
     if (!line->link.empty()) link = trailwick::applyStartLink(store, line->link);
     if (!link.notice.empty()) std::fprintf(stderr, "trailwick3d: %s\n", link.notice.c_str());
     // A plan opened at start sets the water and bank as a person's edit would.
+    std::optional<trailwick::plan::BuildPlan> named;
     if (planCommand.opensPlan() &&
-        planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard()) != 0) {
+        planCommand.openAtStart(store, sheetInputsFromSettings(), trailwick::plan::PlanResources::standard(),
+                                &named) != 0) {
         return 1;
     }
+    // The last plan is the window's own to reopen, with the file it belongs to.
+    if (planCommand.opensLastPlan()) named.reset();
     // Figures or a sheet of the default build in place of the shared one would mislead.
     const bool linkRefused = !line->link.empty() && !link.applied && !link.notice.empty();
     if (line->mode == Mode::buildSheet) {
@@ -491,5 +584,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return runWindow(store, *line, link.notice);
+    return runWindow(store, *line, planCommand, std::move(named), link.notice);
 }

@@ -155,12 +155,13 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             }
             return std::string(pointers[++i]);
         };
-        if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--version") {
+        if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--version" || arg == "--plan-mode") {
             if (valueFollows) {
                 error = fmt::format("{} takes no value", arg);
                 return std::nullopt;
             }
             if (arg == "--headless") modes.push_back(Mode::headless);
+            line.planMode = line.planMode || arg == "--plan-mode";
             helpAsked = helpAsked || arg == "--help" || arg == "-h";
             versionAsked = versionAsked || arg == "--version";
         } else if (arg == "--screenshot") {
@@ -268,6 +269,7 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
     // What the mode would ignore is refused: the caller would not get what was asked.
     const bool drawsWindow = line.mode == Mode::window || line.mode == Mode::screenshot;
     const char* ignored = !drawsWindow && line.sheet                                                    ? "--sheet"
+                          : !drawsWindow && line.planMode                                               ? "--plan-mode"
                           : !drawsWindow && sizeGiven                                                   ? "--size"
                           : !drawsWindow && scaleGiven                                                  ? "--scale"
                           : !drawsWindow && line.orbitYawDeg                                            ? "--orbit-yaw"
@@ -291,7 +293,7 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
 std::string TrailwickCommandLine::usage() {
     return fmt::format(
                "usage: trailwick3d [--headless | --screenshot FILE.png] [--sheet NAME] [--size WxH] [--scale S]\n"
-               "                   [--frames N] [LINK]\n"
+               "                   [--frames N] [--plan PLAN] [--plan-mode] [LINK]\n"
                "       trailwick3d --version\n"
                "  (no mode)          open the window with the van scene\n"
                "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
@@ -302,6 +304,8 @@ std::string TrailwickCommandLine::usage() {
                "  --scale S          interface scale in pixels per point, 0.5 to 4 (default: the uiScale setting,\n"
                "                     else the desktop's GDK_SCALE, Xft.dpi or display density)\n"
                "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
+               "  --plan-mode        open the window (or take the screenshot) in plan mode; with --plan PLAN,\n"
+               "                     on that plan\n"
                "  --orbit-yaw DEG    turn the camera about the van to DEG at start (as the showcase's orbit\n"
                "                     does), at the scene camera's height and distance\n"
                "  --version          print the version\n"

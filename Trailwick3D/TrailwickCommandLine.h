@@ -24,6 +24,7 @@ struct TrailwickCommandLine {
     int width = 1280, height = 820;                             // points
     double scale = 0;  // pixels per point; 0: the uiScale setting, else the desktop's
     std::optional<int> frames;
+    bool planMode = false;  // the window opens in plan mode (its side panel and the plan's parts)
     std::optional<float> orbitYawDeg;  // the camera turned about the van to this angle at start
     std::string link;  // a share or app link to open at start
 

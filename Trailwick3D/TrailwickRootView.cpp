@@ -76,6 +76,7 @@ Element TrailwickRootView::body(BuildContext& ctx) {
                                     items(std::move(telemetryRow), ui::spacer(), bottomDock(ctx)));
         PlanPanel planPanel(*plan_, store_, *planLink_);
         planPanel.showcaseExport = showcaseExport;
+        planPanel.top = planPanelTop;
         Element panel = planPanel.body(ctx);
         overlay = ui::vstack(10, HorizontalAlignment::center,
                              items(topBar(), ui::hstack(10, VerticalAlignment::top,
@@ -240,6 +241,7 @@ Element TrailwickRootView::pillBtn(std::string title, std::string icon, bool act
 
 ui::KeyResult TrailwickRootView::handleKey(const ui::KeyPress& press, orvane::OrvaneMacInputRouter& keyRouter) {
     if (press.phase == ui::KeyPress::Phase::up) return ui::KeyResult::ignored;
+    if (shortcutKeys && shortcutKeys(press) == ui::KeyResult::handled) return ui::KeyResult::handled;
     if (plan_) {
         // The plan's keys come first: with a part selected, R turns it.
         if (planEditKey(*plan_, press) == ui::KeyResult::handled) return ui::KeyResult::handled;

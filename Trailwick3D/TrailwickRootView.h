@@ -64,6 +64,13 @@ public:
     /// The window's showcase renders, offered in the plan panel; none: not offered.
     showcase::ShowcaseExportController* showcaseExport = nullptr;
 
+    /// Keys offered before the plan's editing keys and the kit's router (the
+    /// plan document's Ctrl+S, Ctrl+O, ...); a key it handles goes no further.
+    std::function<orvane::platform::ui::KeyResult(const orvane::platform::ui::KeyPress&)> shortcutKeys;
+    /// Rows the plan panel shows under its title (the plan document's notice,
+    /// a typed path); none when empty.
+    std::function<Element(BuildContext&)> planPanelTop;
+
     static constexpr float kMinimumWidth = 960;
     static constexpr float kMinimumHeight = 680;
 

@@ -5,6 +5,8 @@
 // [SECTION] View
 // [SECTION] Scene build
 // [SECTION] Per-frame sync
+// [SECTION] Plan mode: what is drawn and the camera
+// [SECTION] Plan mode: the pointer's hands
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +16,14 @@
 #include "OrvaneNextKit/Rendering/OrvaneSceneKitRealism.h"
 #include "Platform/Core/Settings.h"
 #include "Platform/Usd/Usdz.h"
+#include "Trailwick3D/PlanScene/PlanPointerTool.h"
+#include "Trailwick3D/PlanScene/PlanSceneFrame.h"
+#include "Trailwick3D/PlanScene/PlanSceneNodes.h"
+#include "Trailwick3D/PlanWindow/PlanSession.h"
 
 namespace trailwick {
 
+using orvane::Float2;
 using orvane::Float3;
 using orvane::Float4;
 using orvane::platform::BoxGeometry;
@@ -57,7 +64,7 @@ SceneResources SceneResources::standard() {
 
 std::shared_ptr<TrailwickSceneView::Coordinator> TrailwickSceneView::makeCoordinator(
     SceneResources resources, orvane::platform::MainQueue& queue) const {
-    return std::make_shared<Coordinator>(store, std::move(resources), queue);
+    return std::make_shared<Coordinator>(store, std::move(resources), queue, plan);
 }
 
 std::unique_ptr<SceneView> TrailwickSceneView::makeSCNView(Context& context) const {
@@ -81,9 +88,29 @@ void TrailwickSceneView::updateNSView(SceneView&, Context& context) const {
     if (context.coordinator) context.coordinator->syncVisuals();
 }
 
+void TrailwickSceneView::attachHands(orvane::platform::ui::SceneViewHost& host, Context& context) const {
+    if (!context.coordinator) return;
+    std::weak_ptr<Coordinator> weak = context.coordinator;
+    host.onPointer = [weak](const orvane::platform::ui::PointerEvent& event, Float2 pixel, Float2 size) {
+        const auto self = weak.lock();
+        return self && self->pointer(event, pixel, size);
+    };
+    host.onDrag = [weak](const orvane::platform::ui::SceneDrag& drag, Float2 pixel, Float2 size) {
+        if (const auto self = weak.lock()) self->drag(drag, pixel, size);
+    };
+    host.hoverText = [weak] {
+        const auto self = weak.lock();
+        return self ? self->hoverLabel() : std::string();
+    };
+}
+
 TrailwickSceneView::Coordinator::Coordinator(TrailwickStore& store, SceneResources resources,
-                                             orvane::platform::MainQueue& queue)
-    : store_(store), resources_(std::move(resources)), queue_(queue) {}
+                                             orvane::platform::MainQueue& queue, plan::PlanSession* plan)
+    : store_(store), resources_(std::move(resources)), queue_(queue), plan_(plan) {
+    if (plan_) tool_ = std::make_unique<plan_scene::PlanPointerTool>(*plan_);
+}
+
+TrailwickSceneView::Coordinator::~Coordinator() = default;
 
 // ============================================================================
 // [SECTION] Scene build
@@ -136,6 +163,8 @@ void TrailwickSceneView::Coordinator::buildScene(Scene& scene, SceneView& view) 
     cameraNode->look({-0.1f, 1.35f, 0});
     root->addChildNode(cameraNode);
     view.pointOfView = cameraNode;
+    sceneCamera_ = cameraNode;
+    view_ = &view;
 
     // 3. Sun.
     sunLight_->type = LightType::directional;
@@ -190,10 +219,13 @@ void TrailwickSceneView::Coordinator::buildScene(Scene& scene, SceneView& view) 
         {"fab_tw_galley_pod", true, {-0.56f, 0.62f, -0.45f}},
         {"fab_tw_solar_rack", true, {-0.08f, 2.54f, 0.1f}},
     };
-    for (const Model& model : models) {
+    NodeHandle loaded[std::size(models)];
+    for (std::size_t i = 0; i < std::size(models); ++i) {
+        const Model& model = models[i];
         if (NodeHandle node = loadFabUSDZ(model.name)) {
             if (model.placed) node->position = model.position;
             vanChassisRoot_->addChildNode(node);
+            loaded[i] = node;
         }
     }
 
@@ -258,6 +290,19 @@ void TrailwickSceneView::Coordinator::buildScene(Scene& scene, SceneView& view) 
     // 16.
     root->addChildNode(cloudsRoot_);
 
+    // The plan's nodes and the camera from above, only for a view of a plan.
+    if (plan_) {
+        planNodes_ = std::make_unique<plan_scene::PlanSceneNodes>(
+            plan_scene::PlanSceneNodes::Models{loaded[1], murphyBedPivot_, waterGaugeNode_, loaded[2], loaded[0]});
+        vanChassisRoot_->addChildNode(planNodes_->root());
+        auto top = std::make_shared<Camera>(*camera);
+        // Narrow, from high up: close to a plan drawing, walls barely lean.
+        top->fieldOfViewDeg = 18;
+        topCamera_ = SceneNode::make("top view camera");
+        topCamera_->camera = top;
+        root->addChildNode(topCamera_);
+    }
+
     // 17.
     syncVisuals();
 }
@@ -277,6 +322,7 @@ void TrailwickSceneView::Coordinator::syncVisuals() {
     cloudsRoot_->isHidden = !cloudy;
     cloudsRoot_->position = {std::sin(store_.simTime() * 0.45f) * 0.95f, 0, 0};
     sunLight_->intensity = cloudy ? 640.0f : 1180.0f;
+    syncPlan();
 }
 
 void TrailwickSceneView::Coordinator::renderer(SceneView&, double updateAtTime) {
@@ -300,5 +346,116 @@ void TrailwickSceneView::Coordinator::stepFrame(double time) {
     store_.step(dt);
     syncVisuals();
 }
+
+// ============================================================================
+// [SECTION] Plan mode: what is drawn and the camera
+// ============================================================================
+
+void TrailwickSceneView::Coordinator::syncPlan() {
+    if (!planNodes_) return;
+    const bool changed = planNodes_->update(plan_);
+    // Every time: the store's per-frame values have just been set on the models.
+    planNodes_->placeModels();
+    const bool top = plan_->planMode() && plan_->topView();
+    if (top && changed) frameTopCamera();
+    // Nothing above the van between the camera and the cargo area.
+    if (top) cloudsRoot_->isHidden = true;
+    if (top != topViewShown_ && view_) {
+        topViewShown_ = top;
+        view_->pointOfView = top ? topCamera_ : sceneCamera_;
+        // The orbit starts again from the camera now in use.
+        view_->cameraControl().reset();
+    }
+    if (changed && view_) view_->setNeedsDisplay();
+}
+
+void TrailwickSceneView::Coordinator::frameTopCamera() {
+    const plan::VanProfile& van = plan_->plan().profile;
+    constexpr double kHoodM = 1.6;  // the body ahead of the front axle
+    constexpr float kAspect = 960.0f / 680.0f;
+    // The side panel covers the window's leading third: the van is framed
+    // in the rest, with a margin.
+    constexpr float kCovered = 0.32f;
+    const double length = van.cargoToM + kHoodM + 0.3;
+    const float shown = static_cast<float>(length) * 1.15f / (1 - kCovered);
+    const float half = std::tan(glm::radians(topCamera_->camera->fieldOfViewDeg) / 2);
+    const float height = shown / 2 / (half * kAspect);
+    const Float3 centre = plan_scene::toScene({(van.cargoToM - kHoodM) / 2, 0, 0});
+    // Screen right is rearward (scene +z), the sliding-door side up.
+    const Float3 eye = {centre.x, centre.y + height, centre.z - shown * (kCovered / 2)};
+    topCamera_->position = eye;
+    topCamera_->look({eye.x, centre.y, eye.z}, {1, 0, 0});
+    topCamera_->camera->zNear = std::max(0.1f, height - 6);
+    topCamera_->camera->zFar = height + 4;
+}
+
+// ============================================================================
+// [SECTION] Plan mode: the pointer's hands
+// ============================================================================
+
+std::optional<plan_scene::Ray> TrailwickSceneView::Coordinator::planRayAt(Float2 pixel, Float2 viewPixels) const {
+    if (!view_ || !view_->pointOfView || !view_->pointOfView->camera || viewPixels.x <= 0 || viewPixels.y <= 0) {
+        return std::nullopt;
+    }
+    const auto user = view_->cameraControl().cameraTransform();
+    const orvane::Float4x4 eye = user ? *user : view_->pointOfView->worldTransform();
+    const float half = std::tan(glm::radians(view_->pointOfView->camera->fieldOfViewDeg) / 2);
+    const float ndcX = 2 * pixel.x / viewPixels.x - 1;
+    const float ndcY = 1 - 2 * pixel.y / viewPixels.y;
+    const Float3 along = {ndcX * half * viewPixels.x / viewPixels.y, ndcY * half, -1};
+    // Into the van body's own frame, which sinks and pitches with its load.
+    const orvane::Float4x4 toBody = glm::inverse(vanChassisRoot_->worldTransform());
+    const orvane::Float4 origin = toBody * eye[3];
+    const orvane::Float4 direction = toBody * (eye * orvane::Float4(along, 0));
+    return plan_scene::Ray{plan_scene::toPlan(Float3(origin)), plan_scene::directionToPlan(Float3(direction))};
+}
+
+bool TrailwickSceneView::Coordinator::pointer(const orvane::platform::ui::PointerEvent& event, Float2 pixel,
+                                              Float2 viewPixels) {
+    if (!tool_) return false;
+    using Kind = orvane::platform::ui::PointerEvent::Kind;
+    if (event.kind == Kind::scroll) return false;
+    const plan_scene::PlanPointerTool::Pointer p{pixel, planRayAt(pixel, viewPixels), event.button, event.alt};
+    bool taken = false;
+    switch (event.kind) {
+        case Kind::down:
+            taken = tool_->down(p);
+            break;
+        case Kind::move:
+            taken = tool_->move(p);
+            break;
+        case Kind::up:
+            taken = tool_->up(p);
+            break;
+        case Kind::scroll:
+            break;
+    }
+    // What the pointer changed is drawn in this frame, with the figures it moved.
+    syncPlan();
+    return taken;
+}
+
+void TrailwickSceneView::Coordinator::drag(const orvane::platform::ui::SceneDrag& drag, Float2 pixel,
+                                           Float2 viewPixels) {
+    if (!tool_) return;
+    using Kind = orvane::platform::ui::SceneDrag::Kind;
+    switch (drag.kind) {
+        case Kind::over:
+            tool_->dragOver(drag.payload, planRayAt(pixel, viewPixels), drag.alt);
+            break;
+        case Kind::out:
+            tool_->dragOut();
+            break;
+        case Kind::drop:
+            tool_->drop(drag.payload, planRayAt(pixel, viewPixels), drag.alt);
+            break;
+        case Kind::cancel:
+            tool_->cancelDrag();
+            break;
+    }
+    syncPlan();
+}
+
+std::string TrailwickSceneView::Coordinator::hoverLabel() const { return tool_ ? tool_->hoverLabel() : std::string(); }
 
 }  // namespace trailwick

@@ -51,7 +51,7 @@ struct FileChooserAnswer {
 };
 
 class FileChooser {
-public:
+ public:
     using Done = std::function<void(FileChooserAnswer)>;
     virtual ~FileChooser() = default;
 

@@ -9,7 +9,8 @@ FileChooserChain::~FileChooserChain() { *alive_ = false; }
 
 void FileChooserChain::choose(FileChooserRequest request, Done done) {
     if (asking_ || backends_.empty()) {
-        auto answer = backends_.empty() ? FileChooserAnswer::unavailable("no file chooser") : FileChooserAnswer::cancelled();
+        auto answer =
+            backends_.empty() ? FileChooserAnswer::unavailable("no file chooser") : FileChooserAnswer::cancelled();
         queue_.post([done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
         return;
     }

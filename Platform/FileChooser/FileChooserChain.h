@@ -15,7 +15,7 @@
 namespace orvane::platform {
 
 class FileChooserChain final : public FileChooser {
-public:
+ public:
     FileChooserChain(MainQueue& queue, std::vector<std::unique_ptr<FileChooser>> backends);
     ~FileChooserChain() override;
 
@@ -28,7 +28,7 @@ public:
     /// Why the backends before it could not ask, in order.
     const std::vector<std::string>& skipped() const { return skipped_; }
 
-private:
+ private:
     void tryFrom(std::size_t index, FileChooserRequest request, Done done);
 
     MainQueue::Link queue_;

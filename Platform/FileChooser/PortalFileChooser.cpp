@@ -60,8 +60,10 @@ struct Message {
 // --- the call's options: a{sv} -----------------------------------------------
 
 class Options {
-public:
-    explicit Options(DBusMessageIter& args) { dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &dict_); }
+ public:
+    explicit Options(DBusMessageIter& args) {
+        dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &dict_);
+    }
     void close(DBusMessageIter& args) { dbus_message_iter_close_container(&args, &dict_); }
 
     void string(const char* key, const std::string& value) {
@@ -113,7 +115,7 @@ public:
         });
     }
 
-private:
+ private:
     template <typename F>
     void entry(const char* key, const char* signature, F&& value) {
         DBusMessageIter e, v;
@@ -183,8 +185,8 @@ DBusHandlerResult onMessage(DBusConnection*, DBusMessage* message, void* data) {
 }
 
 bool watchResponse(DBusConnection* c, const std::string& handle, Error& error) {
-    const std::string rule = "type='signal',interface='" + std::string(kRequestInterface) +
-                             "',member='Response',path='" + handle + "'";
+    const std::string rule =
+        "type='signal',interface='" + std::string(kRequestInterface) + "',member='Response',path='" + handle + "'";
     dbus_bus_add_match(c, rule.c_str(), &error.e);
     return !error.set();
 }
@@ -236,7 +238,8 @@ FileChooserAnswer ask(std::stop_token stop, const std::string& address, const Fi
     } removeFilter{bus.c, &waiting};
 
     const bool save = request.kind == FileChooserRequest::Kind::save;
-    Message call(dbus_message_new_method_call(kPortalName, kPortalPath, kChooserInterface, save ? "SaveFile" : "OpenFile"));
+    Message call(
+        dbus_message_new_method_call(kPortalName, kPortalPath, kChooserInterface, save ? "SaveFile" : "OpenFile"));
     if (!call.m) return FileChooserAnswer::unavailable("out of memory");
     DBusMessageIter args;
     dbus_message_iter_init_append(call.m, &args);
@@ -270,7 +273,8 @@ FileChooserAnswer ask(std::stop_token stop, const std::string& address, const Fi
         }
         if (!dbus_connection_read_write_dispatch(bus.c, kWakeMs)) {
             if (!replied) dbus_pending_call_unref(pending);
-            return replied ? FileChooserAnswer::cancelled() : FileChooserAnswer::unavailable("the session bus went away");
+            return replied ? FileChooserAnswer::cancelled()
+                           : FileChooserAnswer::unavailable("the session bus went away");
         }
         if (!replied && dbus_pending_call_get_completed(pending)) {
             replied = true;
@@ -280,9 +284,8 @@ FileChooserAnswer ask(std::stop_token stop, const std::string& address, const Fi
             if (dbus_set_error_from_message(&error.e, reply.m)) {
                 // The portal is there but refused this question: a dialog
                 // from another backend would still serve.
-                return FileChooserAnswer::unavailable((meansNoPortal(error) ? "no file chooser portal: "
-                                                                            : "the portal refused: ") +
-                                                      error.text());
+                return FileChooserAnswer::unavailable(
+                    (meansNoPortal(error) ? "no file chooser portal: " : "the portal refused: ") + error.text());
             }
             const char* handle = nullptr;
             if (!dbus_message_get_args(reply.m, &error.e, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID))

@@ -23,7 +23,7 @@
 namespace orvane::platform {
 
 class PortalFileChooser final : public FileChooser {
-public:
+ public:
     /// `busAddress`: the bus to reach the portal on; empty: the session
     /// bus (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus; never an
     /// autolaunched one).
@@ -35,7 +35,7 @@ public:
     void choose(FileChooserRequest request, Done done) override;
     bool isAsking() const override { return state_->asking.load(); }
 
-private:
+ private:
     struct State {
         std::atomic<bool> asking{false};
         std::atomic<bool> alive{true};  // an answer that arrives after the chooser is gone is dropped

@@ -11,6 +11,7 @@ void TypedPathChooser::choose(FileChooserRequest request, Done done) {
     }
     question_ = std::move(request);
     done_ = std::move(done);
+    if (onChange) onChange();
 }
 
 void TypedPathChooser::submit(std::string_view typed) {
@@ -33,6 +34,7 @@ void TypedPathChooser::answer(FileChooserAnswer a) {
     question_.reset();
     queue_.post([done = std::move(done_), a = std::move(a)]() mutable { done(std::move(a)); });
     done_ = nullptr;
+    if (onChange) onChange();
 }
 
 }  // namespace orvane::platform

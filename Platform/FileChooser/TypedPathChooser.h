@@ -4,6 +4,7 @@
 // question; the window shows it while `question()` is set and answers with
 // `submit` or `cancel`.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +15,15 @@
 namespace orvane::platform {
 
 class TypedPathChooser final : public FileChooser {
-public:
+ public:
     explicit TypedPathChooser(MainQueue& queue) : queue_(queue.link()) {}
 
     std::string_view name() const override { return "typed path"; }
     void choose(FileChooserRequest request, Done done) override;
     bool isAsking() const override { return question_.has_value(); }
 
+    /// Runs when a question opens or closes (the window shows or hides it).
+    std::function<void()> onChange;
     /// The question the window shows, while one is open.
     const std::optional<FileChooserRequest>& question() const { return question_; }
     /// Answers with `typed` (a leading "~/" is the home folder); an empty
@@ -28,7 +31,7 @@ public:
     void submit(std::string_view typed);
     void cancel();
 
-private:
+ private:
     void answer(FileChooserAnswer a);
 
     MainQueue::Link queue_;

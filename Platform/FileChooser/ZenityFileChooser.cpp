@@ -45,6 +45,10 @@ Spawned spawn(const std::string& program, const std::vector<std::string>& argume
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     // GTK's warnings are not ours to show.
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Nothing else of the app's (its display connection, its files) goes with it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));

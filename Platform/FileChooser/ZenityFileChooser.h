@@ -19,7 +19,7 @@
 namespace orvane::platform {
 
 class ZenityFileChooser final : public FileChooser {
-public:
+ public:
     /// `program`: what to run, found on PATH unless it holds a slash.
     explicit ZenityFileChooser(MainQueue& queue, std::string program = "zenity");
     /// Ends an open dialog and waits for the worker.
@@ -32,7 +32,7 @@ public:
     /// The arguments zenity is given for `request` (after the program name).
     static std::vector<std::string> arguments(const FileChooserRequest& request);
 
-private:
+ private:
     struct State {
         std::atomic<bool> asking{false};
         std::atomic<bool> alive{true};

@@ -8,23 +8,44 @@ bool FrameTargets::holds(int width, int height, int samples) const {
     return std::max(width, 1) == width_ && std::max(height, 1) == height_ && samples == requestedSamples_;
 }
 
-bool FrameTargets::ensure(int width, int height, int samples) {
+bool FrameTargets::ensure(int width, int height, int samples, bool edgePass) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (holds(width, height, samples)) return true;
 
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const int used = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+    const bool smooth = edgePass && samples > 1;
+    const int used = smooth ? 1 : std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
 
     msaaFramebuffer_.reset();
     msaaColor_.reset();
     msaaDepth_.reset();
     resolveDepth_.reset();
+    scene_ = ColorTarget{};
+    sceneDepth_.reset();
     std::optional<ColorTarget> resolved = ColorTarget::make(width, height);
     resolved_ = resolved ? std::move(*resolved) : ColorTarget{};
     bool complete = resolved.has_value();
-    if (complete && used == 1) {
+    if (complete && smooth) {
+        std::optional<ColorTarget> scene = ColorTarget::make(width, height);
+        complete = scene.has_value();
+        if (complete) {
+            scene_ = std::move(*scene);
+            sceneDepth_ = gl::makeTexture();
+            glBindTexture(GL_TEXTURE_2D, sceneDepth_.get());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            for (GLuint framebuffer : {scene_.framebuffer.get(), resolved_.framebuffer.get()}) {
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sceneDepth_.get(), 0);
+                complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            }
+        }
+    } else if (complete && used == 1) {
         // Without multisampling the scene is drawn straight into this target.
         // No stencil: nothing uses it, and a CPU rasteriser tests and writes
         // plain depth faster.
@@ -60,6 +81,18 @@ bool FrameTargets::ensure(int width, int height, int samples) {
 }
 
 void FrameTargets::resolve() const {
+    if (smoothsEdges()) {
+        if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
+            glCopyImageSubData(scene_.texture.get(), GL_TEXTURE_2D, 0, 0, 0, 0, resolved_.texture.get(), GL_TEXTURE_2D,
+                               0, 0, 0, 0, width_, height_, 1);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.framebuffer.get());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.framebuffer.get());
+            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        return;
+    }
     if (samples_ <= 1) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_.framebuffer.get());

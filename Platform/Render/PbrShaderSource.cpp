@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "Platform/Scene/SurfaceShaderContract.h"
 
 namespace orvane::platform {
@@ -82,6 +84,9 @@ uniform float u_shadowTexel;           // one texel in shadow uv
 uniform float u_shadowRadius;          // filter radius in texels
 uniform int u_shadowTaps;
 uniform float u_shadowNormalOffset;    // world units
+#ifdef OV_CPU_SHADOW_FILTER
+uniform vec2 u_shadowSpiral[CPU_INNER_TAPS];  // the penumbra taps' offsets in shadow uv
+#endif
 
 const float PI = 3.14159265;
 
@@ -98,16 +103,8 @@ float shadowFactor(vec3 worldNormal) {
     vec4 p = u_worldToShadow * vec4(world, 1.0);
     vec3 c = p.xyz / p.w;
     if (c.z >= 1.0) return 1.0;
-    float radius = u_shadowRadius * u_shadowTexel;
-#ifdef OV_CPU_SHADOW_FILTER
-    // A CPU rasteriser shades blocks of pixels together and runs every tap
-    // whichever way the branches go, so the filter has few: the centre
-    // stands in for the inner taps of the penumbra.
-    float centre = shadowTap(c, vec2(0.0));
-    if (u_shadowTaps <= 1) return centre;
-#else
     if (u_shadowTaps <= 1) return shadowTap(c, vec2(0.0));
-#endif
+    float radius = u_shadowRadius * u_shadowTexel;
     // Four taps at the rim first: where they agree the point is fully lit or
     // fully shadowed and the rest are skipped (most of the frame).
     float r4 = radius * 0.7071;
@@ -117,17 +114,25 @@ float shadowFactor(vec3 worldNormal) {
     lit += shadowTap(c, vec2(-r4, -r4));
     int inner = u_shadowTaps - 4;
     if (inner <= 0 || lit == 0.0 || lit == 4.0) return lit * 0.25;
-#ifdef OV_CPU_SHADOW_FILTER
-    return (lit + float(inner) * centre) / float(u_shadowTaps);
-#else
     // The penumbra: the other taps on a sunflower spiral inside the rim.
+#ifdef OV_CPU_SHADOW_FILTER
+    // A CPU rasteriser runs these for every pixel (it shades blocks of
+    // pixels together, whichever way the branches go), and a loop whose
+    // count it cannot see costs it several times the taps: a fixed count,
+    // at offsets made ready on the CPU.
+#ifndef OV_CPU_SHADOW_RIM_ONLY
+    for (int i = 0; i < CPU_INNER_TAPS; ++i) {
+        if (i < inner) lit += shadowTap(c, u_shadowSpiral[i]);
+    }
+#endif
+#else
     for (int i = 0; i < inner; ++i) {
         float r = sqrt((float(i) + 0.5) / float(inner)) * radius * 0.85;
         float a = float(i) * 2.39996323;
         lit += shadowTap(c, r * vec2(cos(a), sin(a)));
     }
-    return lit / float(u_shadowTaps);
 #endif
+    return lit / float(u_shadowTaps);
 }
 
 float distributionGGX(float nDotH, float alpha) {
@@ -141,8 +146,13 @@ float visibilitySmithGGX(float nDotV, float nDotL, float alpha) {
     float gl = nDotL / (nDotL * (1.0 - k) + k);
     return gv * gl / max(4.0 * nDotV * nDotL, 1e-4);
 }
+// By multiplying: pow() is an exp and a log, dear on a CPU rasteriser.
+float pow5(float x) {
+    float x2 = x * x;
+    return x2 * x2 * x;
+}
 vec3 fresnelSchlick(float cosTheta, vec3 f0) {
-    return f0 + (1.0 - f0) * pow(1.0 - cosTheta, 5.0);
+    return f0 + (1.0 - f0) * pow5(1.0 - cosTheta);
 }
 
 vec3 sampleNormal(vec3 geometric) {
@@ -213,6 +223,11 @@ void main() {
     vec3 worldNormal = normalize(mat3(ovInverseViewTransform) * geometric);
 
     vec3 color = vec3(0.0);
+#if defined(OV_SHADOW) && defined(OV_CPU_SHADOW_FILTER)
+    // Once, outside the loop: a CPU rasteriser runs a loop's body for every
+    // light whichever one it is for, so a filter inside it ran once a light.
+    float sunShadow = shadowFactor(worldNormal);
+#endif
     if (u_lightingModel == 4) {
         color = albedo;
     } else {
@@ -226,14 +241,16 @@ void main() {
             vec3 specular = u_lightingModel == 3 ? vec3(0.0)
                 : f * distributionGGX(nDotH, alpha) * visibilitySmithGGX(nDotV, nDotL, alpha);
             vec3 lit = ((1.0 - f) * diffuseColor / PI + specular) * PI * u_lightRadiance[i] * nDotL;
-#ifdef OV_SHADOW
+#if defined(OV_SHADOW) && defined(OV_CPU_SHADOW_FILTER)
+            if (i == u_shadowLight) lit *= sunShadow;
+#elif defined(OV_SHADOW)
             if (i == u_shadowLight) lit *= shadowFactor(worldNormal);
 #endif
             color += lit;
         }
         // Ambient: the diffuse share plus a rough-aware specular share, so
         // metals facing away from every light are not black.
-        vec3 ambientF = f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow(1.0 - nDotV, 5.0);
+        vec3 ambientF = f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow5(1.0 - nDotV);
         color += (diffuseColor * (1.0 - ambientF) + ambientF * (1.0 - 0.6 * roughness)) * u_ambient *
                  s.ambientOcclusion;
     }
@@ -251,17 +268,23 @@ void main() {
 
 unsigned SurfaceFeatures::bits() const {
     return (diffuseMap ? 1u : 0u) | (normalMap ? 2u : 0u) | (roughnessMap ? 4u : 0u) | (metalnessMap ? 8u : 0u) |
-           (emissionMap ? 16u : 0u) | (multiplyMap ? 32u : 0u) | (shadow ? 64u : 0u) | (cpuShadowFilter ? 128u : 0u);
+           (emissionMap ? 16u : 0u) | (multiplyMap ? 32u : 0u) | (shadow ? 64u : 0u) | (cpuShadowFilter ? 128u : 0u) |
+           (cpuShadowRimOnly ? 256u : 0u);
 }
 
 std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatures features) {
     std::string source = "#version 330 core\n";
-    source += fmt::format("#define MAX_LIGHTS {}\n", kMaxLights);
+    source += fmt::format("#define MAX_LIGHTS {}\n#define CPU_INNER_TAPS {}\n", kMaxLights, kCpuShadowTaps - 4);
     const std::pair<bool, const char*> defines[] = {
-        {features.diffuseMap, "OV_DIFFUSE_MAP"},     {features.normalMap, "OV_NORMAL_MAP"},
-        {features.roughnessMap, "OV_ROUGHNESS_MAP"}, {features.metalnessMap, "OV_METALNESS_MAP"},
-        {features.emissionMap, "OV_EMISSION_MAP"},   {features.multiplyMap, "OV_MULTIPLY_MAP"},
-        {features.shadow, "OV_SHADOW"},          {features.cpuShadowFilter, "OV_CPU_SHADOW_FILTER"},
+        {features.diffuseMap, "OV_DIFFUSE_MAP"},
+        {features.normalMap, "OV_NORMAL_MAP"},
+        {features.roughnessMap, "OV_ROUGHNESS_MAP"},
+        {features.metalnessMap, "OV_METALNESS_MAP"},
+        {features.emissionMap, "OV_EMISSION_MAP"},
+        {features.multiplyMap, "OV_MULTIPLY_MAP"},
+        {features.shadow, "OV_SHADOW"},
+        {features.cpuShadowFilter, "OV_CPU_SHADOW_FILTER"},
+        {features.cpuShadowRimOnly, "OV_CPU_SHADOW_RIM_ONLY"},
     };
     for (const auto& [on, name] : defines) {
         if (on) source += fmt::format("#define {}\n", name);
@@ -284,6 +307,18 @@ std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatur
     main.replace(main.find("SURFACE_STAGE_CALL"), std::string_view("SURFACE_STAGE_CALL").size(), call);
     source += main;
     return source;
+}
+
+std::vector<Float2> shadowSpiralOffsets(int taps, float radiusUv) {
+    std::vector<Float2> offsets;
+    const int inner = taps - 4;
+    for (int i = 0; i < inner; ++i) {
+        // As the GPU's filter places them (shadowFactor above).
+        const float r = std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(inner)) * radiusUv * 0.85f;
+        const float a = static_cast<float>(i) * 2.39996323f;
+        offsets.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return offsets;
 }
 
 // ============================================================================

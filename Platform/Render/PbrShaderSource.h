@@ -13,6 +13,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "Platform/Math/SimdTypes.h"
 
 namespace orvane::platform {
 
@@ -20,6 +23,9 @@ namespace orvane::platform {
 inline constexpr int kMaxLights = 8;
 /// Most percentage-closer filter taps per shadowed fragment.
 inline constexpr int kMaxShadowTaps = 32;
+/// Most on a CPU rasteriser, which takes every one for every fragment: the
+/// four at the rim and four inside, the default filter.
+inline constexpr int kCpuShadowTaps = 8;
 
 /// What a draw's material and lights need of the fragment program; each
 /// combination is its own program, so nothing unused is sampled.
@@ -31,9 +37,14 @@ struct SurfaceFeatures {
     bool emissionMap = false;
     bool multiplyMap = false;
     bool shadow = false;
-    /// The shadow filter for a CPU rasteriser: five taps (centre and rim)
-    /// where a GPU's takes up to the light's count in the penumbra.
+    /// The shadow filter for a CPU rasteriser, which runs every tap for
+    /// every pixel: taken once per pixel rather than inside the light loop,
+    /// at most kCpuShadowTaps, with its spiral of offsets from a uniform
+    /// (u_shadowSpiral, see shadowSpiralOffsets).
     bool cpuShadowFilter = false;
+    /// With it, a filter of four taps or fewer (a lowered picture's): the
+    /// program leaves the inner taps out, which the CPU would run anyway.
+    bool cpuShadowRimOnly = false;
 
     unsigned bits() const;
     bool operator==(const SurfaceFeatures&) const = default;
@@ -44,6 +55,10 @@ std::string surfaceVertexSource();
 /// Colour maps are expected in sRGB textures (decoded by the sampler) and
 /// colour constants already in linear light.
 std::string surfaceFragmentSource(std::string_view surfaceSnippet, SurfaceFeatures features = {});
+
+/// The penumbra taps' offsets (in shadow-map uv) of a filter of `taps` in
+/// all, of `radiusUv`: a sunflower spiral inside the four rim taps.
+std::vector<Float2> shadowSpiralOffsets(int taps, float radiusUv);
 
 std::string shadowDepthVertexSource();
 std::string shadowDepthFragmentSource();

@@ -85,19 +85,35 @@ struct SceneRenderer::SurfaceProgram {
         GLint metalnessValue, emissionValue, emissionIntensity;
         GLint multiplyValue, lightingModel;
         GLint lightCount, lightVector, lightRadiance, ambient;
-        GLint shadowLight, worldToShadow, shadowTexel, shadowRadius, shadowTaps, shadowNormalOffset;
+        GLint shadowLight, worldToShadow, shadowTexel, shadowRadius, shadowTaps, shadowNormalOffset, shadowSpiral;
     } u{};
 
     explicit SurfaceProgram(ShaderProgram built) : program(std::move(built)) {
         const ShaderProgram& p = program;
-        u = {p.uniform("ovModelTransform"), p.uniform("ovViewTransform"), p.uniform("ovInverseViewTransform"),
-             p.uniform("u_projection"), p.uniform("u_normalToView"), p.uniform("u_diffuseValue"),
-             p.uniform("u_normalIntensity"), p.uniform("u_roughnessValue"), p.uniform("u_metalnessValue"),
-             p.uniform("u_emissionValue"), p.uniform("u_emissionIntensity"), p.uniform("u_multiplyValue"),
-             p.uniform("u_lightingModel"), p.uniform("u_lightCount"), p.uniform("u_lightVector"),
-             p.uniform("u_lightRadiance"), p.uniform("u_ambient"), p.uniform("u_shadowLight"),
-             p.uniform("u_worldToShadow"), p.uniform("u_shadowTexel"), p.uniform("u_shadowRadius"),
-             p.uniform("u_shadowTaps"), p.uniform("u_shadowNormalOffset")};
+        u = {p.uniform("ovModelTransform"),
+             p.uniform("ovViewTransform"),
+             p.uniform("ovInverseViewTransform"),
+             p.uniform("u_projection"),
+             p.uniform("u_normalToView"),
+             p.uniform("u_diffuseValue"),
+             p.uniform("u_normalIntensity"),
+             p.uniform("u_roughnessValue"),
+             p.uniform("u_metalnessValue"),
+             p.uniform("u_emissionValue"),
+             p.uniform("u_emissionIntensity"),
+             p.uniform("u_multiplyValue"),
+             p.uniform("u_lightingModel"),
+             p.uniform("u_lightCount"),
+             p.uniform("u_lightVector"),
+             p.uniform("u_lightRadiance"),
+             p.uniform("u_ambient"),
+             p.uniform("u_shadowLight"),
+             p.uniform("u_worldToShadow"),
+             p.uniform("u_shadowTexel"),
+             p.uniform("u_shadowRadius"),
+             p.uniform("u_shadowTaps"),
+             p.uniform("u_shadowNormalOffset"),
+             p.uniform("u_shadowSpiral")};
         glUseProgram(p.id());
         glUniform1i(p.uniform("u_diffuseMap"), kDiffuseUnit);
         glUniform1i(p.uniform("u_normalMap"), kNormalUnit);
@@ -179,10 +195,22 @@ const GpuMesh* SceneRenderer::meshFor(const GeometryHandle& geometry) {
     if (it != meshes_.end() && it->second.owner.lock() == geometry && it->second.revision == geometry->revision()) {
         return &it->second.mesh;
     }
-    CachedMesh entry{geometry, geometry->revision(), GpuMesh::upload(geometry->makeMesh())};
+    CachedMesh entry{geometry, geometry->revision(), GpuMesh::upload(geometry->makeMesh()), std::nullopt};
     auto [slot, inserted] = meshes_.insert_or_assign(geometry.get(), std::move(entry));
     (void)inserted;
     return &slot->second.mesh;
+}
+
+const GpuEdgeLines* SceneRenderer::edgeLinesFor(const Geometry* geometry) {
+    auto it = meshes_.find(geometry);
+    if (it == meshes_.end()) return nullptr;
+    CachedMesh& entry = it->second;
+    if (!entry.edges) {
+        const std::shared_ptr<Geometry> owner = entry.owner.lock();
+        if (!owner) return nullptr;
+        entry.edges = GpuEdgeLines::upload(featureEdges(owner->makeMesh()));
+    }
+    return &*entry.edges;
 }
 
 const SceneRenderer::CachedTexture* SceneRenderer::textureFor(const ImageHandle& image, bool srgb) {
@@ -222,7 +250,7 @@ void SceneRenderer::dropExpiredCaches() {
 // [SECTION] Frame
 // ============================================================================
 
-SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
+SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow, int shadowTaps) {
     auto hasMap = [this](const MaterialProperty& slot, bool srgb) {
         const ImageHandle* image = slot.image();
         return image != nullptr && textureFor(*image, srgb) != nullptr;
@@ -236,6 +264,7 @@ SurfaceFeatures SceneRenderer::featuresFor(const Material& m, bool shadow) {
     f.multiplyMap = hasMap(m.multiply, true);
     f.shadow = shadow;
     f.cpuShadowFilter = shadow && rasterizesOnCpu();
+    f.cpuShadowRimOnly = f.cpuShadowFilter && shadowTaps <= 4;
     return f;
 }
 
@@ -294,6 +323,29 @@ void SceneRenderer::drawShadowPass(GLuint framebuffer, const Draws& draws, const
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+SceneRenderer::TexelRect SceneRenderer::shadowRectOf(const std::vector<const Prepared*>& draws,
+                                                     const Float4x4& worldToShadowClip, int size, float texelWorld) {
+    TexelRect rect{size, size, 0, 0};
+    for (const Prepared* d : draws) {
+        // The mesh's bounding sphere in the map, with two texels to spare.
+        const Float3 centre(worldToShadowClip * d->world * Float4(d->mesh->boundsCentre(), 1));
+        const float scale = std::max(
+            {glm::length(Float3(d->world[0])), glm::length(Float3(d->world[1])), glm::length(Float3(d->world[2]))});
+        const float radius = d->mesh->boundsRadius() * scale / texelWorld + 2.0f;
+        const float x = (centre.x * 0.5f + 0.5f) * static_cast<float>(size);
+        const float y = (centre.y * 0.5f + 0.5f) * static_cast<float>(size);
+        rect.x0 = std::min(rect.x0, static_cast<int>(std::floor(x - radius)));
+        rect.y0 = std::min(rect.y0, static_cast<int>(std::floor(y - radius)));
+        rect.x1 = std::max(rect.x1, static_cast<int>(std::ceil(x + radius)));
+        rect.y1 = std::max(rect.y1, static_cast<int>(std::ceil(y + radius)));
+    }
+    rect.x0 = std::clamp(rect.x0, 0, size);
+    rect.y0 = std::clamp(rect.y0, 0, size);
+    rect.x1 = std::clamp(rect.x1, 0, size);
+    rect.y1 = std::clamp(rect.y1, 0, size);
+    return rect;
+}
+
 bool SceneRenderer::render(const Scene& scene, const FrameOptions& options) {
     return render(scene, gatherScene(scene), options);
 }
@@ -304,7 +356,9 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     // kept from before, or made anew there.
     if (!targets().holds(options.width, options.height, options.samples)) current_ = 1 - current_;
     if (!targets().holds(options.width, options.height, options.samples)) ++targetSetsMade_;
-    if (!targets().ensure(options.width, options.height, options.samples)) return false;
+    // On a CPU rasteriser the edge pass stands in for multisampling.
+    const bool edgePass = rasterizesOnCpu() && edgeSmoothing_.available();
+    if (!targets().ensure(options.width, options.height, options.samples, edgePass)) return false;
     ++frameNumber_;
     blurFresh_ = false;
     if (frameNumber_ % 120 == 0) dropExpiredCaches();
@@ -340,6 +394,17 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
             light.shadowMapSize.x > 0 ? static_cast<int>(light.shadowMapSize.x) : kDefaultShadowMapSize;
         if (gather.boundsRadius <= 0 || !shadowMap_.ensure(requested)) shadowLight = -1;
     }
+    float shadowRadius = 0;
+    int shadowTaps = 1;
+    if (shadowLight >= 0) {
+        const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
+        shadowRadius = std::max(light.shadowRadius, 0.0f);
+        shadowTaps =
+            std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1, kMaxShadowTaps);
+        if (options.shadowTapLimit > 0) shadowTaps = std::min(shadowTaps, options.shadowTapLimit);
+        if (rasterizesOnCpu()) shadowTaps = std::min(shadowTaps, kCpuShadowTaps);
+        if (shadowRadius < 0.5f) shadowTaps = 1;
+    }
     std::vector<Float4> lightVectors;
     std::vector<Float3> lightRadiance;
     for (const GatheredLight* l : direct) {
@@ -362,7 +427,7 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
         p.mesh = meshFor(item.geometry);
         if (p.mesh->indexCount() == 0) continue;
         p.material = item.material ? item.material.get() : &defaultMaterial();
-        p.program = programFor(p.material, featuresFor(*p.material, shadowLight >= 0));
+        p.program = programFor(p.material, featuresFor(*p.material, shadowLight >= 0, shadowTaps));
         if (p.program == nullptr) continue;
         p.world = item.worldTransform;
         p.viewDepth = (view * p.world * Float4(p.mesh->boundsCentre(), 1)).z;
@@ -380,10 +445,8 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
 
     // --- shadow pass ---------------------------------------------------------
     Float4x4 worldToShadow(1);
-    float shadowTexel = 0, normalOffset = 0, shadowRadius = 0;
-    int shadowTaps = 1;
+    float shadowTexel = 0, normalOffset = 0;
     if (shadowLight >= 0) {
-        const Light& light = direct[static_cast<std::size_t>(shadowLight)]->light;
         const Float3 dir = direct[static_cast<std::size_t>(shadowLight)]->worldDirection;
         {
             const int size = shadowMap_.size();
@@ -426,6 +489,10 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
                     drawShadowPass(shadowMap_.framebuffer(), casters, worldToClip, size);
                     staticShadowCasters_.clear();
                 } else {
+                    // The map holds the still casters' map everywhere but
+                    // where the moving ones were drawn last time: only there
+                    // is it copied again, unless the still map is new.
+                    TexelRect copied{0, 0, size, size};
                     if (!staticShadowValid_ || stillKeys != staticShadowCasters_) {
                         glBindFramebuffer(GL_FRAMEBUFFER, staticShadowMap_.framebuffer());
                         glDepthMask(GL_TRUE);
@@ -433,21 +500,33 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
                         drawShadowPass(staticShadowMap_.framebuffer(), still, worldToClip, size);
                         staticShadowCasters_ = std::move(stillKeys);
                         staticShadowValid_ = true;
+                    } else if (movedShadowRect_) {
+                        copied = *movedShadowRect_;
                     }
-                    // A plain copy where the driver has one (a blit of depth
-                    // may run as a full-screen draw on a CPU rasteriser).
-                    if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
-                        glCopyImageSubData(staticShadowMap_.depthTexture(), GL_TEXTURE_2D, 0, 0, 0, 0,
-                                           shadowMap_.depthTexture(), GL_TEXTURE_2D, 0, 0, 0, 0, size, size, 1);
-                    } else {
-                        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.framebuffer());
-                        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_.framebuffer());
-                        glDepthMask(GL_TRUE);
-                        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                    if (copied.x1 > copied.x0 && copied.y1 > copied.y0) {
+                        const GLsizei w = copied.x1 - copied.x0, h = copied.y1 - copied.y0;
+                        // A plain copy where the driver has one (a blit of
+                        // depth may run as a full-screen draw on a CPU
+                        // rasteriser).
+                        if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image")) {
+                            glCopyImageSubData(staticShadowMap_.depthTexture(), GL_TEXTURE_2D, 0, copied.x0, copied.y0,
+                                               0, shadowMap_.depthTexture(), GL_TEXTURE_2D, 0, copied.x0, copied.y0, 0,
+                                               w, h, 1);
+                        } else {
+                            glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.framebuffer());
+                            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_.framebuffer());
+                            glDepthMask(GL_TRUE);
+                            glBlitFramebuffer(copied.x0, copied.y0, copied.x1, copied.y1, copied.x0, copied.y0,
+                                              copied.x1, copied.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                        }
                     }
                     drawShadowPass(shadowMap_.framebuffer(), moved, worldToClip, size);
+                    movedShadowRect_ = shadowRectOf(moved, worldToClip, size, texelWorld);
                 }
-                if (!cacheStill) staticShadowValid_ = false;
+                if (!cacheStill) {
+                    staticShadowValid_ = false;
+                    movedShadowRect_.reset();
+                }
                 shadowCasters_ = std::move(keys);
                 shadowSize_ = size;
                 shadowWorldToClip_ = worldToClip;
@@ -458,13 +537,10 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
             worldToShadow = bias * worldToClip;
             shadowTexel = 1.0f / static_cast<float>(size);
             normalOffset = texelWorld * 1.5f;
-            shadowRadius = std::max(light.shadowRadius, 0.0f);
-            shadowTaps = std::clamp(light.shadowSampleCount > 0 ? light.shadowSampleCount : kDefaultShadowTaps, 1,
-                                    kMaxShadowTaps);
-            if (options.shadowTapLimit > 0) shadowTaps = std::min(shadowTaps, options.shadowTapLimit);
-            if (shadowRadius < 0.5f) shadowTaps = 1;
         }
     }
+
+    const std::vector<Float2> shadowSpiral = shadowSpiralOffsets(shadowTaps, shadowRadius * shadowTexel);
 
     // --- main pass -------------------------------------------------------------
     glBindFramebuffer(GL_FRAMEBUFFER, targets().drawFramebuffer());
@@ -506,6 +582,10 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
             glUniform1f(u.shadowRadius, shadowRadius);
             glUniform1i(u.shadowTaps, shadowTaps);
             glUniform1f(u.shadowNormalOffset, normalOffset);
+            if (u.shadowSpiral >= 0 && !shadowSpiral.empty()) {
+                glUniform2fv(u.shadowSpiral, static_cast<GLsizei>(shadowSpiral.size()),
+                             glm::value_ptr(shadowSpiral[0]));
+            }
         }
         const auto& u = current->u;
         const Float3x3 normalToView = glm::transpose(glm::inverse(Float3x3(view * d.world)));
@@ -528,8 +608,27 @@ bool SceneRenderer::render(const Scene& scene, const FrameGather& gather, const 
     glBindVertexArray(0);
     glUseProgram(0);
     targets().resolve();
+    if (targets().smoothsEdges()) {
+        // Every drawn surface's edges, the translucent ones' too, as a
+        // multisampled target would have smoothed them.
+        smoothEdges(opaque, view, projection, zNear);
+        smoothEdges(translucent, view, projection, zNear);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return true;
+}
+
+void SceneRenderer::smoothEdges(const std::vector<Prepared>& draws, const Float4x4& view, const Float4x4& projection,
+                                float zNear) {
+    edgeSmoothing_.begin(targets().sceneTexture(), targets().resolveFramebuffer(), targets().width(),
+                         targets().height(), projection, zNear);
+    for (const Prepared& d : draws) {
+        const GpuEdgeLines* lines = edgeLinesFor(d.geometry);
+        if (lines == nullptr) continue;
+        const Float4x4 modelView = view * d.world;
+        edgeSmoothing_.draw(*lines, modelView, glm::transpose(glm::inverse(Float3x3(modelView))));
+    }
+    edgeSmoothing_.end();
 }
 
 bool SceneRenderer::rasterizesOnCpu() const {

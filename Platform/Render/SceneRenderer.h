@@ -4,7 +4,10 @@
 // a shadow pass for the first shadow-casting directional light, the opaque
 // draws, then the translucent ones back to front, into a multisampled target
 // that is resolved to a texture. From there the frame can be shown in a
-// framebuffer, blurred for translucent UI panels, or read back.
+// framebuffer, blurred for translucent UI panels, or read back. On a CPU
+// rasteriser a frame that asks for samples is drawn once per pixel and its
+// edges smoothed by the edge pass instead (EdgeSmoothing.h), at about half
+// the cost.
 //
 // GPU copies of meshes, images and programs are cached by the scene object
 // they came from and dropped when that object is gone. A material whose
@@ -23,8 +26,10 @@
 #include <vector>
 
 #include "Platform/Image/RgbaImage.h"
+#include "Platform/Render/EdgeSmoothing.h"
 #include "Platform/Render/FrameGather.h"
 #include "Platform/Render/FrameTargets.h"
+#include "Platform/Render/GpuEdgeLines.h"
 #include "Platform/Render/GpuMesh.h"
 #include "Platform/Render/PbrShaderSource.h"
 #include "Platform/Render/SceneBlur.h"
@@ -65,7 +70,9 @@ public:
 
     int width() const { return targets().width(); }
     int height() const { return targets().height(); }
-    int samples() const { return targets().samples(); }
+    /// Samples per pixel the frame's edges look as: the scene target's, or
+    /// the count asked for where the edge pass stands in for them.
+    int samples() const { return targets().smoothsEdges() ? targets().requestedSamples() : targets().samples(); }
     /// The last frame, resolved (0 before the first frame).
     GLuint resolvedTexture() const { return targets().resolvedTexture(); }
 
@@ -103,6 +110,8 @@ private:
         std::weak_ptr<Geometry> owner;
         std::uint64_t revision = 0;
         GpuMesh mesh;
+        // Made on first use by the edge pass.
+        std::optional<GpuEdgeLines> edges;
     };
     struct CachedTexture {
         std::weak_ptr<const RgbaImage> owner;
@@ -113,14 +122,25 @@ private:
 
     bool ensureBasePrograms();
     const GpuMesh* meshFor(const GeometryHandle& geometry);
+    const GpuEdgeLines* edgeLinesFor(const Geometry* geometry);
+    // The edge pass over the resolved frame (EdgeSmoothing.h).
+    void smoothEdges(const std::vector<Prepared>& draws, const Float4x4& view, const Float4x4& projection,
+                     float zNear);
     const CachedTexture* textureFor(const ImageHandle& image, bool srgb);
-    SurfaceFeatures featuresFor(const Material& material, bool shadow);
+    SurfaceFeatures featuresFor(const Material& material, bool shadow, int shadowTaps);
     SurfaceProgram* baseProgramFor(SurfaceFeatures features);
     SurfaceProgram* programFor(const Material* material, SurfaceFeatures features);
     bool isTranslucent(const Material* material);
     template <typename Draws>
     void drawShadowPass(GLuint framebuffer, const Draws& draws, const Float4x4& worldToShadowClip, int size);
     void bindMaterial(const SurfaceProgram& program, const Material& material);
+    // Texels [x0, x1) × [y0, y1) of the shadow map.
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // The texels of the shadow map that `draws` can cover.
+    static TexelRect shadowRectOf(const std::vector<const Prepared*>& draws, const Float4x4& worldToShadowClip,
+                                  int size, float texelWorld);
     void dropExpiredCaches();
 
     // One size's targets and the blur of what they hold.
@@ -140,6 +160,7 @@ private:
     std::array<FrameSlot, 2> slots_;
     std::size_t current_ = 0;
     std::uint64_t targetSetsMade_ = 0;
+    EdgeSmoothing edgeSmoothing_;
     ShadowMap shadowMap_;
     bool blurFresh_ = false;
     bool triedBasePrograms_ = false;
@@ -168,6 +189,8 @@ private:
     ShadowMap staticShadowMap_;
     std::vector<ShadowCaster> staticShadowCasters_;
     bool staticShadowValid_ = false;
+    // Where the moving casters were drawn over the still ones' copy.
+    std::optional<TexelRect> movedShadowRect_;
     std::uint64_t shadowPasses_ = 0;
     mutable std::optional<bool> cpuRasterizer_;
 };

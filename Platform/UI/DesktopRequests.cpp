@@ -30,7 +30,9 @@ DesktopDone DesktopRequests::answer(std::string failed, std::string succeeded) c
     };
 }
 
-void DesktopRequests::copy(const std::string& text) { desktop_.copyToClipboard(text, answer("Could not copy", "Copied")); }
+void DesktopRequests::copy(const std::string& text) {
+    desktop_.copyToClipboard(text, answer("Could not copy", "Copied"));
+}
 
 void DesktopRequests::open(const std::string& url) { desktop_.openURL(url, answer("Could not open the link")); }
 

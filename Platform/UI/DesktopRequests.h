@@ -25,7 +25,7 @@ struct DesktopNotice {
 };
 
 class DesktopRequests {
-public:
+ public:
     /// `changed` runs whenever a new notice is set.
     DesktopRequests(DesktopServices& desktop, std::function<void()> changed);
 
@@ -38,7 +38,7 @@ public:
     const DesktopNotice& notice() const { return state_->notice; }
     DesktopServices& desktop() { return desktop_; }
 
-private:
+ private:
     struct State {
         DesktopNotice notice;
         std::function<void()> changed;

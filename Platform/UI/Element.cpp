@@ -155,6 +155,11 @@ Element&& Element::preferDarkScheme() {
     prefersDarkScheme = true;
     return std::move(*this);
 }
+Element&& Element::dragSource(std::string payload) {
+    dragPayload = std::move(payload);
+    return std::move(*this);
+}
+
 Element&& Element::buttonStyled(ButtonStyle style) {
     buttonStyle = style;
     return std::move(*this);

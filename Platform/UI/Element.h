@@ -209,6 +209,9 @@ struct Element {
     std::vector<SheetDeclaration> sheets;
     std::function<KeyResult(const KeyPress&)> keyHandler;
     bool prefersDarkScheme = false;
+    /// A press that moves off this element carries this to a hosted 3D view
+    /// (see dragSource); empty: none.
+    std::string dragPayload;
 
     // --- resolved by the layout pass ------------------------------------
     Rect frame;
@@ -277,6 +280,11 @@ struct Element {
     Element&& onKeyPress(std::function<KeyResult(const KeyPress&)> handler);
     Element&& preferDarkScheme();
     Element&& buttonStyled(ButtonStyle style);
+    /// A press that starts here and moves is a drag of `payload`: the 3D view
+    /// under the pointer is told of it as it goes (SceneHost::drag) and it
+    /// lands there on release; released anywhere else it is cancelled. A
+    /// press that does not move still presses the element.
+    Element&& dragSource(std::string payload);
 
 
 private:

@@ -6,6 +6,7 @@
 // the interface does not take.
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/UI/Geometry.h"
 
@@ -19,7 +20,19 @@ struct PointerEvent {
     float scrollY = 0;     // wheel steps, positive away from the user
     bool shift = false;
     bool control = false;
+    bool alt = false;
     double time = 0;       // when it happened, seconds (wall clock)
+};
+
+/// A drag that began on an element's drag source (Element::dragSource), as
+/// the 3D view it passes over is told of it: `over` each time it moves over
+/// the view, `out` once it leaves it for elsewhere, `drop` when it is
+/// released over the view, `cancel` when it is released anywhere else.
+struct SceneDrag {
+    enum class Kind : std::uint8_t { over, out, drop, cancel } kind = Kind::over;
+    std::string payload;
+    Point position;  // points, window coordinates
+    bool alt = false;
 };
 
 /// A texture of the GL context holding a blurred copy of the last frame.
@@ -42,6 +55,11 @@ public:
     virtual void draw() = 0;
     /// A pointer event over the 3D view that the interface did not take.
     virtual void pointer(const PointerEvent&) {}
+    /// A drag from the interface over this view (see SceneDrag).
+    virtual void drag(const SceneDrag&) {}
+    /// What the interface shows beside the pointer while it rests over the
+    /// view (the name of the thing under it); empty: nothing.
+    virtual std::string hoverLabel() const { return {}; }
     /// The blurred frame behind translucent panels, when the host makes one.
     virtual BackdropTexture backdrop() const { return {}; }
 };

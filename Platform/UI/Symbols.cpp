@@ -45,6 +45,7 @@ constexpr std::array kTable = {
     SymbolMapping{"cube.fill", "view_in_ar", 0xE9FE},
     SymbolMapping{"cup.and.saucer.fill", "coffee", 0xEFEF},
     SymbolMapping{"diamond.fill", "diamond", 0xEAD5},
+    SymbolMapping{"doc.on.clipboard", "content_paste", 0xE14F},
     SymbolMapping{"doc.on.doc", "content_copy", 0xE14D},
     SymbolMapping{"door.left.hand.open", "meeting_room", 0xEB4F},
     SymbolMapping{"drop.fill", "water_drop", 0xE798},

@@ -319,6 +319,29 @@ bool ViewHost::hitsInterface(Point p) const {
     return hit;
 }
 
+namespace {
+
+void findDragSource(const Element& e, Point p, const Element*& found) {
+    if (!e.frame.contains(p)) {
+        // Children may stand outside their parent's frame (an offset, a
+        // list's rows scrolled by); only a list hides what lies outside it.
+        if (e.kind == ElementKind::list) return;
+    } else if (!e.dragPayload.empty()) {
+        found = &e;
+    }
+    for (const Element& child : e.children) findDragSource(child, p, found);
+}
+
+}  // namespace
+
+const Element* ViewHost::dragSourceAt(Point p) const {
+    const std::vector<const Element*> on = layers();
+    if (on.empty()) return nullptr;
+    const Element* found = nullptr;
+    findDragSource(*on.back(), p, found);
+    return found;
+}
+
 // -----------------------------------------------------------------------------
 // [SECTION] Transitions
 // -----------------------------------------------------------------------------

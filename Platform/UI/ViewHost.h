@@ -77,6 +77,9 @@ public:
     float scrollOffset(std::uint64_t listId) const;
     /// Whether a point is over interface (so not passed to a hosted 3D view).
     bool hitsInterface(Point p) const;
+    /// The innermost drag source (Element::dragSource) under `p` in the
+    /// layer on top, as it shows (a list's rows only inside the list).
+    const Element* dragSourceAt(Point p) const;
 
     // --- transitions ----------------------------------------------------
     struct FadingElement {

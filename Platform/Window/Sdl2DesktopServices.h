@@ -24,8 +24,7 @@ class Sdl2DesktopServices final : public ui::DesktopServices {
     void openURL(const std::string& url, ui::DesktopDone done) override;
     void revealFile(const std::string& path, ui::DesktopDone done) override;
     void composeMail(const std::string& subject, const std::string& body, ui::DesktopDone done) override;
-    void composeMailWithAttachment(const std::string& subject, const std::string& path,
-                                   ui::DesktopDone done) override;
+    void composeMailWithAttachment(const std::string& subject, const std::string& path, ui::DesktopDone done) override;
 
  private:
     Window& window_;

@@ -15,7 +15,7 @@
 // Index
 // - [SECTION] Clicks, keys and typed text
 // - [SECTION] Event times
-// - [SECTION] The window (events, sizes, clipboard, capture)
+// - [SECTION] The window (events, sizes, title, clipboard, capture)
 // - [SECTION] Opening: context, icon, scale
 
 #include <SDL2/SDL.h>
@@ -217,6 +217,7 @@ class Sdl2Window final : public Window {
                     w.button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
                     w.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
                     w.control = (SDL_GetModState() & KMOD_CTRL) != 0;
+                    w.alt = (SDL_GetModState() & KMOD_ALT) != 0;
                     if (down) w.clickCount = countClick(w);
                     break;
                 }
@@ -226,6 +227,7 @@ class Sdl2Window final : public Window {
                     w.x = static_cast<float>(e.motion.x);
                     w.y = static_cast<float>(e.motion.y);
                     w.button = (e.motion.state & SDL_BUTTON_RMASK) ? 1 : (e.motion.state & SDL_BUTTON_MMASK) ? 2 : 0;
+                    w.alt = (SDL_GetModState() & KMOD_ALT) != 0;
                     break;
                 case SDL_MOUSEWHEEL:
                     w.kind = WindowEvent::Kind::scroll;
@@ -327,6 +329,35 @@ class Sdl2Window final : public Window {
 
     void* nativeWindow() const override { return window_; }
     void* nativeContext() const override { return context_; }
+
+    void setTitle(const std::string& title) override {
+        SDL_SetWindowTitle(window_, title.c_str());
+#if defined(SDL_VIDEO_DRIVER_X11)
+        // SDL converts the title through the C library's locale, which in
+        // the "C" locale drops a title with letters outside ASCII from
+        // _NET_WM_NAME, the one the desktop shows; it is UTF-8 by definition.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            Display* display = info.info.x11.display;
+            const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+            const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+            XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+            XFlush(display);
+        }
+#endif
+    }
+    std::string title() const override { return SDL_GetWindowTitle(window_); }
+    std::string portalHandle() const override {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            return fmt::format("x11:{:x}", static_cast<unsigned long>(info.info.x11.window));
+#endif
+        return {};
+    }
 
     bool setClipboardText(const std::string& text, std::string& error) override {
         if (SDL_SetClipboardText(text.c_str()) == 0) return true;

@@ -59,6 +59,8 @@ struct WindowEvent {
     std::string keyName;
     bool isRepeat = false;
     bool shift = false, control = false, command = false;
+    /// Pointer events: Alt was held (a dragged part moves off the grid).
+    bool alt = false;
     float x = 0, y = 0;      // pointer, points from the window's top-left corner
     int button = 0;          // 0 left, 1 right, 2 middle
     int clickCount = 0;      // pointerDown: 1, then 2 for a double-click, ...
@@ -108,6 +110,14 @@ public:
     virtual void* nativeWindow() const = 0;
     virtual void* nativeContext() const = 0;
 
+    /// The title the desktop shows for the window (task bar, switcher).
+    virtual void setTitle(const std::string& title) = 0;
+    virtual std::string title() const = 0;
+    /// The window as the desktop portal names the parent of a dialog
+    /// ("x11:1a00007"); empty where it has no such name (offscreen, Wayland).
+    virtual std::string portalHandle() const = 0;
+
+    // Desktop services reached through the window toolkit.
     /// Puts `text` on the desktop's clipboard; false with the toolkit's
     /// reason when the desktop did not take it.
     virtual bool setClipboardText(const std::string& text, std::string& error) = 0;

@@ -52,7 +52,8 @@ void runXdgUtility(const std::vector<std::string>& arguments, const MainQueue::L
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int failed = program.empty() ? ENOENT : posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed =
+        program.empty() ? ENOENT : posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed == ENOENT) {
         done(ui::DesktopOutcome::failure(program + " is not installed"));
@@ -67,8 +68,9 @@ void runXdgUtility(const std::vector<std::string>& arguments, const MainQueue::L
         pid_t reaped = 0;
         while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        const ui::DesktopOutcome outcome = reaped == pid ? xdgUtilityOutcome(program, status)
-                                                         : ui::DesktopOutcome::failure(program + " could not be followed");
+        const ui::DesktopOutcome outcome = reaped == pid
+                                               ? xdgUtilityOutcome(program, status)
+                                               : ui::DesktopOutcome::failure(program + " could not be followed");
         // Dropped, with its closure, if the main queue is gone by now.
         queue.post([done = std::move(done), outcome] { done(outcome); });
     }).detach();

@@ -60,6 +60,14 @@ std::optional<BuildPlan> makeDefaultPlan(const VanProfile& profile, const PartsC
     return plan;
 }
 
+std::vector<Vec3> defaultPlacements(std::string_view partId) {
+    std::vector<Vec3> centres;
+    for (const Placement& placement : kDefaultPlacements) {
+        if (partId == placement.partId) centres.push_back(placement.positionM);
+    }
+    return centres;
+}
+
 BuildPlan makeEmptyPlan(const VanProfile& profile) {
     BuildPlan plan;
     plan.profile = profile;

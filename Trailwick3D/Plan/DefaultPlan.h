@@ -10,6 +10,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Trailwick3D/Plan/BuildPlan.h"
 #include "Trailwick3D/Plan/PartsCatalog.h"
@@ -19,6 +21,10 @@ namespace trailwick::plan {
 /// The default plan on `profile` (the van the scene draws); nothing, with
 /// `error`, when the catalog lacks one of its parts.
 std::optional<BuildPlan> makeDefaultPlan(const VanProfile& profile, const PartsCatalog& catalog, std::string& error);
+
+/// Where the default plan places each `partId` (its centres, in order): the
+/// places the scene's own models of those parts stand for.
+std::vector<Vec3> defaultPlacements(std::string_view partId);
 
 /// A new plan with no parts on `profile`, with the settings a new plan
 /// starts with (a 5 % allowance for fixings).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "Platform/Text/PrintableText.h"
 #include "Trailwick3D/Plan/DefaultPlan.h"
 #include "Trailwick3D/Plan/PlanCode.h"
 #include "Trailwick3D/Plan/PlanFigurePass.h"
@@ -24,13 +25,24 @@ PartsCatalog loadCatalog(const PlanResources& resources) {
     return catalog;
 }
 
-/// The plan named on the command line (a file, a code or a link), or the
-/// default plan.
+/// The plan named on the command line (a file, a code, a link, or `last`:
+/// the plan the window had when it last closed), or the default plan.
 std::optional<BuildPlan> openPlan(const std::string& source, const BuildSheetInputs& inputs,
                                   const PlanResources& resources) {
     const PartsCatalog catalog = loadCatalog(resources);
     std::optional<BuildPlan> plan;
-    if (source.empty()) {
+    if (source == PlanCommand::kLastPlan) {
+        std::error_code ec;
+        if (resources.lastPlanFile.empty() || !std::filesystem::exists(resources.lastPlanFile, ec)) {
+            say("--plan last: the window has kept no plan yet (" +
+                orvane::platform::printableText(resources.lastPlanFile.string()) +
+                " does not exist); a file named 'last' is ./last");
+            return std::nullopt;
+        }
+        JsonProblem problem;
+        plan = PlanFile::load(resources.lastPlanFile, catalog, problem);
+        if (!plan) say(problem.text());
+    } else if (source.empty()) {
         std::string error;
         const auto profile = resources.loadProfile(kDefaultProfileId, error);
         if (!profile) {
@@ -109,6 +121,12 @@ std::string PlanCommand::commandLineProblem() const {
     return {};
 }
 
+std::optional<std::filesystem::path> PlanCommand::namedFile() const {
+    if (planSource_.empty() || planSource_ == kLastPlan || sourceIsLink_ || PlanCode::looksLikeCode(planSource_))
+        return std::nullopt;
+    return std::filesystem::path(planSource_);
+}
+
 std::optional<BuildPlan> PlanCommand::openNamedPlan(const BuildSheetInputs& inputs,
                                                     const PlanResources& resources) const {
     return openPlan(planSource_, inputs, resources);
@@ -179,15 +197,16 @@ int PlanCommand::writeNewPlan(const PlanResources& resources) const {
     return 0;
 }
 
-int PlanCommand::openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs,
-                             const PlanResources& resources) const {
-    const auto plan = openPlan(planSource_, inputs, resources);
+int PlanCommand::openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs, const PlanResources& resources,
+                             std::optional<BuildPlan>* opened) const {
+    auto plan = openPlan(planSource_, inputs, resources);
     if (!plan) {
         // A link comes from a browser or a message: the app opens without it.
         if (sourceIsLink_) say("opening without the plan link");
         return sourceIsLink_ ? 0 : 1;
     }
     for (const auto& line : storeFollowsPlan(*plan, store)) say(line);
+    if (opened) *opened = std::move(plan);
     return 0;
 }
 
@@ -215,7 +234,8 @@ int PlanCommand::printCode(const PlanResources& resources) const {
 
 std::string PlanCommand::usage() {
     return "  --plan PLAN        the build plan to open (with --report: report it); a file, a plan code\n"
-           "                     (TW3P1-...) or a plan link (trailwick3d://plan?code=...)\n"
+           "                     (TW3P1-...), a plan link (trailwick3d://plan?code=...), or 'last': the plan\n"
+           "                     the window had when it last closed (a file named last is ./last)\n"
            "  --plan-code FILE   print the plan file's code and its link\n"
            "  --report [--json]  print the plan's figures (the default plan without --plan); exit 0 when\n"
            "                     every check passes, 3 with warnings, 1 on a plan it cannot use\n"

@@ -7,14 +7,17 @@
 //   --report [--json]               the same for the default plan
 //   --new-plan FILE [--profile ID]  writes the default plan (or an empty
 //                                   one on another profile)
-//   --plan FILE                     (with the window) the store starts from
-//                                   the plan's water and bank
+//   --plan FILE                     (with the window) the window opens the
+//                                   plan; the store starts from its water
+//                                   and bank
 //   trailwick3d://plan?code=...     (a link) opens the plan it holds
-// Wherever a plan is named, a plan code or a plan link does as well as a file.
+// Wherever a plan is named, a plan code or a plan link does as well as a
+// file, and `last` names the plan the window had when it last closed.
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Core/Settings.h"
@@ -38,6 +41,12 @@ class PlanCommand {
     /// Whether the command runs instead of the window (a report or a new plan).
     bool runsAlone() const { return report_ || !newPlan_.empty() || !codeOf_.empty(); }
     bool opensPlan() const { return !planSource_.empty(); }
+    /// What `--plan` names for the plan the window last had.
+    static constexpr std::string_view kLastPlan = "last";
+    /// The file `--plan` names, when it names one (not a code, a link or `last`).
+    std::optional<std::filesystem::path> namedFile() const;
+    /// Whether `--plan last` was given.
+    bool opensLastPlan() const { return planSource_ == kLastPlan; }
     /// The plan --plan names, with the sheet's figures applied; says on
     /// stderr why not.
     std::optional<BuildPlan> openNamedPlan(const BuildSheetInputs& inputs, const PlanResources& resources) const;
@@ -46,8 +55,10 @@ class PlanCommand {
     int run(const BuildSheetInputs& inputs, const PlanResources& resources) const;
     /// Sets the store's water and battery from the plan file, as a person's
     /// edit would; says on stderr what was clamped or why it could not.
-    /// Returns 0, or 1 when the plan cannot be used.
-    int openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs, const PlanResources& resources) const;
+    /// Returns 0, or 1 when the plan cannot be used. `opened`, when given,
+    /// receives the plan (for the window to open it too).
+    int openAtStart(TrailwickStore& store, const BuildSheetInputs& inputs, const PlanResources& resources,
+                    std::optional<BuildPlan>* opened = nullptr) const;
 
     static std::string usage();
 

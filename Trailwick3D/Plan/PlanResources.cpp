@@ -40,6 +40,7 @@ PlanResources PlanResources::standard() {
     r.profilesDirectory = base / "profiles";
     r.wiringDirectory = base / "wiring";
     r.ownPartsFile = orvane::platform::Settings::current().dataDir / "trailwick3d" / "own-parts.json";
+    r.lastPlanFile = r.ownPartsFile.parent_path() / kLastPlanFileName;
     return r;
 }
 

@@ -18,15 +18,20 @@ namespace trailwick::plan {
 
 /// The van the scene draws.
 inline constexpr std::string_view kDefaultProfileId = "sprinter-170-high-roof";
+/// The window's autosave, in the app's data folder.
+inline constexpr std::string_view kLastPlanFileName = "autosave.plan.json";
 
 struct PlanResources {
     std::filesystem::path partsDirectory;     // *.json, each a parts file
     std::filesystem::path profilesDirectory;  // <id>.json, each a profile
     std::filesystem::path wiringDirectory;    // ampacity.json and fuses.json
     std::filesystem::path ownPartsFile;       // may be absent
+    /// The plan the window had when it last closed (its autosave); `--plan last`.
+    std::filesystem::path lastPlanFile;       // may be absent
 
     /// The installed data when present, else the source tree's; the own
-    /// parts file is $XDG_DATA_HOME/orvane/trailwick3d/own-parts.json.
+    /// parts file is $XDG_DATA_HOME/orvane/trailwick3d/own-parts.json, the
+    /// last plan autosave.plan.json beside it.
     static PlanResources standard();
 
     /// Every shipped part and the person's own; `problems` says what was

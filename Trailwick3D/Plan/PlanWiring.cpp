@@ -74,11 +74,12 @@ Vec3 terminalPosition(const PlacedPart& part) {
     return {part.positionM.x + offset.x, part.positionM.y + offset.y, part.positionM.z + offset.z};
 }
 
-double routedLength(const PlacedPart& a, const PlacedPart& b, const VanProfile& profile, Vec3& middle) {
+RouteCorners routeCorners(const PlacedPart& a, const PlacedPart& b, const VanProfile& profile) {
     // The route as corner points: across the roof to a wall where one end is
     // on the roof, then down or up, along the van, across it, and to the end.
-    std::array<Vec3, 6> points{};
-    std::size_t count = 0;
+    RouteCorners route;
+    auto& points = route.points;
+    std::size_t& count = route.count;
     const PlacedPart* from = &a;
     const PlacedPart* to = &b;
     if (to->spec.zone == Zone::roof && from->spec.zone != Zone::roof) std::swap(from, to);
@@ -96,6 +97,13 @@ double routedLength(const PlacedPart& a, const PlacedPart& b, const VanProfile& 
     points[count++] = at;
     at.y = end.y;
     points[count++] = at;
+    return route;
+}
+
+double routedLength(const PlacedPart& a, const PlacedPart& b, const VanProfile& profile, Vec3& middle) {
+    const RouteCorners route = routeCorners(a, b, profile);
+    const auto& points = route.points;
+    const std::size_t count = route.count;
     double length = 0;
     Vec3 weighted;
     for (std::size_t i = 1; i < count; ++i) {

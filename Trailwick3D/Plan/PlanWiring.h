@@ -6,6 +6,7 @@
 // and fuse sized by CircuitSizing, and its copper placed along the route so
 // it reaches the axle loads. Allocation-free once it has seen a plan of a size.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -83,6 +84,14 @@ Vec3 terminalPosition(const PlacedPart& part);
 /// the sum of the axis distances; a roof part's run first goes across the
 /// roof to the nearer side wall. Writes the route's length-weighted middle.
 double routedLength(const PlacedPart& a, const PlacedPart& b, const VanProfile& profile, Vec3& middle);
+
+/// The corners of that route, terminal to terminal (at most six): what the
+/// 3D view draws and what `routedLength` measures.
+struct RouteCorners {
+    std::array<Vec3, 6> points{};
+    std::size_t count = 0;
+};
+RouteCorners routeCorners(const PlacedPart& a, const PlacedPart& b, const VanProfile& profile);
 
 }  // namespace trailwick::plan
 

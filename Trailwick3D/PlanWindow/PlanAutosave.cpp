@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Platform/Core/Settings.h"
 #include "Platform/Json/CanonicalJson.h"
 #include "Platform/Json/JsonReader.h"
 #include "Platform/Text/PrintableText.h"
-#include "Trailwick3D/Plan/AtomicFile.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/Plan/PlanResources.h"
 
 namespace trailwick::plan {
 
@@ -51,8 +50,7 @@ std::string stamp(std::time_t now) {
 }
 
 /// Renames `path` to a name of its own beside it; the new path, or nothing (with `error`).
-std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, std::time_t now,
-                                               std::string& error) {
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, std::time_t now, std::string& error) {
     const std::string base = path.string() + ".damaged-" + stamp(now);
     for (int n = 1; n < 1000; ++n) {
         const std::filesystem::path aside = n == 1 ? base : base + "-" + std::to_string(n);
@@ -68,17 +66,13 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
 
 }  // namespace
 
-std::filesystem::path PlanAutosave::planFile(const std::filesystem::path& folder) {
-    return folder / "autosave.plan.json";
-}
+std::filesystem::path PlanAutosave::planFile(const std::filesystem::path& folder) { return folder / kLastPlanFileName; }
 
 std::filesystem::path PlanAutosave::noteFile(const std::filesystem::path& folder) {
     return folder / "autosave-note.json";
 }
 
-std::filesystem::path PlanAutosave::standardFolder() {
-    return orvane::platform::Settings::current().dataDir / "trailwick3d";
-}
+std::filesystem::path PlanAutosave::standardFolder() { return PlanResources::standard().lastPlanFile.parent_path(); }
 
 PlanAutosave::Recovered PlanAutosave::recover(const std::filesystem::path& folder, const PartsCatalog& catalog,
                                               std::time_t now) {
@@ -97,11 +91,11 @@ PlanAutosave::Recovered PlanAutosave::recover(const std::filesystem::path& folde
     if (!plan) {
         std::string error;
         const auto aside = moveAside(path, now, error);
-        r.notice = "The plan kept from the last session could not be read (" +
-                   orvane::platform::printableText(problem.text()) + "); " +
+        // What became of it first: the reason can be long, and the window shows a few lines.
+        r.notice = "The plan kept from the last session could not be read; " +
                    (aside ? "it was moved to " + orvane::platform::printableText(aside->filename().string())
                           : "it could not be moved aside (" + error + ") and is left as it is") +
-                   ", and the default plan is open.";
+                   " and the default plan is open. " + problem.text();
         r.blocked = !aside;
         return r;
     }
@@ -112,8 +106,7 @@ PlanAutosave::Recovered PlanAutosave::recover(const std::filesystem::path& folde
             r.file = *file;
             if (*filePlan != *r.plan) r.filePlan = std::move(filePlan);
         } else {
-            r.notice = "The plan kept from the last session opened without its file (" +
-                       orvane::platform::printableText(fileProblem.text()) + ").";
+            r.notice = "The plan kept from the last session opened without its file (" + fileProblem.text() + ").";
         }
     }
     return r;
@@ -129,8 +122,8 @@ void PlanAutosave::apply(Recovered recovered, PlanSession& session) {
     }
 }
 
-PlanAutosave::PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten)
-    : session_(session), folder_(std::move(folder)), seenRevision_(session.revision()) {
+PlanAutosave::PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten, bool onWorker)
+    : session_(session), folder_(std::move(folder)), seenRevision_(session.revision()), writer_(onWorker) {
     if (alreadyWritten) {
         writtenPlan_ = session.committedPlan();
         writtenFile_ = session.file();
@@ -144,6 +137,12 @@ bool PlanAutosave::differsFromWritten() const {
 }
 
 void PlanAutosave::tick(Clock::time_point now) {
+    if (const auto failures = writer_.failures(); failures != seenFailures_) {
+        // What the disk has is not known: written again once the plan is still.
+        seenFailures_ = failures;
+        writtenPlan_.reset();
+        firstChange_ = lastChange_ = now;
+    }
     if (session_.isMoving()) {
         // A drag is not a change of the plan until it ends; whatever waits
         // to be written waits for the plan to be still again.
@@ -170,18 +169,18 @@ void PlanAutosave::tick(Clock::time_point now) {
 }
 
 bool PlanAutosave::flush() {
-    if (writtenPlan_ && *writtenPlan_ == session_.committedPlan() && writtenFile_ == session_.file()) return true;
-    return write();
+    const bool written = writtenPlan_ && *writtenPlan_ == session_.committedPlan() && writtenFile_ == session_.file();
+    if (!written && !write()) return false;
+    if (writer_.wait().empty()) return true;
+    // The last write failed (a full disk, a folder gone): once more, and wait for it.
+    return write() && writer_.wait().empty();
 }
 
 bool PlanAutosave::write() {
-    // Mid-drag the session shows the working copy; the plan is what the history holds.
     const BuildPlan& plan = session_.committedPlan();
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    std::string error;
-    if (!PlanFile::save(planFile(folder_), plan, session_.catalog(), error)) {
-        lastError_ = error;
+    const auto text = PlanFile::write(plan, session_.catalog());
+    if (!text) {
+        lastError_ = "a figure of the plan is not a finite number";
         return false;
     }
     orvane::platform::JsonValue::Object note;
@@ -189,14 +188,15 @@ bool PlanAutosave::write() {
     note["version"] = orvane::platform::JsonValue::i64(1);
     note["file"] = session_.file() ? orvane::platform::JsonValue(std::filesystem::absolute(*session_.file()).string())
                                    : orvane::platform::JsonValue();
-    const auto text = orvane::platform::writeCanonicalJson(note);
-    if (!text || !writeFileAtomically(noteFile(folder_), *text + "\n", error)) {
-        lastError_ = error;
+    const auto noteText = orvane::platform::writeCanonicalJson(note);
+    if (!noteText) {
+        lastError_ = "the note of the plan's file cannot be written";
         return false;
     }
+    lastError_.clear();
+    writer_.write({planFile(folder_), noteFile(folder_), *text, *noteText + "\n"});
     writtenPlan_ = plan;
     writtenFile_ = session_.file();
-    lastError_.clear();
     ++writes_;
     return true;
 }

@@ -9,6 +9,9 @@
 // changes that does not stop is still written every `kLongest`. Time comes
 // from the caller (`tick(now)` each frame), so tests drive it by hand.
 //
+// The files are written off the window's thread (AutosaveWriter); only
+// the plan's text is made on it.
+//
 // At start, `recover` reads it back. One that cannot be read is moved
 // aside (renamed with a time stamp, never deleted) and said; the window
 // then starts from the default plan.
@@ -22,6 +25,7 @@
 
 #include "Trailwick3D/Plan/BuildPlan.h"
 #include "Trailwick3D/Plan/PartsCatalog.h"
+#include "Trailwick3D/PlanWindow/AutosaveWriter.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 
 namespace trailwick::plan {
@@ -42,10 +46,10 @@ class PlanAutosave {
 
     /// What the last run left.
     struct Recovered {
-        std::optional<BuildPlan> plan;                 // none: start from the default plan
-        std::optional<std::filesystem::path> file;    // the file the plan belongs to
-        std::optional<BuildPlan> filePlan;             // that file's plan, when it differs from `plan`
-        std::string notice;                            // for the screen and stderr; empty when all went well
+        std::optional<BuildPlan> plan;              // none: start from the default plan
+        std::optional<std::filesystem::path> file;  // the file the plan belongs to
+        std::optional<BuildPlan> filePlan;          // that file's plan, when it differs from `plan`
+        std::string notice;                         // for the screen and stderr; empty when all went well
         /// A damaged autosave that could not be moved aside: writing over it would lose it.
         bool blocked = false;
     };
@@ -55,8 +59,9 @@ class PlanAutosave {
     static void apply(Recovered recovered, PlanSession& session);
 
     /// Keeps `session`'s plan in `folder`; what `session` shows now counts
-    /// as written when `alreadyWritten` (it came from there).
-    PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten);
+    /// as written when `alreadyWritten` (it came from there). `onWorker`:
+    /// false writes the files within tick and flush (tests read them at once).
+    PlanAutosave(const PlanSession& session, std::filesystem::path folder, bool alreadyWritten, bool onWorker = true);
 
     /// Each frame: writes when the plan changed and then stayed as it is for
     /// `kQuiet`, or has gone unwritten for `kLongest`; never mid-drag.
@@ -65,8 +70,12 @@ class PlanAutosave {
     /// part of the plan). False, with `lastError`, when it could not.
     bool flush();
 
+    /// Writes handed over (written, or being written).
     int writeCount() const { return writes_; }
-    const std::string& lastError() const { return lastError_; }
+    /// Why the last write failed; empty after one that succeeded.
+    std::string lastError() const { return lastError_.empty() ? writer_.lastError() : lastError_; }
+    /// Waits for the writes handed over to be on disk.
+    void settle() { writer_.wait(); }
 
  private:
     bool differsFromWritten() const;
@@ -79,7 +88,9 @@ class PlanAutosave {
     std::uint64_t seenRevision_ = 0;
     std::optional<Clock::time_point> firstChange_, lastChange_;
     int writes_ = 0;
-    std::string lastError_;
+    std::string lastError_;  // the plan's text could not be made
+    std::uint64_t seenFailures_ = 0;
+    AutosaveWriter writer_;  // last: it finishes its writes before the rest goes
 };
 
 }  // namespace trailwick::plan

@@ -23,7 +23,12 @@ std::filesystem::path homeFolder() {
 }  // namespace
 
 PlanDocument::PlanDocument(PlanSession& session, PlanResources resources, orvane::platform::FileChooser& chooser)
-    : session_(session), resources_(std::move(resources)), chooser_(chooser), profileIds_(resources_.profileIds()) {}
+    : session_(session), resources_(std::move(resources)), chooser_(chooser) {
+    for (const auto& id : resources_.profileIds()) {
+        std::string error;
+        if (const auto profile = resources_.loadProfile(id, error)) profiles_.push_back({id, profile->name});
+    }
+}
 
 PlanDocument::~PlanDocument() { *alive_ = false; }
 
@@ -39,8 +44,8 @@ FileChooserRequest PlanDocument::request(FileChooserRequest::Kind kind) const {
     r.title = kind == FileChooserRequest::Kind::save ? "Save Plan" : "Open Plan";
     r.suggestedName = displayName() + std::string(kExtension);
     r.folder = session_.file() && session_.file()->has_parent_path() ? session_.file()->parent_path()
-               : !lastFolder_.empty()                               ? lastFolder_
-                                                                    : homeFolder();
+               : !lastFolder_.empty()                                ? lastFolder_
+                                                                     : homeFolder();
     r.filters = {{"Trailwick plans", {"*" + std::string(kExtension)}}, {"All files", {"*"}}};
     r.parentWindow = parentWindow;
     return r;
@@ -54,21 +59,34 @@ void PlanDocument::save() {
     saveAs();
 }
 
-void PlanDocument::saveAs() {
+void PlanDocument::saveAs() { saveAsThen({}); }
+
+void PlanDocument::saveAsThen(std::function<void()> then) {
     if (chooser_.isAsking()) return;
-    chooser_.choose(request(FileChooserRequest::Kind::save), [this, alive = alive_](FileChooserAnswer answer) {
-        if (!*alive) return;
-        if (answer.outcome == FileChooserAnswer::Outcome::chosen) {
-            saveTo(answer.path);
-        } else if (answer.outcome == FileChooserAnswer::Outcome::unavailable) {
-            say("No file dialog is available: " + answer.problem, true);
-        }
-        changed();
-    });
+    chooser_.choose(request(FileChooserRequest::Kind::save),
+                    [this, alive = alive_, then = std::move(then)](FileChooserAnswer answer) {
+                        if (!*alive) return;
+                        if (answer.outcome == FileChooserAnswer::Outcome::chosen) {
+                            if (saveTo(answer.path) && then) then();
+                        } else if (answer.outcome == FileChooserAnswer::Outcome::unavailable) {
+                            say("No file dialog is available: " + answer.problem, true);
+                        }
+                        changed();
+                    });
     changed();
 }
 
 void PlanDocument::open() {
+    if (chooser_.isAsking() || asking_) return;
+    if (wouldLoseWork()) {
+        asking_ = Then::open;
+        changed();
+        return;
+    }
+    chooseFileToOpen();
+}
+
+void PlanDocument::chooseFileToOpen() {
     if (chooser_.isAsking()) return;
     chooser_.choose(request(FileChooserRequest::Kind::open), [this, alive = alive_](FileChooserAnswer answer) {
         if (!*alive) return;
@@ -82,7 +100,17 @@ void PlanDocument::open() {
     changed();
 }
 
-void PlanDocument::askForNewPlan() { setChoosingProfile(true); }
+void PlanDocument::askForNewPlan() {
+    if (chooser_.isAsking() || asking_) return;
+    if (wouldLoseWork()) {
+        asking_ = Then::newPlan;
+        changed();
+        return;
+    }
+    setChoosingProfile(true);
+}
+
+bool PlanDocument::wouldLoseWork() const { return session_.hasUnsavedChanges() || (!session_.file() && keptWork_); }
 
 bool PlanDocument::handleShortcut(std::string_view keyName, bool control, bool shift) {
     if (!control) return false;
@@ -110,6 +138,7 @@ bool PlanDocument::saveTo(const std::filesystem::path& path) {
         return false;
     }
     session_.savedTo(path);
+    keptWork_ = false;
     lastFolder_ = path.parent_path();
     say("Saved " + path.filename().string(), false);
     changed();
@@ -126,6 +155,7 @@ bool PlanDocument::openFile(const std::filesystem::path& path) {
     }
     if (prepareOpened) prepareOpened(*plan);
     session_.open(std::move(*plan), path);
+    keptWork_ = false;
     lastFolder_ = path.parent_path();
     say("Opened " + path.filename().string(), false);
     changed();
@@ -143,6 +173,7 @@ bool PlanDocument::startNewPlan(std::string_view profileId) {
     BuildPlan plan = makeEmptyPlan(*profile);
     if (prepareOpened) prepareOpened(plan);
     session_.open(std::move(plan), std::nullopt);
+    keptWork_ = false;
     choosingProfile_ = false;
     say("New plan on the " + profile->name, false);
     changed();
@@ -154,11 +185,14 @@ bool PlanDocument::startNewPlan(std::string_view profileId) {
 std::string PlanDocument::displayName() const { return printableText(session_.name()); }
 
 std::string PlanDocument::windowTitle() const {
+    // A new plan nobody has touched is no document yet: the window is the app's.
+    if (!session_.file() && !session_.hasUnsavedChanges()) return std::string(kAppName);
     return (session_.hasUnsavedChanges() ? "*" : "") + displayName() + " \u2014 " + std::string(kAppName);
 }
 
 void PlanDocument::say(std::string text, bool problem) {
-    text = printableText(text);
+    // Escaped once: a reason escaped already (a file's problem) stays as it reads.
+    if (!orvane::platform::isSafeToShow(text)) text = printableText(text);
     if (problem) std::fprintf(stderr, "trailwick3d: %s\n", text.c_str());
     notice_ = Notice{std::move(text), problem};
 }
@@ -174,39 +208,60 @@ void PlanDocument::setChoosingProfile(bool shown) {
     changed();
 }
 
-// --- closing the window -------------------------------------------------------------
+// --- the question before work would be left behind ---------------------------------
 
 bool PlanDocument::requestClose() {
     if (closeConfirmed_) return true;
     // An untitled plan is kept by the autosave; a named file would be left behind.
     if (!session_.file() || !session_.hasUnsavedChanges()) return true;
-    askingToClose_ = true;
+    asking_ = Then::close;
     changed();
     return false;
 }
 
-void PlanDocument::answerClose(CloseAnswer answer) {
-    askingToClose_ = false;
+void PlanDocument::answerSaveQuestion(SaveAnswer answer) {
+    if (!asking_) return;
+    const Then then = *asking_;
+    asking_.reset();
     switch (answer) {
-        case CloseAnswer::save:
-            closeConfirmed_ = session_.file() && saveTo(*session_.file());
-            break;
-        case CloseAnswer::dontSave:
-            // The file's own plan is what the next start reopens, not the
-            // changes the person chose not to keep.
+        case SaveAnswer::save:
             if (session_.file()) {
+                if (saveTo(*session_.file())) proceed(then);
+            } else {
+                saveAsThen([this, then] { proceed(then); });
+            }
+            break;
+        case SaveAnswer::dontSave:
+            if (then == Then::close && session_.file()) {
+                // The file's own plan is what the next start reopens, not
+                // the changes the person chose not to keep.
                 JsonProblem problem;
                 if (auto plan = PlanFile::load(*session_.file(), session_.catalog(), problem)) {
                     if (prepareOpened) prepareOpened(*plan);
                     session_.open(std::move(*plan), session_.file());
                 }
             }
-            closeConfirmed_ = true;
+            keptWork_ = false;
+            proceed(then);
             break;
-        case CloseAnswer::cancel:
+        case SaveAnswer::cancel:
             break;
     }
     changed();
+}
+
+void PlanDocument::proceed(Then then) {
+    switch (then) {
+        case Then::close:
+            closeConfirmed_ = true;
+            break;
+        case Then::open:
+            chooseFileToOpen();
+            break;
+        case Then::newPlan:
+            setChoosingProfile(true);
+            break;
+    }
 }
 
 }  // namespace trailwick::plan

@@ -8,8 +8,11 @@
 //
 // The names come from the desktop's file dialog (Platform/FileChooser),
 // which answers later; the window goes on meanwhile. The window title names
-// the plan and marks unsaved changes; closing the window with unsaved
-// changes to a named file asks first (Save / Don't Save / Cancel).
+// the plan and marks unsaved changes. Closing the window with unsaved
+// changes to a named file asks first (Save / Don't Save / Cancel); so does
+// opening or starting another plan over work that is in no file (changes,
+// or an untitled plan the autosave brought back): the autosave keeps only
+// the plan the window has.
 
 #include <filesystem>
 #include <functional>
@@ -64,7 +67,8 @@ class PlanDocument {
     bool startNewPlan(std::string_view profileId);
 
     // --- what the window shows --------------------------------------------
-    /// "van — Trailwick 3D", with "*" before the name while it has unsaved changes.
+    /// "van — Trailwick 3D", with "*" before the name while it has unsaved
+    /// changes; "Trailwick 3D" alone for an untitled plan without changes.
     std::string windowTitle() const;
     /// The plan's name as the title shows it ("van" for van.plan.json).
     std::string displayName() const;
@@ -83,33 +87,51 @@ class PlanDocument {
     /// Whether the choice of profiles is showing, and the profiles offered.
     bool choosingProfile() const { return choosingProfile_; }
     void setChoosingProfile(bool shown);
-    const std::vector<std::string>& profileIds() const { return profileIds_; }
+    struct ProfileChoice {
+        std::string id, name;
+        bool operator==(const ProfileChoice&) const = default;
+    };
+    const std::vector<ProfileChoice>& profiles() const { return profiles_; }
     /// A file dialog is open (or the typed path field).
     bool isAsking() const { return chooser_.isAsking(); }
 
-    // --- closing the window -------------------------------------------------
-    enum class CloseAnswer { save, dontSave, cancel };
+    // --- the question before work would be left behind -----------------------
+    /// What waits for the answer.
+    enum class Then { close, open, newPlan };
+    enum class SaveAnswer { save, dontSave, cancel };
     /// Whether the window may close now. With unsaved changes to a named
     /// file it may not: the question shows, and the answer decides.
     bool requestClose();
-    bool askingToClose() const { return askingToClose_; }
-    void answerClose(CloseAnswer answer);
+    /// The question showing, if one is: what follows its answer.
+    std::optional<Then> savingQuestion() const { return asking_; }
+    bool askingToClose() const { return asking_ == Then::close; }
+    void answerSaveQuestion(SaveAnswer answer);
     /// The question was answered so that the window closes.
     bool closeConfirmed() const { return closeConfirmed_; }
+    /// The untitled plan in the window is work the autosave brought back:
+    /// replacing it asks first, as unsaved changes do.
+    void noteKeptWork() { keptWork_ = true; }
 
  private:
     orvane::platform::FileChooserRequest request(orvane::platform::FileChooserRequest::Kind kind) const;
     void changed();
+    /// Opening or starting another plan now would lose work that is in no file.
+    bool wouldLoseWork() const;
+    void chooseFileToOpen();
+    /// Saves under a name the dialog gives; `then` runs after a save that succeeded.
+    void saveAsThen(std::function<void()> then);
+    void proceed(Then then);
 
     PlanSession& session_;
     PlanResources resources_;
     orvane::platform::FileChooser& chooser_;
-    std::vector<std::string> profileIds_;
+    std::vector<ProfileChoice> profiles_;
     std::optional<Notice> notice_;
     std::filesystem::path lastFolder_;
     bool choosingProfile_ = false;
-    bool askingToClose_ = false;
+    std::optional<Then> asking_;
     bool closeConfirmed_ = false;
+    bool keptWork_ = false;
     // Shared with the dialog's answer, which may arrive after the document is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -13,6 +13,8 @@
 //   PlanPanelWiring.cpp    Wiring: the circuit table and its warnings
 //   PlanPanelShowcase.cpp  Showcase video: the clip's choices, Export video, its progress
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "Platform/UI/BuildContext.h"
@@ -33,6 +35,8 @@ public:
     /// the dock, the telemetry row and the pill at the 960-point minimum).
     static constexpr float kWidth = 300;
 
+    /// Made afresh at each evaluation; what its controls do holds only the
+    /// session, the store and the link, which outlive it.
     PlanPanel(plan::PlanSession& session, TrailwickStore& store, PlanStoreLink& link);
 
     /// The whole panel, as tall as it is offered, its sections scrolling.
@@ -41,8 +45,17 @@ public:
     /// The window's showcase renders (kept by the window, so closing the
     /// panel keeps a render going); without one, no Showcase video section.
     showcase::ShowcaseExportController* showcaseExport = nullptr;
+    /// Rows under the panel's title that others add (the plan document's).
+    std::function<Element(BuildContext&)> top;
 
 private:
+    struct Notice {
+        std::string text;
+        bool refused = false;
+        bool operator==(const Notice&) const = default;
+    };
+
+    static std::shared_ptr<orvane::platform::ui::State<Notice>> noticeState(BuildContext& ctx);
     Element header();
     Element noticeLine(BuildContext& ctx);
     Element partsSection(BuildContext& ctx);
@@ -51,13 +64,13 @@ private:
     static std::string partDetail(const plan::PartSpec& spec);
     Element selectedSection(BuildContext& ctx);
     Element figuresSection();
+    /// Red for a warning of something over a limit or misplaced; amber for
+    /// one close to a limit.
+    static bool isSevere(plan::WarningKind kind);
     Element wiringSection();
     Element codeRow(BuildContext& ctx);
     Element showcaseSection();
 
-    /// Places `partId` at the first free spot of its zone (the way to place
-    /// a part without dragging it), selected.
-    void placeAtFreeSpot(const std::string& partId);
 
     plan::PlanSession& session_;
     TrailwickStore& store_;

@@ -76,7 +76,8 @@ std::string PlanPanel::partDetail(const PartSpec& spec) {
 }
 
 Element PlanPanel::partEntry(const PartSpec& spec) {
-    PlanPanel& panel = *this;
+    // The panel is made afresh at each evaluation: actions hold the session.
+    plan::PlanSession& session = session_;
     const std::string id = spec.id;
     Element content =
         ui::hstack(8, VerticalAlignment::center,
@@ -87,12 +88,14 @@ Element PlanPanel::partEntry(const PartSpec& spec) {
                                               .withLineLimit(2),
                                           ui::text(partDetail(spec))
                                               .withFont(panel::detailFont())
-                                              .foregroundColor(Color::white.opacity(0.7f)))),
+                                              .foregroundColor(panel::kDetail))),
                          ui::spacer(), ui::symbol("plus").withFont(Font::caption().bold()).foregroundColor(Color::orange)))
             .fullWidth(ui::Alignment::leading());
-    return ui::button(std::move(content), [&panel, id] { panel.placeAtFreeSpot(id); }, ui::ButtonStyle::plain)
+    return ui::button(std::move(content), [&session, id] { session.placeAtFreeSpot(id); }, ui::ButtonStyle::plain)
         .accessibility("Place " + orvane::platform::printableText(spec.name))
-        .withId("part:" + id);
+        .withId("part:" + id)
+        // Dragged into the 3D view, the part lands where it is let go.
+        .dragSource(id);
 }
 
 Element PlanPanel::partsSection(BuildContext& ctx) {
@@ -117,12 +120,9 @@ Element PlanPanel::partsSection(BuildContext& ctx) {
             ui::hstack(6, VerticalAlignment::center,
                        items(ui::symbol(expanded ? "chevron.down" : "chevron.right")
                                  .withFont(Font::caption().bold())
-                                 .foregroundColor(Color::white.opacity(0.7f)),
+                                 .foregroundColor(panel::kDetail),
                              ui::text(categoryTitle(category)).withFont(panel::rowFont().semibold()),
-                             ui::spacer(),
-                             ui::text(std::to_string(inCategory.size()))
-                                 .withFont(panel::detailFont())
-                                 .foregroundColor(Color::white.opacity(0.6f))))
+                             ui::spacer()))
                 .fullWidth(ui::Alignment::leading())
                 .foregroundColor(Color::white);
         rows.push_back(ui::button(std::move(title),
@@ -135,7 +135,7 @@ Element PlanPanel::partsSection(BuildContext& ctx) {
     if (found == 0) {
         rows.push_back(ui::text("No part matches \u201C" + orvane::platform::printableText(query) + "\u201D")
                            .withFont(panel::rowFont())
-                           .foregroundColor(Color::white.opacity(0.7f)));
+                           .foregroundColor(panel::kDetail));
     }
     return ui::section("PARTS", std::move(rows));
 }

@@ -14,9 +14,12 @@ namespace trailwick::panel {
 namespace ui = orvane::platform::ui;
 
 /// Row text: large enough to read at one pixel per point.
-inline ui::Font rowFont() { return ui::Font::subheadline(); }
-inline ui::Font figureFont() { return ui::Font::subheadline().semibold().monospacedDigit(); }
-inline ui::Font detailFont() { return ui::Font::caption().monospacedDigit(); }
+inline ui::Font rowFont() { return ui::Font::body(); }
+inline ui::Font figureFont() { return ui::Font::body().semibold().monospacedDigit(); }
+/// Second lines (a part's figures, a caption): smaller, still read whole.
+inline ui::Font detailFont() { return ui::Font::subheadline().semibold().monospacedDigit(); }
+/// Second lines' colour: dimmer than a row's text, still well apart from the panel.
+inline constexpr ui::Color kDetail = ui::Color::white.opacity(0.82f);
 
 /// Amber for "close to a limit", red for "over it".
 inline constexpr ui::Color kAmber = ui::Color::orange;

@@ -23,11 +23,20 @@ bool same(std::optional<double> planValue, double storeValue) {
 
 void PlanStoreLink::storeChanged() {
     const double gallons = store_.waterTankGallons(), ah = store_.batteryAh();
-    if (gallons == syncedGallons_ && ah == syncedAh_) return;
+    const bool waterMoved = gallons != syncedGallons_, bankMoved = ah != syncedAh_;
+    if (!waterMoved && !bankMoved) return;
     syncedGallons_ = gallons;
     syncedAh_ = ah;
-    plan::BuildPlan next = session_.plan();
-    if (plan::planFollowsStore(store_, next)) session_.replace(std::move(next), kStoreJoinKey);
+    const plan::BuildPlan& before = session_.plan();
+    plan::BuildPlan next = before;
+    plan::planFollowsStore(store_, next);
+    // Only what the store changed: a bank the slider cannot hold (1500 Ah)
+    // keeps its figure while the water moves, and the other way round.
+    for (std::size_t i = 0; i < next.parts.size(); ++i) {
+        if (!waterMoved) next.parts[i].spec.fillLevel01 = before.parts[i].spec.fillLevel01;
+        if (!bankMoved) next.parts[i].spec.capacityAh = before.parts[i].spec.capacityAh;
+    }
+    if (!(next == before)) session_.replace(std::move(next), kStoreJoinKey);
     planGallons_ = plan::planFreshWaterGallons(session_.plan());
     planAh_ = plan::planBankAh(session_.plan());
 }
@@ -38,8 +47,14 @@ void PlanStoreLink::planChanged() {
     if (gallons == planGallons_ && ah == planAh_) return;
     planGallons_ = gallons;
     planAh_ = ah;
-    if (same(gallons, store_.waterTankGallons()) && same(ah, store_.batteryAh())) return;
+    const double storeGallons = store_.waterTankGallons(), storeAh = store_.batteryAh();
+    const bool sameWater = same(gallons, storeGallons), sameBank = same(ah, storeAh);
+    if (sameWater && sameBank) return;
     clamped_ = plan::storeFollowsPlan(session_.plan(), store_);
+    // Only what the plan changed: the other value keeps the store's own
+    // figure, not the plan's round trip of it (35.999... gallons for 36).
+    if (sameWater) store_.setWaterTankGallons(storeGallons);
+    if (sameBank) store_.setBatteryAh(storeAh);
     syncedGallons_ = store_.waterTankGallons();
     syncedAh_ = store_.batteryAh();
 }

@@ -1,13 +1,20 @@
-// The full-quality van frame (4x MSAA, 2048 shadow map) beside glmark2's
-// `shadow` scene at the same size and sample count, measured in the same
-// run, as a ratio of frame rates. Both draw offscreen with Mesa's CPU
-// rasteriser on a machine without a GPU: llvmpipe held to two threads
-// (LP_NUM_THREADS=2), so that the figure means the same on any machine,
-// and then with every core. Target: 0.35x or more at 960 x 680, two threads.
+// The full-quality van frame (as the window draws it at rest) beside
+// glmark2's `shadow` scene at the same size, drawn with 4 samples and with
+// none, measured in the same run, as ratios of frame rates. On a machine
+// without a GPU both draw with Mesa's CPU rasteriser: llvmpipe held to two
+// threads (LP_NUM_THREADS=2), so that the figure means the same on any
+// machine, and then with every core. Target: 0.35x glmark2's 4-sample rate
+// or more at 960 x 680, two threads.
+//
+// glmark2 draws into a window of an Xvfb of its own: its --off-screen
+// target is never multisampled, though its surface line still names the
+// samples asked for. The samples it
+// was granted are read back from its own "Surface Config" line, and no
+// ratio is printed against a run that did not get the samples it asked for.
 //
 // A timed command: each figure is its own process (llvmpipe reads its
-// thread count once), glmark2 under an Xvfb of its own. The load average is
-// printed beside every figure: on a shared machine the figures move with it.
+// thread count once). The load average is printed beside every figure: on
+// a shared machine the figures move with it.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -21,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -82,15 +90,46 @@ private:
     std::string display_;
 };
 
-std::optional<double> glmark2Fps(const std::string& display, int threads, int width, int height) {
-    const std::string command = "DISPLAY=" + display + " LP_NUM_THREADS=" + std::to_string(threads) +
-                                " glmark2 --off-screen -s " + std::to_string(width) + "x" + std::to_string(height) +
-                                " --visual-config samples=4 -b shadow:duration=5 2>/dev/null";
+struct Glmark2Run {
+    double fps = 0;
+    int samples = -1;  // as glmark2 reports its surface; -1 when it did not say
+    bool askedSize = false;  // its surface line names the asked size
+    std::string load;
+};
+
+// The integer after `key` in `text`, or -1.
+int numberAfter(const std::string& text, const std::string& key) {
+    const auto at = text.find(key);
+    if (at == std::string::npos) return -1;
+    return std::atoi(text.c_str() + at + key.size());
+}
+
+std::optional<Glmark2Run> glmark2Shadow(const std::string& display, int threads, int width, int height, int samples) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string command = "DISPLAY=" + display + " LP_NUM_THREADS=" + std::to_string(threads) + " glmark2 -s " +
+                                size + " --visual-config samples=" + std::to_string(samples) +
+                                " -b shadow:duration=5 2>/dev/null";
     const auto text = output(command);
     if (!text) return std::nullopt;
+    Glmark2Run run;
+    run.load = loadAverage();
     const auto at = text->find("FPS: ");
     if (at == std::string::npos) return std::nullopt;
-    return std::atof(text->c_str() + at + 5);
+    run.fps = std::atof(text->c_str() + at + 5);
+    const auto config = text->find("Surface Config:");
+    if (config != std::string::npos) run.samples = numberAfter(text->substr(config, text->find('\n', config) - config), "samples=");
+    run.askedSize = text->find("Surface Size:   " + size + " windowed") != std::string::npos;
+    return run;
+}
+
+// Why a glmark2 run cannot stand as the baseline asked for, or nothing.
+std::optional<std::string> refusal(const Glmark2Run& run, int samples) {
+    if (!run.askedSize) return "glmark2 did not draw at the asked size";
+    if (run.samples != samples)
+        return "glmark2 was given " + (run.samples < 0 ? std::string("unknown") : std::to_string(run.samples)) +
+               " samples, not " + std::to_string(samples);
+    if (run.fps <= 0) return "glmark2 reported no frame rate";
+    return std::nullopt;
 }
 
 std::optional<double> vanFps(int threads, int width, int height) {
@@ -106,6 +145,19 @@ std::optional<double> vanFps(int threads, int width, int height) {
     return first["fps"].get<double>();
 }
 
+struct Row {
+    std::string size;
+    int threads = 0;
+    std::optional<double> van, multisampled, single;
+};
+
+std::string ratio(const std::optional<double>& van, const std::optional<double>& baseline) {
+    if (!van || !baseline) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", *van / *baseline);
+    return text;
+}
+
 }  // namespace
 
 int main() {
@@ -119,25 +171,43 @@ int main() {
         return 1;
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::printf("Full-quality van frame against glmark2 shadow (4 samples), offscreen, llvmpipe\n");
-    std::printf("(the machine may be shared: see the load average beside each figure)\n");
-    std::printf("%-10s %7s %10s %12s %7s   %s\n", "size", "threads", "van fps", "glmark2 fps", "ratio", "load average");
+    std::printf("Full-quality van frame (headless, as the window draws it at rest) against glmark2 shadow\n");
+    std::printf("(in a window of its own Xvfb) with 4 samples and without; llvmpipe where there is no GPU.\n");
+    std::printf("The machine may be shared: see the load average beside each figure.\n");
+    std::printf("%-10s %7s  %-28s %8s   %s\n", "size", "threads", "frame", "fps", "load average");
     int status = 0;
+    std::vector<Row> rows;
     for (const int threads : {2, cores}) {
         for (const auto& [width, height] : {std::pair{960, 680}, std::pair{1920, 1080}}) {
-            const auto glmark = glmark2Fps(xvfb.display(), threads, width, height);
-            const auto van = vanFps(threads, width, height);
-            const std::string size = std::to_string(width) + "x" + std::to_string(height);
-            if (!glmark || !van || *glmark <= 0) {
-                std::printf("%-10s %7d   not measured (%s failed)\n", size.c_str(), threads,
-                            glmark ? "the van scene" : "glmark2");
-                status = 1;
-                continue;
+            Row row{std::to_string(width) + "x" + std::to_string(height), threads, {}, {}, {}};
+            const auto line = [&](const char* what, const std::optional<double>& fps, const std::string& load,
+                                  const std::string& note) {
+                if (fps)
+                    std::printf("%-10s %7d  %-28s %8.1f   %s\n", row.size.c_str(), threads, what, *fps, load.c_str());
+                else
+                    std::printf("%-10s %7d  %-28s %8s   not measured: %s\n", row.size.c_str(), threads, what, "-",
+                                note.c_str());
+                std::fflush(stdout);
+            };
+            for (const int samples : {4, 0}) {
+                const auto run = glmark2Shadow(xvfb.display(), threads, width, height, samples);
+                const auto why = run ? refusal(*run, samples) : std::optional<std::string>("glmark2 failed");
+                std::optional<double> fps;
+                if (!why) fps = run->fps;
+                line(samples == 4 ? "glmark2 shadow, 4 samples" : "glmark2 shadow, no MSAA", fps, run ? run->load : "",
+                     why.value_or(""));
+                (samples == 4 ? row.multisampled : row.single) = fps;
+                if (why) status = 1;
             }
-            std::printf("%-10s %7d %10.1f %12.1f %6.2fx   %s\n", size.c_str(), threads, *van, *glmark, *van / *glmark,
-                        loadAverage().c_str());
-            std::fflush(stdout);
+            row.van = vanFps(threads, width, height);
+            line("van, full quality", row.van, loadAverage(), "the van scene failed");
+            if (!row.van) status = 1;
+            rows.push_back(row);
         }
     }
+    std::printf("\n%-10s %7s  %14s %14s\n", "size", "threads", "van/4 samples", "van/no MSAA");
+    for (const Row& row : rows)
+        std::printf("%-10s %7d  %14s %14s\n", row.size.c_str(), row.threads, ratio(row.van, row.multisampled).c_str(),
+                    ratio(row.van, row.single).c_str());
     return status;
 }

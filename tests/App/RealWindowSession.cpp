@@ -209,6 +209,29 @@ bool VirtualDisplay::requestClose(unsigned long window) const {
     return sent;
 }
 
+CoveringWindow::CoveringWindow(const VirtualDisplay& display, int x, int y, int width, int height) {
+    Display* d = XOpenDisplay(display.name().c_str());
+    if (!d) return;
+    display_ = d;
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // placed where asked, as no window manager runs
+    attributes.background_pixel = BlackPixel(d, screen);
+    const Window w = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, w);
+    XSync(d, False);  // mapped, and the pointer's crossing sent, once the server answers
+    window_ = w;
+}
+
+CoveringWindow::~CoveringWindow() {
+    if (!display_) return;
+    Display* d = static_cast<Display*>(display_);
+    if (window_) XDestroyWindow(d, window_);
+    XCloseDisplay(d);
+}
+
 std::optional<std::pair<int, int>> VirtualDisplay::iconSize(unsigned long window) const {
     Display* x = XOpenDisplay(name_.c_str());
     if (!x) return std::nullopt;
@@ -232,15 +255,19 @@ std::optional<std::pair<int, int>> VirtualDisplay::iconSize(unsigned long window
 // The app
 // -----------------------------------------------------------------------------
 
-AppUnderTest::AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments) {
-    home_ = freshTemporaryFolder("trailwick-window");
-    std::vector<std::string> environment = environmentWith({
+AppUnderTest::AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& home, const std::vector<std::string>& more) {
+    ownHome_ = home.empty();
+    home_ = ownHome_ ? freshTemporaryFolder("trailwick-window") : home;
+    std::vector<std::string> overrides = {
         "DISPLAY=" + display.name(),
         "XDG_CONFIG_HOME=" + (home_ / "config").string(),
         "XDG_DATA_HOME=" + (home_ / "data").string(),
         "SDL_AUDIODRIVER=dummy",
         "ORVANE_VERBOSE=1",
-    });
+    };
+    overrides.insert(overrides.end(), more.begin(), more.end());
+    std::vector<std::string> environment = environmentWith(overrides);
     std::vector<std::string> args = {std::string(ORVANE_BINARY_DIR) + "/bin/trailwick3d"};
     args.insert(args.end(), arguments.begin(), arguments.end());
 
@@ -267,7 +294,7 @@ AppUnderTest::~AppUnderTest() {
     if (!exited_) stop(pid_);
     if (reader_.joinable()) reader_.join();
     std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    if (ownHome_) std::filesystem::remove_all(home_, ignored);
 }
 
 void AppUnderTest::readStderr(int fd) {

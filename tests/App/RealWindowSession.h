@@ -65,11 +65,33 @@ private:
     std::filesystem::path frameBufferDir_;
 };
 
+/// Another client's plain window over a rectangle of the screen (in pixels)
+/// for as long as the object lives: the pointer over it has left the app's
+/// window without moving.
+class CoveringWindow {
+public:
+    CoveringWindow(const VirtualDisplay& display, int x, int y, int width, int height);
+    ~CoveringWindow();
+    CoveringWindow(const CoveringWindow&) = delete;
+    CoveringWindow& operator=(const CoveringWindow&) = delete;
+
+    /// Whether it is mapped (the X server has handled the request).
+    bool shown() const { return window_ != 0; }
+
+private:
+    void* display_ = nullptr;  // Display*
+    unsigned long window_ = 0;
+};
+
 /// The app on a virtual display with ORVANE_VERBOSE on, its stderr read
 /// line by line, its settings and data in a folder of its own.
 class AppUnderTest {
 public:
-    AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments);
+    /// `home`: the folder for settings (home/config) and data (home/data),
+    /// kept after the app ends so that a second run finds what the first
+    /// left; none: a fresh one, removed. `environment`: more NAME=value.
+    AppUnderTest(const VirtualDisplay& display, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& home = {}, const std::vector<std::string>& environment = {});
     ~AppUnderTest();
     AppUnderTest(const AppUnderTest&) = delete;
     AppUnderTest& operator=(const AppUnderTest&) = delete;
@@ -93,6 +115,7 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     std::filesystem::path home_;
+    bool ownHome_ = true;
     std::thread reader_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -114,6 +114,26 @@ TEST(TrailwickCommandLine, EachCommandLineEndsAsItShould) {
         {"size with headless", "--headless --size 1000x700", 2, Output::empty, "--size does nothing with --headless"},
         {"frames with a build sheet", "--build-sheet sheet.pdf --frames 3", 2, Output::empty,
          "--frames does nothing with --build-sheet"},
+        {"plan mode with headless", "--headless --plan-mode", 2, Output::empty,
+         "--plan-mode does nothing with --headless: it applies to the window and --screenshot"},
+        {"plan mode with a build sheet", "--build-sheet sheet.pdf --plan-mode", 2, Output::empty,
+         "--plan-mode does nothing with --build-sheet"},
+        {"plan mode given a value", "--screenshot shot.png --plan-mode=yes", 2, Output::empty,
+         "--plan-mode takes no value"},
+
+        // Plans: one the window cannot open is refused before it opens.
+        {"a plan file that is not there", "--screenshot shot.png --plan missing.plan.json --plan-mode", 1,
+         Output::empty, "missing.plan.json"},
+        {"the last plan before the window kept one", "--screenshot shot.png --plan last --plan-mode", 1,
+         Output::empty, "--plan last: the window has kept no plan yet"},
+        {"the last plan's report before the window kept one", "--plan last --report", 1, Output::empty,
+         "--plan last: the window has kept no plan yet"},
+        {"the last plan's bill of materials before the window kept one", "--plan last --bom bom.csv", 1,
+         Output::empty, "--plan last: the window has kept no plan yet"},
+        {"the last plan's sheet before the window kept one", "--build-sheet sheet.pdf --plan last", 1, Output::empty,
+         "--plan last: the window has kept no plan yet"},
+        {"the last plan's showcase before the window kept one", "--showcase clip.mp4 --plan last", 1, Output::empty,
+         "--plan last: the window has kept no plan yet"},
 
         // The showcase clip and the camera's angle.
         {"a showcase without its file", "--showcase", 2, Output::empty, "--showcase needs a file name ending in .mp4"},

@@ -468,10 +468,37 @@ TEST_P(TrailwickWindow, AHoverHighlightGoesWhenThePointerLeavesTheWindow) {
     auto brightness = [&](const ScreenImage& s) { return brightnessAt(s, probe); };
     auto waitFor = [&](const std::function<bool(int)>& seen) { return waitForBrightness(probe, seen); };
     const int idle = brightness(firstScreen());
-    xdo(pointAt({bed.midX(), bed.midY()}));
-    ASSERT_GT(waitFor([&](int b) { return b > idle + 20; }), idle + 20) << "no hover highlight";
-    xdo("mousemove 2 2");  // off the window, in one move
-    EXPECT_LT(waitFor([&](int b) { return b < idle + 5; }), idle + 5) << "the highlight stayed";
+    // Moved off, the pointer's last position (which SDL reports with the
+    // crossing) is outside the window. Covered by another window while it
+    // stays still, the window only hears that the pointer left: its last
+    // position is still over the button.
+    const ui::Point o = windowOrigin();
+    const int pointerX = static_cast<int>(o.x + bed.midX() * scale());
+    const int pointerY = static_cast<int>(o.y + bed.midY() * scale());
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<orvane::testing::CoveringWindow>()> leave;
+    };
+    const Row rows[] = {
+        {"moved off the window in one move",
+         [&] {
+             xdo("mousemove 2 2");
+             return nullptr;
+         }},
+        {"another window raised under the still pointer",
+         [&] {
+             return std::make_unique<orvane::testing::CoveringWindow>(*display_, pointerX - 12, pointerY - 12, 24, 24);
+         }},
+    };
+    for (const Row& row : rows) {
+        xdo(pointAt({bed.midX(), bed.midY()}));
+        ASSERT_GT(waitFor([&](int b) { return b > idle + 20; }), idle + 20) << row.name << ": no hover highlight";
+        const auto cover = row.leave();
+        if (cover) {
+            ASSERT_TRUE(cover->shown()) << row.name;
+        }
+        EXPECT_LT(waitFor([&](int b) { return b < idle + 5; }), idle + 5) << row.name << ": the highlight stayed";
+    }
 }
 
 TEST_P(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {

@@ -1,7 +1,5 @@
 // The help's environment and files paragraphs, from the settings' table.
 
-#include "Platform/Core/SettingsHelp.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "Platform/Core/Settings.h"
+#include "Platform/Core/SettingsHelp.h"
 
 using orvane::platform::Settings;
 using orvane::platform::settingsHelp;

@@ -149,3 +149,28 @@ TEST(PlanCommand, ACodeItCannotUseExitsOneSayingWhy) {
     EXPECT_EQ(trailwick3d(home, "--plan-code a.json --report").exitCode, 2);
     EXPECT_EQ(trailwick3d(home, "--plan a.json trailwick3d://plan?code=x --report").exitCode, 2);
 }
+
+TEST(PlanCommand, LastNamesThePlanTheWindowKept) {
+    TemporaryFolder home;
+    const auto file = home.path() / "van.plan.json";
+    ASSERT_EQ(trailwick3d(home, "--new-plan '" + file.string() + "' --profile transit-148-high-roof").exitCode, 0)
+        << stderrOf(home);
+    EXPECT_EQ(trailwick3d(home, "--plan last --report").exitCode, 1);
+    EXPECT_NE(stderrOf(home).find("the window has kept no plan yet"), std::string::npos) << stderrOf(home);
+
+    // The window's autosave is a plan file in the data folder.
+    std::filesystem::create_directories(home.path() / "orvane" / "trailwick3d");
+    std::filesystem::copy_file(file, home.path() / "orvane" / "trailwick3d" / "autosave.plan.json");
+    const ProgramRun fromFile = trailwick3d(home, "--plan '" + file.string() + "' --report --json");
+    const ProgramRun fromLast = trailwick3d(home, "--plan last --report --json");
+    ASSERT_EQ(fromLast.exitCode, fromFile.exitCode) << stderrOf(home);
+    EXPECT_EQ(fromLast.out, fromFile.out);
+    EXPECT_NE(fromLast.out.find("transit-148-high-roof"), std::string::npos);
+
+    // A file named last is ./last.
+    std::filesystem::copy_file(file, home.path() / "last");
+    const std::string here = "cd '" + home.path().string() + "' && ";
+    EXPECT_EQ(::system((here + "XDG_DATA_HOME=/nonexistent '" ORVANE_BINARY_DIR "/bin/trailwick3d' --plan ./last "
+                               "--report >/dev/null 2>&1").c_str()),
+              0);
+}

@@ -3,8 +3,6 @@
 // moved), at quit, and read back at the next start; a damaged one is moved
 // aside, never deleted. The clock is the test's: no test here waits.
 
-#include "Trailwick3D/PlanWindow/PlanAutosave.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "PlanTestSupport.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/PlanWindow/PlanAutosave.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ std::optional<BuildPlan> written(const std::filesystem::path& folder) {
 }
 
 class PlanAutosaveTest : public ::testing::Test {
-protected:
+ protected:
     TemporaryFolder home;
     std::filesystem::path folder = home.path() / "orvane" / "trailwick3d";  // made by the first write
     PlanSession session{shippedCatalog(), std::nullopt, defaultPlan()};
@@ -42,7 +41,7 @@ protected:
 };
 
 TEST_F(PlanAutosaveTest, AChangeIsWrittenOnceThePlanHasBeenStill) {
-    PlanAutosave autosave(session, folder, /*alreadyWritten=*/true);
+    PlanAutosave autosave(session, folder, /*alreadyWritten=*/true, /*onWorker=*/false);
     autosave.tick(t0);
     EXPECT_EQ(autosave.writeCount(), 0) << "nothing changed";
     ASSERT_TRUE(session.rotatePart(0, 1));
@@ -64,7 +63,7 @@ TEST_F(PlanAutosaveTest, AChangeIsWrittenOnceThePlanHasBeenStill) {
 }
 
 TEST_F(PlanAutosaveTest, ADragOfManyFramesIsWrittenOnceAfterItEnds) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     const Vec3 from = session.plan().parts[0].positionM;
     ASSERT_TRUE(session.beginMove(0));
     auto t = t0;
@@ -83,7 +82,7 @@ TEST_F(PlanAutosaveTest, ADragOfManyFramesIsWrittenOnceAfterItEnds) {
 }
 
 TEST_F(PlanAutosaveTest, ChangesThatNeverStopAreStillWrittenNowAndThen) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     auto t = t0;
     const Vec3 from = session.plan().parts[0].positionM;
     int moves = 0;
@@ -99,7 +98,7 @@ TEST_F(PlanAutosaveTest, ChangesThatNeverStopAreStillWrittenNowAndThen) {
 }
 
 TEST_F(PlanAutosaveTest, AnUndoBackToWhatIsWrittenWritesNothing) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     ASSERT_TRUE(session.rotatePart(0, 1));
     autosave.tick(t0);
     ASSERT_TRUE(session.undo());
@@ -109,7 +108,7 @@ TEST_F(PlanAutosaveTest, AnUndoBackToWhatIsWrittenWritesNothing) {
 }
 
 TEST_F(PlanAutosaveTest, QuitWritesWhatIsPendingButNotADragInProgress) {
-    PlanAutosave autosave(session, folder, true);
+    PlanAutosave autosave(session, folder, true, false);
     EXPECT_TRUE(autosave.flush());
     EXPECT_EQ(autosave.writeCount(), 0);
     ASSERT_TRUE(session.rotatePart(0, 1));
@@ -123,7 +122,7 @@ TEST_F(PlanAutosaveTest, QuitWritesWhatIsPendingButNotADragInProgress) {
 
 TEST_F(PlanAutosaveTest, ThePlanComesBackAtTheNextStartWithTheFileItBelongsTo) {
     {
-        PlanAutosave autosave(session, folder, true);
+        PlanAutosave autosave(session, folder, true, false);
         ASSERT_TRUE(session.rotatePart(0, 1));
         std::string error;
         const auto file = home.path() / "van.plan.json";
@@ -159,10 +158,13 @@ TEST_F(PlanAutosaveTest, ADamagedAutosaveIsMovedAsideWithAStampAndSaid) {
         const char* says;
     };
     const Row rows[] = {
-        {"cut short", [](const std::filesystem::path& p) { std::ofstream(p) << "{\"format\":\"trailwick3d-plan\",\"ver"; },
+        {"cut short",
+         [](const std::filesystem::path& p) { std::ofstream(p) << "{\"format\":\"trailwick3d-plan\",\"ver"; },
          "autosave.plan.json:1:"},
-        {"not JSON", [](const std::filesystem::path& p) { std::ofstream(p) << "\x01\x02garbage"; }, "autosave.plan.json"},
-        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "not a regular file"},
+        {"not JSON", [](const std::filesystem::path& p) { std::ofstream(p) << "\x01\x02garbage"; },
+         "autosave.plan.json"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "not a regular file"},
     };
     const std::time_t stamp = 1'799'107'200;  // 2027-01-05 00:00:00 UTC
     for (const Row& row : rows) {

@@ -3,8 +3,6 @@
 // the window untouched), a new plan on a profile, the window title, and the
 // question asked before closing over unsaved changes.
 
-#include "Trailwick3D/PlanWindow/PlanDocument.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +12,7 @@
 #include "PlanTestSupport.h"
 #include "ScriptedFileChooser.h"
 #include "Trailwick3D/Plan/PlanFile.h"
+#include "Trailwick3D/PlanWindow/PlanDocument.h"
 
 namespace {
 
@@ -33,13 +32,15 @@ std::string readAll(const std::filesystem::path& p) {
 }
 
 class PlanDocumentTest : public ::testing::Test {
-protected:
+ protected:
     TemporaryFolder folder;
     PlanSession session{shippedCatalog(), std::nullopt, defaultPlan()};
     ScriptedFileChooser chooser;
     PlanDocument document{session, sourceResources(), chooser};
     int changes = 0;
-    void SetUp() override { document.onChange = [this] { ++changes; }; }
+    void SetUp() override {
+        document.onChange = [this] { ++changes; };
+    }
     std::filesystem::path file(const char* name) const { return folder.path() / name; }
 };
 
@@ -99,6 +100,7 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
     ASSERT_TRUE(PlanFile::save(file("other.plan.json"), other, shippedCatalog(), error)) << error;
     std::ofstream(file("cut short.plan.json")) << readAll(file("other.plan.json")).substr(0, 100);
     std::ofstream(file("not a plan.plan.json")) << "{\"format\":\"something else\",\"version\":1}";
+    ::mkfifo(file("fifo.plan.json").c_str(), 0600);  // read, it would hold the window until a writer came
 
     ASSERT_TRUE(session.rotatePart(0, 1));
     const BuildPlan before = session.plan();
@@ -106,11 +108,12 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
         const char* name;
         const char* says;
     };
-    for (const Row& row : {Row{"cut short.plan.json", "cut short.plan.json:"},
-                           Row{"not a plan.plan.json", "not a plan.plan.json"},
-                           Row{"missing.plan.json", "missing.plan.json"}}) {
+    for (const Row& row :
+         {Row{"cut short.plan.json", "cut short.plan.json:"}, Row{"not a plan.plan.json", "not a plan.plan.json"},
+          Row{"missing.plan.json", "missing.plan.json"}, Row{"fifo.plan.json", "not a regular file"}}) {
         SCOPED_TRACE(row.name);
         document.handleShortcut("o", true, false);
+        document.answerSaveQuestion(PlanDocument::SaveAnswer::dontSave);  // the changes are not in a file
         ASSERT_EQ(chooser.question->kind, FileChooserRequest::Kind::open);
         chooser.answer(FileChooserAnswer::chosen(file(row.name)));
         EXPECT_EQ(session.plan(), before) << "the plan in the window is untouched";
@@ -122,6 +125,7 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
     }
 
     document.handleShortcut("o", true, false);
+    document.answerSaveQuestion(PlanDocument::SaveAnswer::dontSave);
     chooser.answer(FileChooserAnswer::chosen(file("other.plan.json")));
     EXPECT_EQ(session.plan(), other);
     EXPECT_EQ(session.file(), file("other.plan.json"));
@@ -133,18 +137,62 @@ TEST_F(PlanDocumentTest, OpenReadsTheChosenFileAndAFileThatCannotBeReadChangesNo
 TEST_F(PlanDocumentTest, ANewPlanStartsEmptyOnTheChosenProfile) {
     document.handleShortcut("n", true, false);
     EXPECT_TRUE(document.choosingProfile());
-    EXPECT_EQ(document.profileIds(), sourceResources().profileIds());
-    ASSERT_GE(document.profileIds().size(), 2u);
-    const std::string id = document.profileIds().back();
+    std::vector<std::string> ids;
+    for (const auto& p : document.profiles()) ids.push_back(p.id);
+    EXPECT_EQ(ids, sourceResources().profileIds());
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_FALSE(document.profiles().back().name.empty());
+    const std::string id = ids.back();
     ASSERT_TRUE(document.startNewPlan(id));
     EXPECT_FALSE(document.choosingProfile());
     EXPECT_EQ(session.plan().profile.id, id);
     EXPECT_TRUE(session.plan().parts.empty());
     EXPECT_FALSE(session.file());
-    EXPECT_EQ(document.windowTitle(), "Untitled plan \u2014 Trailwick 3D");
+    EXPECT_EQ(document.windowTitle(), "Trailwick 3D") << "an untouched new plan is no document yet";
 
     EXPECT_FALSE(document.startNewPlan("no-such-van"));
     EXPECT_EQ(session.plan().profile.id, id);
+}
+
+TEST_F(PlanDocumentTest, OpeningOrStartingAnotherPlanOverWorkInNoFileAsksFirst) {
+    using Then = PlanDocument::Then;
+    using Answer = PlanDocument::SaveAnswer;
+    // Nothing to lose: no question.
+    document.handleShortcut("o", true, false);
+    EXPECT_FALSE(document.savingQuestion());
+    chooser.answer(FileChooserAnswer::cancelled());
+
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    document.handleShortcut("o", true, false);
+    EXPECT_EQ(document.savingQuestion(), Then::open);
+    EXPECT_EQ(chooser.asked, 1) << "no dialog before the answer";
+    document.answerSaveQuestion(Answer::cancel);
+    EXPECT_FALSE(document.savingQuestion());
+    EXPECT_EQ(chooser.asked, 1);
+
+    // Save an untitled plan: the name first, then the file to open.
+    document.handleShortcut("o", true, false);
+    document.answerSaveQuestion(Answer::save);
+    ASSERT_EQ(chooser.question->kind, FileChooserRequest::Kind::save);
+    chooser.answer(FileChooserAnswer::chosen(file("kept.plan.json")));
+    EXPECT_EQ(session.file(), file("kept.plan.json"));
+    ASSERT_EQ(chooser.asked, 3);
+    EXPECT_EQ(chooser.question->kind, FileChooserRequest::Kind::open);
+    chooser.answer(FileChooserAnswer::cancelled());
+
+    // Don't Save goes on to the profiles; the named file keeps what it had.
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    document.handleShortcut("n", true, false);
+    EXPECT_EQ(document.savingQuestion(), Then::newPlan);
+    EXPECT_FALSE(document.choosingProfile());
+    document.answerSaveQuestion(Answer::dontSave);
+    EXPECT_TRUE(document.choosingProfile());
+    ASSERT_TRUE(document.startNewPlan("transit-148-high-roof"));
+
+    // An untitled plan the autosave brought back is work too, unchanged or not.
+    document.noteKeptWork();
+    document.handleShortcut("n", true, false);
+    EXPECT_EQ(document.savingQuestion(), Then::newPlan);
 }
 
 TEST_F(PlanDocumentTest, OtherKeysAreNotTheDocumentsAndADialogOpenTakesNoSecond) {
@@ -159,15 +207,15 @@ TEST_F(PlanDocumentTest, OtherKeysAreNotTheDocumentsAndADialogOpenTakesNoSecond)
 TEST_F(PlanDocumentTest, ClosingOverUnsavedChangesToANamedFileAsksFirst) {
     struct Row {
         const char* name;
-        PlanDocument::CloseAnswer answer;
+        PlanDocument::SaveAnswer answer;
         bool closes;
         bool fileHasTheChange;
         bool windowHasTheChange;
     };
     const Row rows[] = {
-        {"save", PlanDocument::CloseAnswer::save, true, true, true},
-        {"don't save", PlanDocument::CloseAnswer::dontSave, true, false, false},
-        {"cancel", PlanDocument::CloseAnswer::cancel, false, false, true},
+        {"save", PlanDocument::SaveAnswer::save, true, true, true},
+        {"don't save", PlanDocument::SaveAnswer::dontSave, true, false, false},
+        {"cancel", PlanDocument::SaveAnswer::cancel, false, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -180,14 +228,14 @@ TEST_F(PlanDocumentTest, ClosingOverUnsavedChangesToANamedFileAsksFirst) {
         const BuildPlan changed = s.plan();
         EXPECT_FALSE(d.requestClose());
         EXPECT_TRUE(d.askingToClose());
-        d.answerClose(row.answer);
+        d.answerSaveQuestion(row.answer);
         EXPECT_FALSE(d.askingToClose());
         EXPECT_EQ(d.closeConfirmed(), row.closes);
         EXPECT_EQ(d.requestClose(), row.closes);
         JsonProblem problem;
         EXPECT_EQ(*PlanFile::load(file("van.plan.json"), shippedCatalog(), problem) == changed, row.fileHasTheChange);
         EXPECT_EQ(s.plan() == changed, row.windowHasTheChange);
-        if (!row.closes) d.answerClose(PlanDocument::CloseAnswer::cancel);
+        if (!row.closes) d.answerSaveQuestion(PlanDocument::SaveAnswer::cancel);
     }
 }
 

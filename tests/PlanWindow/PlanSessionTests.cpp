@@ -1,6 +1,7 @@
 // The plan the window edits: a drag is one step whose figures follow every
 // motion, a placement lands where its ghost stood, positions stay inside the
-// cargo area on the 1 cm grid, and the document knows when it has changed.
+// cargo area on the 1 cm grid, and the document knows when it has changed;
+// the session the window starts with, and what it says when data is missing.
 
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 
@@ -9,6 +10,8 @@
 #include <cmath>
 
 #include "PlanTestSupport.h"
+#include "Trailwick3D/Plan/StorePlanSync.h"
+#include "Trailwick3D/PlanWindow/PlanSessionStart.h"
 
 namespace {
 
@@ -210,4 +213,54 @@ TEST(PlanSession, APartPlacedWithoutADragGoesWhereNothingElseIs) {
         overlapSaid = overlapSaid || (w.kind == WarningKind::overlap && (w.partA == last || w.partB == last));
     }
     EXPECT_TRUE(overlapSaid);
+}
+
+TEST(PlanSessionStart, WhatCannotBeReadIsSaidAndLeftOut) {
+    const PlanResources shipped = plan_test::sourceResources();
+    struct Row {
+        const char* name;
+        PlanResources resources;
+        bool session;       // plan mode is there at all
+        std::size_t parts;  // the plan it starts with
+        bool wiring;
+        const char* said;   // part of the one problem said; none: nothing said
+    };
+    PlanResources noProfiles = shipped, noWiring = shipped, noParts = shipped;
+    noProfiles.profilesDirectory = "/nonexistent/profiles";
+    noWiring.wiringDirectory = "/nonexistent/wiring";
+    noParts.partsDirectory = "/nonexistent/parts";
+    const Row rows[] = {
+        {"everything read", shipped, true, defaultPlan().parts.size(), true, nullptr},
+        {"no profile: no plan mode", noProfiles, false, 0, false, "Plan mode is off"},
+        {"no wire tables: no wiring figures", noWiring, true, defaultPlan().parts.size(), false, "no wiring figures"},
+        {"no catalog: an empty plan", noParts, true, 0, true, "The plan starts empty"},
+    };
+    for (const Row& row : rows) {
+        trailwick::TrailwickStore store;
+        std::vector<std::string> problems;
+        const auto session = startPlanSession(row.resources, store, problems);
+        ASSERT_EQ(session != nullptr, row.session) << row.name;
+        if (!row.said) {
+            EXPECT_TRUE(problems.empty()) << row.name << ": " << problems.front();
+        } else {
+            bool said = false;
+            for (const std::string& p : problems) said = said || p.find(row.said) != std::string::npos;
+            EXPECT_TRUE(said) << row.name;
+        }
+        if (!session) continue;
+        EXPECT_EQ(session->plan().parts.size(), row.parts) << row.name;
+        EXPECT_EQ(!session->figures().wiring.circuits.empty(), row.wiring && row.parts > 0) << row.name;
+        EXPECT_FALSE(session->canUndo()) << row.name << ": the start is no step";
+    }
+}
+
+TEST(PlanSessionStart, ThePlanStartsAtTheStoresWaterAndBattery) {
+    trailwick::TrailwickStore store;
+    store.setWaterTankGallons(12);
+    store.setBatteryAh(400);
+    std::vector<std::string> problems;
+    const auto session = startPlanSession(plan_test::sourceResources(), store, problems);
+    ASSERT_TRUE(session);
+    EXPECT_NEAR(*planFreshWaterGallons(session->plan()), 12, 1e-9);
+    EXPECT_NEAR(*planBankAh(session->plan()), 400, 1e-9);
 }

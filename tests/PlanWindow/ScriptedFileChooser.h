@@ -11,7 +11,7 @@
 namespace plan_window_test {
 
 class ScriptedFileChooser final : public orvane::platform::FileChooser {
-public:
+ public:
     std::string_view name() const override { return "scripted"; }
     void choose(orvane::platform::FileChooserRequest request, Done done) override {
         question = std::move(request);
@@ -28,7 +28,7 @@ public:
     std::optional<orvane::platform::FileChooserRequest> question;
     int asked = 0;
 
-private:
+ private:
     Done done_;
 };
 

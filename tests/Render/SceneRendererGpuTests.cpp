@@ -233,6 +233,8 @@ TEST_F(SceneRendererGpu, SurfaceSnippetsRunAndBrokenOnesAreLeftOut) {
     }
 }
 
+// Smoothed as four samples would smooth them (on a CPU rasteriser the edge
+// pass stands in for them): an edge pixel is white in quarters.
 TEST_F(SceneRendererGpu, MultisamplingSmoothsEdges) {
     struct Row {
         int samples;
@@ -244,14 +246,18 @@ TEST_F(SceneRendererGpu, MultisamplingSmoothsEdges) {
         box->eulerAngles = {0, 0, 0.4f};
         addCamera(scene, {0, 0, 5}, {0, 0, 0});
         const RgbaImage image = draw(scene, 96, 64, row.samples);
-        int intermediate = 0;
+        int intermediate = 0, offQuarters = 0;
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 96; ++x) {
                 const int g = pixelAt(image, x, y).g;
-                if (g > 20 && g < 235) ++intermediate;
+                if (g <= 20 || g >= 235) continue;
+                ++intermediate;
+                const float quarters = static_cast<float>(g) / 255.0f * 4.0f;
+                if (std::abs(quarters - std::round(quarters)) > 0.1f) ++offQuarters;
             }
         }
         EXPECT_EQ(intermediate > 10, row.expectIntermediate) << row.samples << " samples: " << intermediate;
+        EXPECT_EQ(offQuarters, 0) << row.samples << " samples";
     }
 }
 

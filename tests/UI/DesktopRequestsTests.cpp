@@ -1,7 +1,5 @@
 // What the view host says about the desktop requests its views make.
 
-#include "Platform/UI/DesktopRequests.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Platform/UI/DesktopRequests.h"
 
 namespace ui = orvane::platform::ui;
 using ui::DesktopOutcome;

@@ -1,7 +1,8 @@
 // Pointer input through the window's interface layer: each press, release
 // and held move is applied as it comes, with no frame drawn in between, so
 // nothing faster than the frame rate is lost; what the interface leaves goes
-// to the hosted 3D view. Runs offscreen when there is no display.
+// to the hosted 3D view, and a drag from a drag source is handed to the 3D
+// view it passes over. Runs offscreen when there is no display.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ public:
     bool prepare(ui::Rect, ui::Size, ui::Size) override { return false; }
     void draw() override {}
     void pointer(const ui::PointerEvent& e) override { events.push_back(e); }
+    void drag(const ui::SceneDrag& d) override { drags.push_back(d); }
     std::vector<ui::PointerEvent> events;
+    std::vector<ui::SceneDrag> drags;
 };
 
 ui::PointerEvent pointerAt(ui::PointerEvent::Kind kind, ui::Point p, int clickCount = 1) {
@@ -56,7 +59,8 @@ protected:
                     ui::Alignment::center(),
                     items(ui::hosted3D(scene),
                           ui::vstack(10, ui::HorizontalAlignment::center,
-                                     items(ui::button(ui::text("Tap").frameFixed(200, 40), [this] { ++taps; }),
+                                     items(ui::button(ui::text("Tap").frameFixed(200, 40), [this] { ++taps; })
+                                               .dragSource("fridge-12v-65l"),
                                            ui::slider(std::move(value), 0, 45, 1).frameFixed(450, std::nullopt),
                                            ui::spacer()))));
             },
@@ -194,4 +198,55 @@ TEST_F(LayerInputTest, TheLayerIsAtRestOnceAFrameChangesNothing) {
     // The views asked to evaluate again: something is still to come.
     layer->host().invalidate();
     EXPECT_FALSE(layer->atRest());
+}
+
+TEST_F(LayerInputTest, ADragFromADragSourceLandsInTheSceneAndPressesNothing) {
+    using Kind = ui::PointerEvent::Kind;
+    using Drag = ui::SceneDrag::Kind;
+    const ui::Point onButton{button.midX(), button.midY()};
+    const ui::Point open{100, 600};
+    layer->pointer(pointerAt(Kind::down, onButton));
+    layer->pointer(pointerAt(Kind::move, {onButton.x + 2, onButton.y}));
+    EXPECT_TRUE(scene.drags.empty()) << "a press that barely moves is not a drag yet";
+    layer->pointer(pointerAt(Kind::move, {onButton.x + 40, onButton.y}));  // still over the interface
+    layer->pointer(pointerAt(Kind::move, open));
+    layer->pointer(pointerAt(Kind::move, {open.x + 10, open.y}));
+    layer->pointer(pointerAt(Kind::up, {open.x + 10, open.y}));
+    ASSERT_EQ(scene.drags.size(), 3u);
+    EXPECT_EQ(scene.drags[0].kind, Drag::over);
+    EXPECT_EQ(scene.drags[0].payload, "fridge-12v-65l");
+    EXPECT_FLOAT_EQ(scene.drags[0].position.x, open.x);
+    EXPECT_EQ(scene.drags[1].kind, Drag::over);
+    EXPECT_EQ(scene.drags[2].kind, Drag::drop);
+    EXPECT_FLOAT_EQ(scene.drags[2].position.x, open.x + 10);
+    EXPECT_EQ(taps, 0) << "the element was let go unpressed";
+    EXPECT_TRUE(scene.events.empty()) << "a drag from the interface is not a pointer event of the scene";
+
+    // The button still presses, and the interface works as before.
+    layer->pointer(pointerAt(Kind::down, onButton));
+    layer->pointer(pointerAt(Kind::up, onButton));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(LayerInputTest, ADragReleasedOverTheInterfaceIsCancelled) {
+    using Kind = ui::PointerEvent::Kind;
+    using Drag = ui::SceneDrag::Kind;
+    const ui::Point onButton{button.midX(), button.midY()};
+    layer->pointer(pointerAt(Kind::down, onButton));
+    layer->pointer(pointerAt(Kind::move, {100, 600}));
+    layer->pointer(pointerAt(Kind::move, {slider.midX(), slider.midY()}));
+    layer->pointer(pointerAt(Kind::up, {slider.midX(), slider.midY()}));
+    ASSERT_EQ(scene.drags.size(), 3u);
+    EXPECT_EQ(scene.drags[1].kind, Drag::out) << "off the scene, the drag goes on";
+    EXPECT_EQ(scene.drags[2].kind, Drag::cancel);
+    EXPECT_EQ(gallons, 36) << "the slider under the release was not moved";
+    EXPECT_EQ(taps, 0);
+}
+
+TEST_F(LayerInputTest, TheSceneHearsOfAFreePointerMovingOverIt) {
+    using Kind = ui::PointerEvent::Kind;
+    layer->pointer(pointerAt(Kind::move, {100, 600}));
+    layer->pointer(pointerAt(Kind::move, {button.midX(), button.midY()}));
+    ASSERT_EQ(scene.events.size(), 1u) << "only the move over the scene itself";
+    EXPECT_EQ(scene.events[0].kind, Kind::move);
 }

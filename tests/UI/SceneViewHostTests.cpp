@@ -100,3 +100,46 @@ TEST(SceneViewHost, SceneDrawsUnderTranslucentPanels) {
     EXPECT_NE(view.cameraControl().isDragging(), before);
     host.pointer({ui::PointerEvent::Kind::up, {480, 400}, 0});
 }
+
+TEST(SceneViewHost, AHandlerOfferedThePointerFirstCanKeepItFromTheCamera) {
+    platform::WindowConfig config;
+    const char* display = std::getenv("DISPLAY");
+    config.offscreen = !(display && *display);
+    std::string error;
+    auto window = platform::Window::open(config, error);  // the GL context the view draws in
+    ASSERT_TRUE(window) << error;
+    platform::SceneView view;
+    view.allowsCameraControl = true;
+    view.scene = std::make_shared<platform::Scene>();
+    view.pointOfView = platform::testing::addCamera(*view.scene, {0, 0, 5}, {0, 0, 0});
+    ui::SceneViewHost host(view, [] { return 0.0; });
+    // Laid out at (100, 50), 400 × 300 points, in a window of 960 × 680 points
+    // drawn at two pixels per point.
+    host.prepare({100, 50, 400, 300}, {960, 680}, {1920, 1360});
+
+    bool take = true;
+    std::vector<std::pair<orvane::Float2, orvane::Float2>> offered;
+    host.onPointer = [&](const ui::PointerEvent&, orvane::Float2 pixel, orvane::Float2 size) {
+        offered.emplace_back(pixel, size);
+        return take;
+    };
+    host.pointer({ui::PointerEvent::Kind::down, {300, 200}, 0});
+    EXPECT_FALSE(view.cameraControl().isDragging()) << "taken: the camera does not start an orbit";
+    host.pointer({ui::PointerEvent::Kind::up, {300, 200}, 0});
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].first, (orvane::Float2{400, 300})) << "in the view's own pixels";
+    EXPECT_EQ(offered[0].second, (orvane::Float2{800, 600}));
+
+    take = false;
+    host.pointer({ui::PointerEvent::Kind::down, {300, 200}, 0});
+    EXPECT_TRUE(view.cameraControl().isDragging()) << "left: the camera orbits as before";
+    host.pointer({ui::PointerEvent::Kind::up, {300, 200}, 0});
+
+    std::vector<ui::SceneDrag> drags;
+    host.onDrag = [&](const ui::SceneDrag& d, orvane::Float2, orvane::Float2) { drags.push_back(d); };
+    host.drag({ui::SceneDrag::Kind::drop, "fridge", {300, 200}});
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].payload, "fridge");
+    host.hoverText = [] { return std::string("Fridge"); };
+    EXPECT_EQ(host.hoverLabel(), "Fridge");
+}

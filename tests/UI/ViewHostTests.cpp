@@ -276,3 +276,45 @@ TEST(ViewHost, AnObjectMadeWhereAnotherWasIsFollowedAfresh) {
     EXPECT_TRUE(host.hasText("Value 5"));
     counter->~Counter();
 }
+
+TEST(ViewHost, TheDragSourceUnderAPointIsTheInnermostOneShown) {
+    ui::UITestHost host({400, 300}, [](ui::BuildContext&) {
+        std::vector<Element> rows;
+        for (int i = 0; i < 30; ++i) {
+            rows.push_back(ui::button(ui::text("Part " + std::to_string(i)), [] {}).dragSource("part-" + std::to_string(i)));
+        }
+        return ui::vstack(0, ui::HorizontalAlignment::leading,
+                          items(ui::list(items(ui::section("Parts", std::move(rows)))).frameFixed(200, 120),
+                                ui::text("Below the list").dragSource("outer")));
+    });
+    host.update();
+    auto carrying = [&host](const std::string& payload) {
+        const Element* out = nullptr;
+        ui::forEachElement(host.host().root(), [&](const Element& e) {
+            if (!out && e.dragPayload == payload) out = &e;
+        });
+        return out;
+    };
+    const Element* first = carrying("part-0");
+    ASSERT_TRUE(first);
+    const ui::Point onFirst{first->frame.midX(), first->frame.midY()};
+    const Element* found = host.host().dragSourceAt(onFirst);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->dragPayload, "part-0");
+
+    // A row laid out past the list's end is hidden there: not under the pointer.
+    const Element* hidden = nullptr;
+    for (int i = 0; i < 30 && !hidden; ++i) {
+        const Element* row = carrying("part-" + std::to_string(i));
+        if (row && row->frame.midY() > 160 && row->frame.midY() < 290) hidden = row;
+    }
+    ASSERT_TRUE(hidden) << "a row laid out past the list's end, inside the window";
+    EXPECT_EQ(host.host().dragSourceAt({hidden->frame.midX(), hidden->frame.midY()}), nullptr);
+
+    const Element* outer = carrying("outer");
+    ASSERT_TRUE(outer);
+    const Element* under = host.host().dragSourceAt({outer->frame.midX(), outer->frame.midY()});
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->dragPayload, "outer");
+    EXPECT_EQ(host.host().dragSourceAt({390, 290}), nullptr);
+}

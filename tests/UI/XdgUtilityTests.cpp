@@ -1,7 +1,6 @@
-// The desktop opener as the window uses it: the real programs, started with
-// a PATH the test controls, answered through the main queue.
-
-#include "Platform/Window/XdgUtility.h"
+// The desktop opener as the window uses it: the real programs (or stand-ins
+// for them), started with a PATH the test controls, answered through the
+// main queue; and the window's desktop services over it.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "Platform/Core/MainQueue.h"
+#include "Platform/Window/Sdl2DesktopServices.h"
+#include "Platform/Window/XdgUtility.h"
 #include "tests/Stores/Support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -82,15 +83,60 @@ class XdgUtilityTest : public ::testing::Test {
 
     fs::path bin() const { return folder.path() / "bin"; }
 
-    /// A stand-in program on the PATH that ends with `status`.
+    /// A stand-in program on the PATH that writes its arguments, one a line,
+    /// to arguments(name), then ends with `status`.
     void program(const std::string& name, int status) {
         const fs::path file = bin() / name;
-        std::ofstream(file) << "#!/bin/sh\nexit " << status << "\n";
+        std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << arguments(name).string() << "'\nexit "
+                            << status << "\n";
         fs::permissions(file, fs::perms::owner_all);
+    }
+    fs::path arguments(const std::string& name) const { return folder.path() / (name + ".arguments"); }
+    std::vector<std::string> argumentsOf(const std::string& name) const {
+        std::vector<std::string> lines;
+        std::ifstream in(arguments(name));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
     }
 
     orvane::testing::TempFolder folder;
     ScopedEnvironment environment;
+};
+
+// A window that only holds a clipboard, which takes text unless told not to.
+class ClipboardWindow final : public orvane::platform::Window {
+ public:
+    std::optional<std::string> refusal;
+    std::string text;
+
+    std::vector<orvane::platform::WindowEvent> poll(const std::function<void(const void*)>&) override { return {}; }
+    void waitForEvent(double) override {}
+    void present() override {}
+    orvane::platform::WindowCapture capture() const override { return {}; }
+    int width() const override { return 0; }
+    int height() const override { return 0; }
+    int framebufferWidth() const override { return 0; }
+    int framebufferHeight() const override { return 0; }
+    double scale() const override { return 1; }
+    int minimumWidth() const override { return 0; }
+    int minimumHeight() const override { return 0; }
+    void resize(int, int) override {}
+    bool hasVerticalSync() const override { return false; }
+    std::string glVersion() const override { return {}; }
+    void* nativeWindow() const override { return nullptr; }
+    void* nativeContext() const override { return nullptr; }
+    void setTitle(const std::string&) override {}
+    std::string title() const override { return {}; }
+    std::string portalHandle() const override { return {}; }
+    bool setClipboardText(const std::string& t, std::string& error) override {
+        if (refusal) {
+            error = *refusal;
+            return false;
+        }
+        text = t;
+        return true;
+    }
+    std::optional<std::string> clipboardText() const override { return text; }
 };
 
 }  // namespace
@@ -138,7 +184,51 @@ TEST_F(XdgUtilityTest, TheProgramsExitStatusIsTheAnswer) {
     for (const Row& row : rows) {
         program("xdg-open", row.status);
         EXPECT_EQ(answerOf({"xdg-open", "https://example.org/"}), row.outcome) << row.name;
+        EXPECT_EQ(argumentsOf("xdg-open"), std::vector<std::string>{"https://example.org/"}) << row.name;
     }
+}
+
+TEST_F(XdgUtilityTest, TheWindowsDesktopAnswersEachRequestWithWhatBecameOfIt) {
+    ClipboardWindow window;
+    MainQueue queue;
+    orvane::platform::Sdl2DesktopServices desktop(window, queue.link());
+    const auto answer = [&](const std::function<void(ui::DesktopDone)>& request) {
+        std::optional<DesktopOutcome> outcome;
+        request([&](const DesktopOutcome& o) { outcome = o; });
+        queue.runUntil([&] { return outcome.has_value(); }, std::chrono::minutes(2));
+        return outcome;
+    };
+    program("xdg-open", 0);
+    program("xdg-email", 0);
+
+    EXPECT_EQ(answer([&](ui::DesktopDone done) { desktop.copyToClipboard("OV3D-1", done); }),
+              DesktopOutcome::success());
+    EXPECT_EQ(window.text, "OV3D-1");
+    window.refusal = "no clipboard owner";
+    EXPECT_EQ(answer([&](ui::DesktopDone done) { desktop.copyToClipboard("OV3D-2", done); }),
+              DesktopOutcome::failure("no clipboard owner"));
+
+    // A folder that is gone is said before the file manager is asked.
+    EXPECT_EQ(answer([&](ui::DesktopDone done) { desktop.revealFile("/nonexistent-folder/reel.mp4", done); }),
+              DesktopOutcome::failure("its folder does not exist"));
+    EXPECT_FALSE(fs::exists(arguments("xdg-open"))) << "xdg-open was run";
+    const fs::path reel = folder.path() / "clips" / "reel.mp4";
+    fs::create_directories(reel.parent_path());
+    EXPECT_EQ(answer([&](ui::DesktopDone done) { desktop.revealFile(reel.string(), done); }),
+              DesktopOutcome::success());
+    EXPECT_EQ(argumentsOf("xdg-open"), std::vector<std::string>{ui::folderURL(reel.string())});
+
+    // The subject reaches xdg-email as one argument: nothing in it runs.
+    const std::string subject = "Van $(touch " + (folder.path() / "ran").string() + ")";
+    EXPECT_EQ(answer([&](ui::DesktopDone done) { desktop.composeMailWithAttachment(subject, reel.string(), done); }),
+              DesktopOutcome::success());
+    EXPECT_EQ(argumentsOf("xdg-email"), (std::vector<std::string>{"--subject", subject, "--attach", reel.string()}));
+    EXPECT_FALSE(fs::exists(folder.path() / "ran"));
+
+    program("xdg-open", 3);
+    EXPECT_EQ(answer([&](ui::DesktopDone done) { desktop.composeMail("Van", "OV3D-1", done); }),
+              DesktopOutcome::failure("no application on this desktop opens it"));
+    EXPECT_EQ(argumentsOf("xdg-open"), std::vector<std::string>{ui::mailtoURL("Van", "OV3D-1")});
 }
 
 TEST_F(XdgUtilityTest, TheRealOpenerWithNoHandlerOnThePathFails) {
@@ -146,9 +236,9 @@ TEST_F(XdgUtilityTest, TheRealOpenerWithNoHandlerOnThePathFails) {
     if (!fs::exists(xdgOpen)) GTEST_SKIP() << "xdg-utils is not installed";
     // xdg-open itself and the tools its script runs; no browser, no file
     // manager, no mail client, no desktop file.
-    for (const char* tool : {"xdg-open", "xdg-mime", "sed", "grep", "egrep", "cut", "tr", "head", "basename",
-                             "dirname", "readlink", "cat", "uname", "which", "env", "awk", "mkdir", "ls", "printf",
-                             "expr", "test", "sort"}) {
+    for (const char* tool :
+         {"xdg-open", "xdg-mime", "sed",   "grep", "egrep", "cut",   "tr", "head",   "basename", "dirname", "readlink",
+          "cat",      "uname",    "which", "env",  "awk",   "mkdir", "ls", "printf", "expr",     "test",    "sort"}) {
         for (const char* dir : {"/usr/bin", "/bin"}) {
             const fs::path found = fs::path(dir) / tool;
             if (fs::exists(found)) {

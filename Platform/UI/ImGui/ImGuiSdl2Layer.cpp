@@ -208,6 +208,11 @@ void ImGuiSdl2Layer::pointer(const PointerEvent& event) {
     const unsigned bit = 1u << std::clamp(event.button, 0, 2);
     const bool interfaceHeld = mouseDown_[0] || mouseDown_[1] || mouseDown_[2];
 
+    // A drag from a drag source goes to the 3D view under the pointer.
+    if (sourceDrag_) {
+        continueSourceDrag(event);
+        return;
+    }
     // A drag on the 3D view keeps everything until its last button is up.
     if (sceneDrag_) {
         SceneHost* scene = sceneDrag_;
@@ -232,10 +237,16 @@ void ImGuiSdl2Layer::pointer(const PointerEvent& event) {
             }
             mousePosition_ = event.position;
             mouseDown_[std::clamp(event.button, 0, 2)] = true;
+            if (event.button == 0 && !interfaceHeld) {
+                const Element* source = host_->dragSourceAt(event.position);
+                pressedSource_ = source ? std::optional<PressedSource>({source->dragPayload, event.position})
+                                        : std::nullopt;
+            }
             interactionPass();
             return;
         case PointerEvent::Kind::up:
             mousePosition_ = event.position;
+            if (event.button == 0) pressedSource_.reset();
             if (!mouseDown_[std::clamp(event.button, 0, 2)]) return;
             mouseDown_[std::clamp(event.button, 0, 2)] = false;
             interactionPass();
@@ -243,9 +254,21 @@ void ImGuiSdl2Layer::pointer(const PointerEvent& event) {
         case PointerEvent::Kind::move:
             if (pointerLeft_) return;
             mousePosition_ = event.position;
+            if (pressedSource_ && mouseDown_[0]) {
+                const Point d{event.position.x - pressedSource_->at.x, event.position.y - pressedSource_->at.y};
+                if (d.x * d.x + d.y * d.y >= kDragStartPoints * kDragStartPoints) {
+                    startSourceDrag(event);
+                    return;
+                }
+            }
             // A held control (a slider's knob) follows every move; hover
-            // waits for the frame.
-            if (interfaceHeld) interactionPass();
+            // waits for the frame. The 3D view under a free pointer hears of
+            // it (what is under the pointer).
+            if (interfaceHeld) {
+                interactionPass();
+            } else if (scene) {
+                scene->pointer(event);
+            }
             return;
         case PointerEvent::Kind::scroll:
             if (scene) {
@@ -253,6 +276,47 @@ void ImGuiSdl2Layer::pointer(const PointerEvent& event) {
             } else {
                 wheel_ += event.scrollY;
             }
+            return;
+    }
+}
+
+void ImGuiSdl2Layer::startSourceDrag(const PointerEvent& event) {
+    sourceDrag_ = SourceDrag{std::move(pressedSource_->payload), nullptr, nullptr};
+    pressedSource_.reset();
+    // The element lets go without being pressed: ImGui sees the button
+    // released away from it.
+    mousePosition_ = {-1e6f, -1e6f};
+    mouseDown_[0] = false;
+    interactionPass();
+    continueSourceDrag(event);
+}
+
+void ImGuiSdl2Layer::continueSourceDrag(const PointerEvent& event) {
+    SourceDrag& drag = *sourceDrag_;
+    SceneHost* under = host_->hitsInterface(event.position) ? nullptr : sceneAt(event.position);
+    auto tell = [&](SceneHost* scene, SceneDrag::Kind kind) {
+        scene->drag(SceneDrag{kind, drag.payload, event.position, event.alt});
+    };
+    switch (event.kind) {
+        case PointerEvent::Kind::move:
+            if (drag.over && drag.over != under) tell(drag.over, SceneDrag::Kind::out);
+            drag.over = under;
+            if (under) {
+                tell(under, SceneDrag::Kind::over);
+                drag.told = under;
+            }
+            return;
+        case PointerEvent::Kind::up: {
+            if (event.button != 0) return;
+            // Released elsewhere: cancelled where it was last over.
+            if (drag.told && drag.told != under) tell(drag.told, SceneDrag::Kind::cancel);
+            if (under) tell(under, SceneDrag::Kind::drop);
+            sourceDrag_.reset();
+            mousePosition_ = event.position;
+            return;
+        }
+        case PointerEvent::Kind::down:
+        case PointerEvent::Kind::scroll:
             return;
     }
 }
@@ -310,6 +374,13 @@ ImDrawData* ImGuiSdl2Layer::interfacePass(Size size, Size framebuffer, const Bac
     feedMouse();
     ImGui::NewFrame();
     renderer_.draw(*host_, backdrop);
+    // The name of what the pointer rests on in a 3D view, over everything.
+    if (!sceneDrag_ && !sourceDrag_ && !host_->hitsInterface(mousePosition_)) {
+        if (SceneHost* scene = sceneAt(mousePosition_)) {
+            const std::string label = scene->hoverLabel();
+            if (!label.empty()) renderer_.drawPointerLabel(label, mousePosition_);
+        }
+    }
     ImGui::Render();
     return ImGui::GetDrawData();
 }

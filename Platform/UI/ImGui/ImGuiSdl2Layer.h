@@ -13,12 +13,17 @@
 // with the pointer where that event put it, in the order they happened.
 // While a text field has the keyboard, each key event and each typed text
 // runs one too, in its place among the pointer events.
+//
+// A press on a drag source (Element::dragSource) that moves a few points is
+// a drag: the element is let go unpressed, and the 3D view under the
+// pointer hears of the drag until the button is released.
 
 #include <SDL2/SDL.h>
 
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Core/MainQueue.h"
@@ -109,6 +114,12 @@ class ImGuiSdl2Layer {
     /// Hands ImGui the pointer as this layer tracks it.
     void feedMouse();
     SceneHost* sceneAt(Point p) const;
+    /// A press on a drag source has moved far enough: the drag begins.
+    void startSourceDrag(const PointerEvent& event);
+    void continueSourceDrag(const PointerEvent& event);
+
+    /// A press on a drag source moves this far before it is a drag.
+    static constexpr float kDragStartPoints = 4;
 
     ImGuiFontCache fonts_;
     ImGuiTextMetrics metrics_{fonts_};
@@ -137,6 +148,20 @@ class ImGuiSdl2Layer {
     // A drag on the 3D view: the buttons held since it began there.
     SceneHost* sceneDrag_ = nullptr;
     unsigned sceneButtons_ = 0;
+    // The left button went down on a drag source and has not moved off yet.
+    struct PressedSource {
+        std::string payload;
+        Point at;
+    };
+    std::optional<PressedSource> pressedSource_;
+    // A drag from a drag source: its payload, the 3D view it is over and
+    // the one it was last over (told of the cancel).
+    struct SourceDrag {
+        std::string payload;
+        SceneHost* over = nullptr;
+        SceneHost* told = nullptr;
+    };
+    std::optional<SourceDrag> sourceDrag_;
     BackdropTexture backdrop_;
     Color backdropColor_;  // what the framebuffer is cleared to
     // What the framebuffer shows now.

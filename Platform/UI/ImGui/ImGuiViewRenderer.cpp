@@ -262,6 +262,12 @@ void ImGuiViewRenderer::drawTooltip(const Tooltip& tip) {
                  toImU32(Color::white, 1), tip.text.c_str());
 }
 
+void ImGuiViewRenderer::drawPointerLabel(const std::string& text, Point at) {
+    // Below the pointer's arrow, as a tooltip sits below its control.
+    constexpr float kArrowPoints = 14;
+    drawTooltip(Tooltip{text, Rect{at.x - 1, at.y, 2, kArrowPoints}});
+}
+
 // -----------------------------------------------------------------------------
 // [SECTION] Elements
 // -----------------------------------------------------------------------------

@@ -47,6 +47,10 @@ public:
     /// yet (at the last draw): a frame to come will change.
     bool tooltipDue() const { return tooltipDue_; }
 
+    /// A label beside the pointer at `at`, over everything, as a tooltip is
+    /// drawn (into ImGui's current frame).
+    void drawPointerLabel(const std::string& text, Point at);
+
 private:
     void drawElement(ViewHost& host, const Element& e, float alpha);
     void drawBackground(const Element& e, float alpha);

@@ -42,7 +42,10 @@ void SceneViewHost::draw() {
 
 Float2 SceneViewHost::toPixels(Point p) const { return {(p.x - frame_.x) * scale_, (p.y - frame_.y) * scale_}; }
 
+Float2 SceneViewHost::viewPixels() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+
 void SceneViewHost::pointer(const PointerEvent& event) {
+    if (onPointer && onPointer(event, toPixels(event.position), viewPixels())) return;
     const auto button = event.button == 1   ? MouseButton::right
                         : event.button == 2 ? MouseButton::middle
                                             : MouseButton::left;
@@ -65,6 +68,12 @@ void SceneViewHost::pointer(const PointerEvent& event) {
             break;
     }
 }
+
+void SceneViewHost::drag(const SceneDrag& drag) {
+    if (onDrag) onDrag(drag, toPixels(drag.position), viewPixels());
+}
+
+std::string SceneViewHost::hoverLabel() const { return hoverText ? hoverText() : std::string(); }
 
 BackdropTexture SceneViewHost::backdrop() const {
     const SceneBlur* blur = view_.blurredScene();

@@ -4,6 +4,7 @@
 // and lends its blurred frame to the material backgrounds.
 
 #include <functional>
+#include <string>
 
 #include "Platform/Render/SceneView.h"
 #include "Platform/UI/SceneHost.h"
@@ -17,11 +18,21 @@ public:
 
     /// Runs after each evaluation of the views (the host-view update hook).
     std::function<void()> onUpdate;
+    /// Offered each pointer event over the view before the camera control,
+    /// with where it is in the view and the view's size (both in pixels from
+    /// its top-left); true takes it (the camera does not move).
+    std::function<bool(const PointerEvent&, Float2 pixel, Float2 viewPixels)> onPointer;
+    /// Told of each drag from the interface over the view, placed the same way.
+    std::function<void(const SceneDrag&, Float2 pixel, Float2 viewPixels)> onDrag;
+    /// What hoverLabel() says.
+    std::function<std::string()> hoverText;
 
     void update() override;
     bool prepare(Rect frame, Size windowPoints, Size framebufferPixels) override;
     void draw() override;
     void pointer(const PointerEvent& event) override;
+    void drag(const SceneDrag& drag) override;
+    std::string hoverLabel() const override;
     BackdropTexture backdrop() const override;
 
     /// Whether the last draw produced a frame.
@@ -29,6 +40,7 @@ public:
 
 private:
     Float2 toPixels(Point p) const;
+    Float2 viewPixels() const;
 
     SceneView& view_;
     std::function<double()> clock_;

@@ -19,7 +19,7 @@
 namespace file_chooser_test {
 
 class TemporaryFolder {
-public:
+ public:
     TemporaryFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "chooser-test-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
@@ -30,7 +30,7 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+ private:
     std::filesystem::path path_;
 };
 

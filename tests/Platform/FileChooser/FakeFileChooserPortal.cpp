@@ -57,7 +57,8 @@ FakeFileChooserPortal::FakeFileChooserPortal(const std::string& busAddress) {
         dbus_bus_request_name(connection_, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
             DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
         dbus_connection_add_filter(
-            connection_, [](DBusConnection* c, DBusMessage* m, void* self) {
+            connection_,
+            [](DBusConnection* c, DBusMessage* m, void* self) {
                 return static_cast<DBusHandlerResult>(onMessage(c, m, self));
             },
             this, nullptr);
@@ -175,8 +176,9 @@ void FakeFileChooserPortal::respond(std::uint32_t response, std::vector<std::str
 
 bool FakeFileChooserPortal::waitForClose() {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kHangGuard, [&] { return !calls_.empty() && !closed_.empty() &&
-                                                            closed_.back() == calls_.back().handle; });
+    return changed_.wait_for(lock, kHangGuard, [&] {
+        return !calls_.empty() && !closed_.empty() && closed_.back() == calls_.back().handle;
+    });
 }
 
 }  // namespace file_chooser_test

@@ -17,7 +17,7 @@ struct DBusConnection;
 namespace file_chooser_test {
 
 class FakeFileChooserPortal {
-public:
+ public:
     struct Call {
         std::string method;  // "OpenFile" or "SaveFile"
         std::string parentWindow, title, currentName, currentFolder;
@@ -39,7 +39,7 @@ public:
     /// Waits until the latest call's Request was closed by the caller.
     bool waitForClose();
 
-private:
+ private:
     void run();
     static int onMessage(DBusConnection* c, void* message, void* self);
 

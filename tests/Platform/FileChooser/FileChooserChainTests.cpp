@@ -1,11 +1,10 @@
 // Which backend asks: the chain moves on only past backends that cannot ask
 // on this machine; the typed path is the window's own last resort.
 
-#include "Platform/FileChooser/FileChooserChain.h"
-
 #include <gtest/gtest.h>
 
 #include "ChooserTestSupport.h"
+#include "Platform/FileChooser/FileChooserChain.h"
 #include "Platform/FileChooser/PortalFileChooser.h"
 #include "Platform/FileChooser/TypedPathChooser.h"
 #include "Platform/FileChooser/ZenityFileChooser.h"
@@ -26,7 +25,7 @@ using Outcome = FileChooserAnswer::Outcome;
 
 /// A backend that gives one scripted answer and counts its questions.
 class ScriptedChooser final : public FileChooser {
-public:
+ public:
     ScriptedChooser(MainQueue& queue, std::string name, FileChooserAnswer answer, int& asked)
         : queue_(queue), name_(std::move(name)), answer_(std::move(answer)), asked_(asked) {}
     std::string_view name() const override { return name_; }
@@ -36,7 +35,7 @@ public:
     }
     bool isAsking() const override { return false; }
 
-private:
+ private:
     MainQueue& queue_;
     std::string name_;
     FileChooserAnswer answer_;
@@ -52,7 +51,8 @@ TEST(FileChooserChain, OnlyABackendThatCannotAskPassesTheQuestionOn) {
         int secondAsked;
     };
     const Row rows[] = {
-        {"first chooses", FileChooserAnswer::chosen("/a"), FileChooserAnswer::chosen("/b"), Outcome::chosen, "first", 0},
+        {"first chooses", FileChooserAnswer::chosen("/a"), FileChooserAnswer::chosen("/b"), Outcome::chosen, "first",
+         0},
         {"a cancel is the answer", FileChooserAnswer::cancelled(), FileChooserAnswer::chosen("/b"), Outcome::cancelled,
          "first", 0},
         {"first cannot ask", FileChooserAnswer::unavailable("no portal"), FileChooserAnswer::chosen("/b"),
@@ -132,13 +132,17 @@ TEST(TypedPathChooser, TheTypedTextIsThePath) {
         SCOPED_TRACE(row.typed);
         MainQueue queue;
         TypedPathChooser chooser(queue);
+        int shownOrHidden = 0;
+        chooser.onChange = [&] { ++shownOrHidden; };
         FileChooserRequest request;
         request.folder = "/start";
         Answer answer;
         chooser.choose(request, answer.done());
         ASSERT_TRUE(chooser.question());
+        EXPECT_EQ(shownOrHidden, 1) << "the window is told the question opened";
         chooser.submit(row.typed);
         EXPECT_FALSE(chooser.question());
+        EXPECT_EQ(shownOrHidden, 2);
         queue.drain();
         ASSERT_TRUE(answer.value);
         EXPECT_EQ(answer.value->outcome, row.path.empty() ? Outcome::cancelled : Outcome::chosen);

@@ -1,12 +1,11 @@
 // The portal backend against a file chooser portal of the test's own on a
 // private session bus.
 
-#include "Platform/FileChooser/PortalFileChooser.h"
-
 #include <gtest/gtest.h>
 
 #include "ChooserTestSupport.h"
 #include "FakeFileChooserPortal.h"
+#include "Platform/FileChooser/PortalFileChooser.h"
 #include "PrivateSessionBus.h"
 
 namespace file_chooser_test {
@@ -19,7 +18,7 @@ using orvane::platform::PortalFileChooser;
 using Outcome = FileChooserAnswer::Outcome;
 
 class PortalFileChooserTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override { ASSERT_FALSE(bus.address().empty()) << bus.problem(); }
     TemporaryFolder folder;
     PrivateSessionBus bus{folder.path()};
@@ -74,7 +73,12 @@ TEST_F(PortalFileChooserTest, TheResponseOfEachKindIsTheAnswerOfThatKind) {
         std::string path;
     };
     const Row rows[] = {
-        {"open chosen", FileChooserRequest::Kind::open, 0, {"file:///tmp/a.plan.json"}, Outcome::chosen, "/tmp/a.plan.json"},
+        {"open chosen",
+         FileChooserRequest::Kind::open,
+         0,
+         {"file:///tmp/a.plan.json"},
+         Outcome::chosen,
+         "/tmp/a.plan.json"},
         {"open cancelled", FileChooserRequest::Kind::open, 1, {}, Outcome::cancelled, ""},
         {"ended otherwise", FileChooserRequest::Kind::save, 2, {}, Outcome::cancelled, ""},
         {"not a local file", FileChooserRequest::Kind::open, 0, {"sftp://host/a.plan.json"}, Outcome::cancelled, ""},

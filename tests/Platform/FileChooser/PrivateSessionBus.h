@@ -11,7 +11,7 @@
 namespace file_chooser_test {
 
 class PrivateSessionBus {
-public:
+ public:
     explicit PrivateSessionBus(const std::filesystem::path& folder);
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
@@ -21,7 +21,7 @@ public:
     const std::string& address() const { return address_; }
     const std::string& problem() const { return problem_; }
 
-private:
+ private:
     pid_t pid_ = -1;
     std::string address_;
     std::string problem_;

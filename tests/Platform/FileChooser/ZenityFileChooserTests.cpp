@@ -1,16 +1,15 @@
 // The zenity backend against a stand-in program that answers as zenity
 // does (its exit status and standard output), and the arguments it is given.
 
-#include "Platform/FileChooser/ZenityFileChooser.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "ChooserTestSupport.h"
+#include "Platform/FileChooser/ZenityFileChooser.h"
 
 namespace file_chooser_test {
 namespace {
@@ -28,7 +27,7 @@ std::string readAll(const std::filesystem::path& p) {
 }
 
 class ZenityFileChooserTest : public ::testing::Test {
-protected:
+ protected:
     void SetUp() override {
         // The stand-in runs only where zenity could: with a display named.
         ::setenv("DISPLAY", ":test-display", 0);
