@@ -185,10 +185,13 @@ bool pressPillButton(orvane::platform::ui::ViewHost& host, orvane::OrvaneNextCon
 // stderr as it happens: the build's values with the banner, the plan (plan mode,
 // its parts, the selected one, its loads), the camera, and
 // whether the 3D picture is at rest (drawn at full quality and unchanged) or
-// moving. A session driven from outside (the window tests, the benchmarks)
-// follows the app by it. While frames are presented one after another, the
-// frame rate is said about once a second ("presented N frames in T s"), from
-// the first frame after a pause to the last one before the report.
+// moving. After each frame it writes what that frame put on screen: the
+// sheet presented (its detent, where its list is scrolled) and whether the
+// whole window is at rest (nothing will change until an event comes). A
+// session driven from outside (the window tests, the benchmarks) follows the
+// app by it. While frames are presented one after another, the frame rate is
+// said about once a second ("presented N frames in T s"), from the first
+// frame after a pause to the last one before the report.
 class ChangeTrace {
     static orvane::Float3 eye(const orvane::platform::OrbitCameraControl& c) {
         return orvane::Float3((*c.cameraTransform())[3]);
@@ -199,9 +202,19 @@ public:
                 const trailwick::plan::PlanSession* plan)
         : store_(store), van_(van), plan_(plan), enabled_(orvane::platform::Settings::current().verbose) {}
 
-    void ready() {
-        if (enabled_ && !ready_) orvane::platform::diagnostic("trailwick3d: window ready");
+    /// After a frame has been presented (or found unchanged): what is on screen.
+    void shown(const orvane::platform::ui::ImGuiSdl2Layer& layer) {
+        if (!enabled_) return;
+        if (!ready_) orvane::platform::diagnostic("trailwick3d: window ready");
         ready_ = true;
+        const std::string sheet = sheetLine(layer.host());
+        if (sheet != sheet_) orvane::platform::diagnostic(sheet_ = sheet);
+        // Where the pointer is belongs to a still picture: over a control it
+        // lights it.
+        const char* rest = !(layer.atRest() && van_.sceneAtRest()) ? "trailwick3d: interface moving"
+                           : layer.pointerInWindow() ? "trailwick3d: interface at rest, pointer in the window"
+                                                     : "trailwick3d: interface at rest, pointer outside the window";
+        if (rest != rest_) orvane::platform::diagnostic(rest_ = rest);
     }
 
     /// A frame was presented now.
@@ -263,13 +276,29 @@ public:
     }
 
 private:
+    static std::string sheetLine(const orvane::platform::ui::ViewHost& host) {
+        namespace ui = orvane::platform::ui;
+        const ui::Element* sheet = host.sheet();
+        if (!sheet) return "trailwick3d: sheet none";
+        const ui::Element* list = nullptr;
+        ui::forEachElement(*sheet, [&](const ui::Element& e) {
+            if (!list && e.kind == ui::ElementKind::list) list = &e;
+        });
+        const float end = list ? std::max(list->contentExtent - list->frame.height, 0.0f) : 0.0f;
+        return fmt::format("trailwick3d: sheet {}, detent {}, scroll {:.0f} of {:.0f}", host.presentedSheetKey(),
+                           host.sheetDetent() == ui::SheetDetent::large ? "large" : "medium",
+                           list ? host.scrollOffset(list->id) : 0.0f, end);
+    }
+
     const trailwick::TrailwickStore& store_;
     const VanSceneHost& van_;
     const trailwick::plan::PlanSession* plan_;
     bool enabled_;
     bool ready_ = false;
     bool atRest_ = false;
+    std::string rest_;
     std::string build_, camera_, plan_line_;
+    std::string sheet_ = "trailwick3d: sheet none";
     int framesPresented_ = 0;
     std::chrono::steady_clock::time_point countFrom_, lastPresented_;
 };
@@ -482,7 +511,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
             contentLost = false;
             trace.presented();
         }
-        trace.ready();
+        trace.shown(layer);
         ++frame;
     }
 }

@@ -36,10 +36,7 @@ ViewHost::ViewHost(Body body, TextMetrics& metrics, MainQueue& queue, Clock cloc
       desktopRequests_(desktop, [this] { dirty_ = true; }),
       context_(BuildContext::Hooks{[this] { dirty_ = true; }, [this] { return clock_(); }, &queue_, &desktop_,
                                    &desktopRequests_}) {
-    layout_.scrollOffsets = [this](std::uint64_t id) {
-        const auto it = scrollOffsets_.find(id);
-        return it == scrollOffsets_.end() ? 0.0f : it->second;
-    };
+    layout_.scrollOffsets = [this](std::uint64_t id) { return scrollOffset(id); };
 }
 
 ViewHost::~ViewHost() = default;
@@ -299,6 +296,11 @@ void ViewHost::scrollList(std::uint64_t listId, float delta) {
     }
     offset = std::clamp(offset + delta, 0.0f, std::max(extent - height, 0.0f));
     dirty_ = true;
+}
+
+float ViewHost::scrollOffset(std::uint64_t listId) const {
+    const auto it = scrollOffsets_.find(listId);
+    return it == scrollOffsets_.end() ? 0.0f : it->second;
 }
 
 bool ViewHost::hitsInterface(Point p) const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     /// The presented sheet's container (panel frame) and content, if any.
     const Element* sheet() const { return sheetPresented_ ? &sheet_ : nullptr; }
     const Element* shareMenu() const { return shareMenu_ ? &shareMenuElement_ : nullptr; }
+    /// The key the presented sheet was declared with; empty when none is.
+    const std::string& presentedSheetKey() const { return sheetKey_; }
     SheetDetent sheetDetent() const { return sheetDetent_; }
     const std::vector<SheetDetent>& sheetDetents() const { return sheetDetents_; }
     /// The layers in drawing order: root, sheet, share menu.
@@ -70,6 +73,8 @@ public:
     void setSheetDetent(SheetDetent detent);
     void closeShareMenu();
     void scrollList(std::uint64_t listId, float delta);
+    /// How far the list is scrolled from its top, in points.
+    float scrollOffset(std::uint64_t listId) const;
     /// Whether a point is over interface (so not passed to a hosted 3D view).
     bool hitsInterface(Point p) const;
     /// The innermost drag source (Element::dragSource) under `p` in the

@@ -82,6 +82,23 @@ inline std::optional<CameraLine> parseCamera(const std::string& line) {
         false, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), {std::stod(m[4]), std::stod(m[5]), std::stod(m[6])}};
 }
 
+// The sheet a frame showed: its key (empty when none), its height, and how
+// far its list is scrolled of how far it goes (points).
+struct SheetLine {
+    std::string key;
+    bool large = false;
+    double scroll = 0, end = 0;
+};
+
+inline std::optional<SheetLine> parseSheet(const std::string& line) {
+    if (line.find("trailwick3d: sheet none") != std::string::npos) return SheetLine{};
+    static const std::regex pattern(
+        R"(trailwick3d: sheet (\S+), detent (large|medium), scroll ([0-9]+) of ([0-9]+))");
+    std::smatch m;
+    if (!std::regex_search(line, m, pattern)) return std::nullopt;
+    return SheetLine{m[1], m[2] == "large", std::stod(m[3]), std::stod(m[4])};
+}
+
 inline auto isBuild = [](const std::string& line) { return parseBuild(line).has_value(); };
 inline auto isCamera = [](const std::string& line) { return parseCamera(line).has_value(); };
 
@@ -228,7 +245,9 @@ class TrailwickWindow : public ::testing::TestWithParam<double> {
         arguments.insert(arguments.end(), more.begin(), more.end());
         app_ = std::make_unique<AppUnderTest>(*display_, arguments);
         ASSERT_TRUE(app_->started());
-        ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: window ready"), kPatience)) << trace();
+        const auto ready = app_->waitForLine(contains("trailwick3d: window ready"), kPatience);
+        ASSERT_TRUE(ready) << trace();
+        readyLine_ = *ready;
         std::istringstream found(display_->xdotoolOutput("search --sync --name '^Trailwick 3D$'"));
         found >> windowId_;
         ASSERT_NE(windowId_, 0u);
@@ -315,8 +334,55 @@ class TrailwickWindow : public ::testing::TestWithParam<double> {
         return last;
     }
 
+    /// The index of the last line the app traced that satisfies `match`.
+    std::optional<std::size_t> lastLine(const std::function<bool(const std::string&)>& match) const {
+        const auto lines = app_->lines();
+        for (std::size_t i = lines.size(); i-- > 0;) {
+            if (match(lines[i])) return i;
+        }
+        return std::nullopt;
+    }
+
+    /// Waits for a frame from line `from` on to show a sheet `match` accepts,
+    /// and then for the window to come to rest: that sheet's layout is the
+    /// one drawn, with its fonts, and no frame to come will move it. The
+    /// index of the sheet's line.
+    std::optional<std::size_t> waitForSheet(std::size_t from, const std::function<bool(const SheetLine&)>& match) {
+        const auto shown = app_->waitForLine(
+            [&](const std::string& line) {
+                const auto s = parseSheet(line);
+                return s && match(*s);
+            },
+            kPatience, from);
+        if (!shown || !app_->waitForLine(contains("trailwick3d: interface at rest"), kPatience, *shown + 1)) {
+            return std::nullopt;
+        }
+        return shown;
+    }
+    /// The sheet the last frame showed.
+    SheetLine lastSheet() const {
+        const auto at = lastLine([](const std::string& l) { return parseSheet(l).has_value(); });
+        return at ? *parseSheet(app_->lines()[*at]) : SheetLine{};
+    }
+
+    /// The screen once what the app traced at line `event` is on it: the
+    /// pointer parked outside the window, the app at rest since, and the
+    /// picture settled (the app's last frame may reach the X server after
+    /// its line reaches the test).
+    ScreenImage screenAfter(std::size_t event) {
+        xdo("mousemove 2 2");
+        EXPECT_TRUE(app_->waitForLine(contains("trailwick3d: interface at rest, pointer outside the window"),
+                                      kPatience, event + 1))
+            << "the window did not come to rest\n"
+            << trace();
+        return settledScreen();
+    }
+    /// The screen as the app first shows it, at rest.
+    ScreenImage firstScreen() { return screenAfter(readyLine_); }
+
     /// The screen once the window has stopped changing (a few frames alike),
-    /// with the pointer parked outside the window.
+    /// with the pointer parked outside the window. Only a still picture: what
+    /// it should show is waited for first (screenAfter).
     ScreenImage settledScreen() {
         xdo("mousemove 2 2");
         const ui::Point o = windowOrigin();
@@ -369,6 +435,7 @@ class TrailwickWindow : public ::testing::TestWithParam<double> {
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<AppUnderTest> app_;
     unsigned long windowId_ = 0;
+    std::size_t readyLine_ = 0;  // the app's "window ready"
 };
 
 

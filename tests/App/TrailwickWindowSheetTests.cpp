@@ -146,17 +146,47 @@ void aBadCodeLoaded(ui::ViewHost& host, const std::function<void()>& settle) {
 
 class TrailwickWindowSheets : public TrailwickWindow {
  protected:
-    /// Opens `sheet` by its pill button and waits for it to be drawn.
+    /// Waits for the app to show, from line `from` on, a sheet `match`
+    /// accepts; the index of its line (0, with a failure, when none came).
+    std::size_t expectSheet(std::size_t from, const std::function<bool(const SheetLine&)>& match,
+                            const std::string& what) {
+        const auto shown = waitForSheet(from, match);
+        EXPECT_TRUE(shown) << what << "\n" << trace();
+        return shown.value_or(0);
+    }
+    /// Opens `sheet` by its pill button; the screen once it is drawn.
     ScreenImage open(const PillLayout& where, Sheet sheet) {
         const ui::Rect b = where.button(sheet);
+        const std::size_t from = app_->lineCount();
         xdo(pointAt({b.midX(), b.midY()}) + " click 1");
-        return settledScreen();
+        const std::string key(orvane::rawValue(sheet));
+        return screenAfter(
+            expectSheet(from, [&](const SheetLine& s) { return s.key == key; }, "the " + key + " sheet did not open"));
     }
     /// Switches the open sheet between its heights by its grabber, laid out
     /// in `where` at the height it has now.
     void clickGrabber(const PillLayout& where) {
+        const SheetLine before = lastSheet();
+        const std::size_t from = app_->lineCount();
         xdo(pointAt({where.sheet.midX(), where.sheet.y + 7}) + " click 1");
-        settledScreen();
+        expectSheet(
+            from, [&](const SheetLine& s) { return s.key == before.key && s.large != before.large; },
+            "the sheet kept its height");
+    }
+    /// Turns the wheel `notches` times over the middle of the sheet, laid
+    /// out in `where`; the index of the line of the sheet scrolled to its end.
+    std::size_t scrollToTheEnd(const PillLayout& where, int notches) {
+        const std::size_t from = app_->lineCount();
+        xdo(pointAt({where.sheet.midX(), where.sheet.midY()}) + " click --repeat " + std::to_string(notches) +
+            " --delay 30 5");
+        return expectSheet(
+            from, [](const SheetLine& s) { return s.end > 0 && s.scroll == s.end; }, "the sheet did not scroll to its end");
+    }
+    /// Closes the sheet with Escape, the pointer over it.
+    void closeSheet(const PillLayout& where) {
+        const std::size_t from = app_->lineCount();
+        xdo(pointAt({where.sheet.midX(), where.sheet.midY()}) + " key Escape");
+        expectSheet(from, [](const SheetLine& s) { return s.key.empty(); }, "the sheet did not close");
     }
     /// Keeps `screen`'s window as a PNG in $ORVANE_WINDOW_TEST_SHOTS, when set,
     /// for a person to look at.
@@ -228,18 +258,18 @@ TEST_P(TrailwickWindowSheets, ASheetOpensAtItsTopWhateverWasScrolledBefore) {
     for (const Row& row : rows) {
         const PillLayout first = pillLayout(row.scrolledFirst);
         const ScreenImage opened = open(first, row.scrolledFirst);
-        // Down to its end, over the middle of the sheet.
-        xdo(pointAt({first.sheet.midX(), first.sheet.midY()}) + " click --repeat 30 --delay 30 5");
-        const ScreenImage scrolled = settledScreen();
+        const ScreenImage scrolled = screenAfter(scrollToTheEnd(first, 30));
         ASSERT_GT(windowDifference(opened, scrolled), 0.5) << row.name << ": the sheet did not scroll";
-        xdo(pointAt({first.sheet.midX(), first.sheet.midY()}) + " key Escape");
-        settledScreen();
+        closeSheet(first);
 
+        const std::size_t from = app_->lineCount();
         const ScreenImage shown = open(share, Sheet::share);
+        const auto opening = app_->waitForLine(contains("trailwick3d: sheet share"), 0, from);
+        ASSERT_TRUE(opening) << trace();
+        EXPECT_EQ(parseSheet(app_->lines()[*opening])->scroll, 0) << row.name << ": the sheet opened scrolled";
         const std::string read = this->read(shown, heading);
         EXPECT_NE(read.find("printer"), std::string::npos) << row.name << ": the title read as \"" << read << "\"";
-        xdo(pointAt({share.sheet.midX(), share.sheet.midY()}) + " key Escape");
-        settledScreen();
+        closeSheet(share);
     }
 }
 
@@ -335,14 +365,19 @@ TEST_P(TrailwickWindowSheets, TheSheetShowsItScrollsAndARejectedCodesMessageCome
 
     // Scrolled down to the field, a code that does not verify is refused, and
     // the message saying so is in sight.
-    xdo(pointAt({atTop.sheet.midX(), atTop.sheet.midY()}) + " click --repeat 30 --delay 30 5");
-    settledScreen();
+    scrollToTheEnd(atTop, 30);
     const ui::Rect field = atEnd.sheetFields.front();
     const ui::Rect load = atEnd.text("Load 3D Scene");
+    // The field keeps the window moving (its caret blinks) from the click
+    // that puts it in edit mode until the press that ends it: the window's
+    // next rest is after the press.
+    const std::size_t typing = app_->lineCount();
     xdo(pointAt({field.midX(), field.midY()}) + " click 1");
     xdo(pointAt({field.midX(), field.midY()}) + " type --delay 8 " + kNotACode);
     xdo(pointAt({load.midX(), load.midY()}) + " click 1");
-    const ScreenImage shown = settledScreen();
+    const auto pressed = app_->waitForLine(contains("trailwick3d: interface moving"), kPatience, typing);
+    ASSERT_TRUE(pressed) << trace();
+    const ScreenImage shown = screenAfter(*pressed);
     keep(shown, "rejected-import-medium");
     ASSERT_GE(message.y, atTop.sheetList.y);
     ASSERT_LE(message.maxY(), atTop.sheetList.maxY()) << "the message lies outside the sheet's list";
@@ -428,8 +463,7 @@ TEST_P(TrailwickWindowOpeners, AStoreCardThatDoesNotOpenIsSaidOverTheSheet) {
     const ui::Rect card = atEnd.text("Mill House CNC");
     ASSERT_GT(card.width, 0);
     open(atTop, Sheet::pass);
-    xdo(pointAt({atTop.sheet.midX(), atTop.sheet.midY()}) + " click --repeat 40 --delay 30 5");
-    settledScreen();
+    scrollToTheEnd(atTop, 40);
     xdo(pointAt({card.midX(), card.midY()}) + " click 1");
     // The answer comes when the opener has ended: read until the toast shows
     // it or the test gives up.

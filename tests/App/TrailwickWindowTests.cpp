@@ -35,13 +35,13 @@ TEST_P(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
     drag += " sleep 0.05 mouseup 1";
     const std::size_t from = app_->lineCount();
     xdo(drag);
-    ASSERT_TRUE(app_->waitForLine(
+    const auto full = app_->waitForLine(
         [](const std::string& l) {
             auto b = parseBuild(l);
             return b && b->water == 45;
         },
-        kPatience, from))
-        << trace();
+        kPatience, from);
+    ASSERT_TRUE(full) << trace();
 
     // The press set 0; the drag then went through every gallon in turn, and
     // the banner followed each one.
@@ -62,7 +62,7 @@ TEST_P(TrailwickWindow, ASliderDraggedEndToEndShowsEveryStep) {
     EXPECT_EQ(lastBuild().banner, bannerFor(45));
 
     // And the window shows it: the label reads 45, the banner the new mass.
-    const ScreenImage shown = settledScreen();
+    const ScreenImage shown = screenAfter(*full);
     const std::string label = read(shown, layout().text("Water 36g"));
     EXPECT_NE(label.find("45"), std::string::npos) << "label read as \"" << label << "\"";
     const std::string banner = read(shown, layout().text(bannerFor(36)));
@@ -173,12 +173,15 @@ TEST_P(TrailwickWindow, TheMicrophoneOpensTheVoiceSheetAndAQuickCommandFillsTheT
     ASSERT_GT(where.fillWaterTank.width, 0) << "no \"Fill water tank\" in the voice sheet";
     const double before = lastBuild().water;
 
+    std::size_t from = app_->lineCount();
     xdo(pointAt({where.microphone.midX(), where.microphone.midY()}) + " click 1");
     // The sheet is drawn over the window: wait for it before pressing in it.
-    const ScreenImage withSheet = settledScreen();
+    const auto opened = waitForSheet(from, [](const SheetLine& s) { return s.key == "voice"; });
+    ASSERT_TRUE(opened) << "the voice sheet did not open\n" << trace();
+    const ScreenImage withSheet = screenAfter(*opened);
     EXPECT_NE(read(withSheet, where.fillWaterTank).find("water"), std::string::npos) << "the voice sheet did not open";
 
-    const std::size_t from = app_->lineCount();
+    from = app_->lineCount();
     xdo(pointAt({where.fillWaterTank.midX(), where.fillWaterTank.midY()}) + " click 1");
     ASSERT_TRUE(waitForChanges(from, 1, [](const BuildLine& a, const BuildLine& b) { return a.water != b.water; }))
         << trace();
@@ -187,7 +190,9 @@ TEST_P(TrailwickWindow, TheMicrophoneOpensTheVoiceSheetAndAQuickCommandFillsTheT
     // The sheet has closed and the dock's water figure no longer shows the
     // old level (a lone small digit is too little for the recogniser to read
     // reliably; the trace above has the new one).
-    const ScreenImage shown = settledScreen();
+    const auto closed = waitForSheet(from, [](const SheetLine& s) { return s.key.empty(); });
+    ASSERT_TRUE(closed) << "the voice sheet stayed\n" << trace();
+    const ScreenImage shown = screenAfter(*closed);
     const std::string label = read(shown, layout().text("Water 36g"));
     EXPECT_NE(label.find("Water"), std::string::npos) << "water label read as \"" << label << "\"";
     EXPECT_EQ(label.find("36"), std::string::npos) << "water label read as \"" << label << "\"";
@@ -278,7 +283,7 @@ TEST_P(TrailwickWindow, ClicksLandWithTheWindowInTheTopLeftCorner) {
 // -----------------------------------------------------------------------------
 
 TEST_P(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
-    const ScreenImage first = settledScreen();
+    const ScreenImage first = firstScreen();
     const ui::Point centre{kWindowWidth * 0.5f, kWindowHeight * 0.45f};
     struct Row {
         const char* name;
@@ -297,22 +302,21 @@ TEST_P(TrailwickWindow, DoubleClickReturnsToTheSceneCamera) {
     for (const Row& row : rows) {
         std::size_t from = app_->lineCount();
         xdo(row.gesture);
-        ASSERT_TRUE(app_->waitForLine(
+        const auto moving = app_->waitForLine(
             [](const std::string& l) {
                 auto c = parseCamera(l);
                 return c && !c->scene;
             },
-            kPatience, from))
-            << row.name << "\n"
-            << trace();
-        const ScreenImage moved = settledScreen();
+            kPatience, from);
+        ASSERT_TRUE(moving) << row.name << "\n" << trace();
+        const ScreenImage moved = screenAfter(*lastLine(isCamera));
         EXPECT_GT(windowDifference(first, moved), 2.0) << row.name << ": the camera did not move the picture";
 
         from = app_->lineCount();
         xdo(pointAt(centre) + " click --repeat 2 --delay " + std::to_string(row.clickGapMs) + " 1");
-        ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: camera scene"), kPatience, from)) << row.name << "\n"
-                                                                                               << trace();
-        const ScreenImage home = settledScreen();
+        const auto back = app_->waitForLine(contains("trailwick3d: camera scene"), kPatience, from);
+        ASSERT_TRUE(back) << row.name << "\n" << trace();
+        const ScreenImage home = screenAfter(*back);
         EXPECT_LT(windowDifference(first, home), 0.5) << row.name << ": not back to the first frame";
     }
 }
@@ -372,7 +376,7 @@ TEST_P(TrailwickWindow, OrbitAndZoomStayWithinTheirLimits) {
     EXPECT_LT(farthest, 80);
     EXPECT_GT(farthest, 30);
     // The scene is still there: plenty of the window is neither backdrop nor sky.
-    const ScreenImage far = settledScreen();
+    const ScreenImage far = screenAfter(*lastLine(isBuild));
     const ui::Point o = windowOrigin();
     const ScreenImage::Pixel sky{51, 87, 128};
     int scenePixels = 0;
@@ -454,7 +458,7 @@ TEST_P(TrailwickWindow, AJunkLinkAtStartIsSaidInTheWindow) {
     const WindowLayout withNotice("cannot import '" + link + "': the share code does not verify; opened without it");
     const ui::Rect notice =
         withNotice.button("cannot import '" + link + "': the share code does not verify; opened without it");
-    const std::string read = this->read(settledScreen(), notice);
+    const std::string read = this->read(firstScreen(), notice);
     EXPECT_NE(read.find("cannot import"), std::string::npos) << "the notice read as \"" << read << "\"";
 }
 
@@ -463,7 +467,7 @@ TEST_P(TrailwickWindow, AHoverHighlightGoesWhenThePointerLeavesTheWindow) {
     const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
     auto brightness = [&](const ScreenImage& s) { return brightnessAt(s, probe); };
     auto waitFor = [&](const std::function<bool(int)>& seen) { return waitForBrightness(probe, seen); };
-    const int idle = brightness(settledScreen());
+    const int idle = brightness(firstScreen());
     // Moved off, the pointer's last position (which SDL reports with the
     // crossing) is outside the window. Covered by another window while it
     // stays still, the window only hears that the pointer left: its last
@@ -502,7 +506,7 @@ TEST_P(TrailwickWindow, ButtonsShowHoverAndPressAndTheWindowHasItsIcon) {
     const ui::Point probe{bed.x + 12, bed.midY()};  // on the button's fill, clear of its label
     auto brightness = [&](const ScreenImage& s) { return brightnessAt(s, probe); };
     auto waitFor = [&](const std::function<bool(int)>& seen) { return waitForBrightness(probe, seen); };
-    const int idle = brightness(settledScreen());
+    const int idle = brightness(firstScreen());
     xdo(pointAt({bed.midX(), bed.midY()}));
     const int hovered = waitFor([&](int b) { return b > idle + 20; });
     xdo("mousedown 1");

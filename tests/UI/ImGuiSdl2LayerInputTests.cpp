@@ -163,6 +163,47 @@ TEST_F(LayerInputTest, WhatTheInterfaceLeavesGoesToTheScene) {
     EXPECT_EQ(scene.events[0].kind, Kind::scroll);
 }
 
+TEST_F(LayerInputTest, APointerThatLeftTheWindowIsOverNothing) {
+    using Kind = ui::PointerEvent::Kind;
+    const ui::Point over{button.midX(), button.midY()};
+    auto windowEvent = [this](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        layer->processNativeEvent(&e);
+    };
+    layer->pointer(pointerAt(Kind::move, over));
+    EXPECT_TRUE(layer->pointerInWindow());
+    // SDL's last move, to the window's corner, is handled after its leave.
+    windowEvent(SDL_WINDOWEVENT_LEAVE);
+    layer->pointer(pointerAt(Kind::move, {0, 0}));
+    EXPECT_FALSE(layer->pointerInWindow());
+    windowEvent(SDL_WINDOWEVENT_ENTER);
+    layer->pointer(pointerAt(Kind::move, over));
+    EXPECT_TRUE(layer->pointerInWindow());
+}
+
+TEST_F(LayerInputTest, TheLayerIsAtRestOnceAFrameChangesNothing) {
+    using Kind = ui::PointerEvent::Kind;
+    auto frameIfChanged = [this] {
+        return layer->frame({960, 680}, {static_cast<float>(window->framebufferWidth()),
+                                         static_cast<float>(window->framebufferHeight())},
+                            true);
+    };
+    frameIfChanged();
+    EXPECT_FALSE(frameIfChanged());
+    EXPECT_TRUE(layer->atRest());
+    // The button lights under the pointer: that frame is drawn, the next not.
+    layer->pointer(pointerAt(Kind::move, {button.midX(), button.midY()}));
+    EXPECT_TRUE(frameIfChanged());
+    EXPECT_FALSE(layer->atRest());
+    EXPECT_FALSE(frameIfChanged());
+    EXPECT_TRUE(layer->atRest());
+    // The views asked to evaluate again: something is still to come.
+    layer->host().invalidate();
+    EXPECT_FALSE(layer->atRest());
+}
+
 TEST_F(LayerInputTest, ADragFromADragSourceLandsInTheSceneAndPressesNothing) {
     using Kind = ui::PointerEvent::Kind;
     using Drag = ui::SceneDrag::Kind;

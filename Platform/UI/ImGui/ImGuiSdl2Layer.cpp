@@ -130,10 +130,15 @@ void ImGuiSdl2Layer::processNativeEvent(const void* sdlEvent) {
             return;
         case SDL_WINDOWEVENT:
             // Nothing is under the pointer once it has left the window (a
-            // drag holding a control keeps its place until released).
+            // drag holding a control keeps its place until released). SDL
+            // moves the pointer to the window's edge just before it says so;
+            // that move comes through pointer() after this, and is not
+            // where the pointer is.
             if (event.window.event == SDL_WINDOWEVENT_LEAVE && !mouseDown_[0] && !mouseDown_[1] && !mouseDown_[2]) {
                 mousePosition_ = {-1e6f, -1e6f};
+                pointerLeft_ = true;
             }
+            if (event.window.event == SDL_WINDOWEVENT_ENTER) pointerLeft_ = false;
             ImGui_ImplSDL2_ProcessEvent(&event);
             return;
         default:
@@ -247,6 +252,7 @@ void ImGuiSdl2Layer::pointer(const PointerEvent& event) {
             interactionPass();
             return;
         case PointerEvent::Kind::move:
+            if (pointerLeft_) return;
             mousePosition_ = event.position;
             if (pressedSource_ && mouseDown_[0]) {
                 const Point d{event.position.x - pressedSource_->at.x, event.position.y - pressedSource_->at.y};
@@ -449,7 +455,17 @@ bool ImGuiSdl2Layer::frame(Size size, Size framebuffer, bool onlyIfChanged) {
         event.key.keysym.mod = release.modifiers;
         processKey(event);
     }
+    lastFrameDrawn_ = changed;
     return changed;
+}
+
+bool ImGuiSdl2Layer::pointerInWindow() const {
+    return Rect{0, 0, host_->size().width, host_->size().height}.contains(mousePosition_);
+}
+
+bool ImGuiSdl2Layer::atRest() const {
+    return started_ && !lastFrameDrawn_ && !host_->needsUpdate() && !host_->isAnimating() && !renderer_.tooltipDue() &&
+           !wantsTextInput();
 }
 
 }  // namespace orvane::platform::ui

@@ -89,8 +89,16 @@ class ImGuiSdl2Layer {
     /// when something on screen changed since the frame last drawn. True
     /// when it was drawn: only then is there anything to present.
     bool frame(Size size, Size framebuffer, bool onlyIfChanged = false);
+    /// Whether the interface is still and will stay so until an event
+    /// comes: the last frame changed nothing on screen, and no transition,
+    /// re-evaluation, tooltip or blinking caret is under way.
+    bool atRest() const;
+    /// Whether the pointer is over the window as its events last said (the
+    /// move that leaves it may put it outside, or nowhere).
+    bool pointerInWindow() const;
 
     ViewHost& host() { return *host_; }
+    const ViewHost& host() const { return *host_; }
     ImGuiFontCache& fonts() { return fonts_; }
 
  private:
@@ -132,6 +140,9 @@ class ImGuiSdl2Layer {
 
     // The pointer as ImGui is told of it.
     Point mousePosition_{-1e6f, -1e6f};
+    // The pointer has left the window and not come back: moves are SDL's
+    // last one at the edge.
+    bool pointerLeft_ = false;
     bool mouseDown_[3] = {false, false, false};
     float wheel_ = 0;
     // A drag on the 3D view: the buttons held since it began there.
@@ -156,6 +167,7 @@ class ImGuiSdl2Layer {
     // What the framebuffer shows now.
     DrawDataSnapshot drawList_;
     Size drawnSize_, drawnFramebuffer_;
+    bool lastFrameDrawn_ = true;
 };
 
 }  // namespace orvane::platform::ui

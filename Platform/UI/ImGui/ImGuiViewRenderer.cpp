@@ -130,6 +130,7 @@ void ImGuiViewRenderer::draw(ViewHost& host, BackdropTexture backdrop) {
     time_ = host.now();
     pending_.clear();
     rowCells_.clear();
+    tooltipDue_ = false;
 
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(display_.width, display_.height));
@@ -499,9 +500,12 @@ void ImGuiViewRenderer::interact(ViewHost& host, const Element& e) {
             }
             // The spoken label doubles as a tooltip once the pointer rests.
             constexpr float kTooltipDelaySeconds = 0.5f;
-            if (!e.accessibilityLabel.empty() && ImGui::IsItemHovered() && !ImGui::IsItemActive() &&
-                GImGui->HoveredIdTimer >= kTooltipDelaySeconds) {
-                tooltip_ = Tooltip{e.accessibilityLabel, r};
+            if (!e.accessibilityLabel.empty() && ImGui::IsItemHovered() && !ImGui::IsItemActive()) {
+                if (GImGui->HoveredIdTimer >= kTooltipDelaySeconds) {
+                    tooltip_ = Tooltip{e.accessibilityLabel, r};
+                } else {
+                    tooltipDue_ = true;
+                }
             }
             if (clicked) {
                 const Element* target = &e;

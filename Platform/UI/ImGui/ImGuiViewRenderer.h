@@ -43,6 +43,10 @@ public:
     /// measured), so that one atlas build covers a frame.
     void askForSymbolFonts(const ViewHost& host);
 
+    /// Whether the pointer rests on a control whose tooltip has not shown
+    /// yet (at the last draw): a frame to come will change.
+    bool tooltipDue() const { return tooltipDue_; }
+
     /// A label beside the pointer at `at`, over everything, as a tooltip is
     /// drawn (into ImGui's current frame).
     void drawPointerLabel(const std::string& text, Point at);
@@ -85,6 +89,7 @@ private:
     std::unordered_map<std::uint64_t, RowCell> rowCells_;
     // The tooltip the pointer asked for in this pass, drawn last.
     std::optional<Tooltip> tooltip_;
+    bool tooltipDue_ = false;
     // Root elements drawn above the presented sheet and menu, with the
     // opacity of where they stand; collected only while one is presented.
     bool deferAboveSheets_ = false;
