@@ -27,9 +27,12 @@
 #include "Platform/Window/Window.h"
 #include "Trailwick3D/BuildSheet/BuildSheetCommand.h"
 #include "Trailwick3D/Plan/PlanCommand.h"
+#include "Trailwick3D/Plan/PlanRatings.h"
 #include "Trailwick3D/Plan/StorePlanSync.h"
+#include "Trailwick3D/PlanScene/PlanSceneFrame.h"
 #include "Trailwick3D/PlanWindow/PlanAutosave.h"
 #include "Trailwick3D/PlanWindow/PlanDocumentWindow.h"
+#include "Trailwick3D/PlanWindow/PlanEditKeys.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanSessionStart.h"
 #include "Trailwick3D/Showcase/ShowcaseExport.h"
@@ -143,6 +146,20 @@ public:
     int preferredFramesPerSecond() const { return view_->preferredFramesPerSecond; }
     trailwick::plan::PlanSession* plan() const { return plan_; }
     void orbitTo(float yawDeg) { view_->orbitTo(yawDeg); }
+    /// Which way the arrow keys move a part, from the camera the view shows:
+    /// the top view's, the one the user orbited, or the scene's own.
+    trailwick::ArrowAxes arrowAxes() const {
+        const bool top = plan_ && plan_->planMode() && plan_->topView();
+        std::optional<orvane::Float4x4> eye;
+        if (!top && camera().isActive()) eye = camera().cameraTransform();
+        if (!eye && view_->pointOfView) eye = view_->pointOfView->worldTransform();
+        if (!eye) return {};
+        namespace frame = trailwick::plan_scene;
+        // A camera looks along its −z; its x is the screen's right, its y the screen's up.
+        return trailwick::arrowAxesFor(frame::directionToPlan(orvane::Float3((*eye)[0])),
+                                       frame::directionToPlan(orvane::Float3((*eye)[1])),
+                                       frame::directionToPlan(-orvane::Float3((*eye)[2])));
+    }
 
 private:
     trailwick::plan::PlanSession* plan_;
@@ -333,6 +350,10 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         document.emplace(*plan, trailwick::plan::PlanResources::standard(), queue,
                          trailwick::plan::PlanAutosave::standardFolder());
         document->setTitle = [&window](const std::string& title) { window->setTitle(title); };
+        // A plan file opened in the window reads the settings' ratings and seasons as --plan does.
+        document->document().prepareOpened = [inputs = sheetInputsFromSettings()](trailwick::plan::BuildPlan& p) {
+            trailwick::plan::applySheetInputs(p, inputs);
+        };
         // The store starts from a reopened plan's water and bank (a plan
         // --plan named has set them already), as the plan's edits set it
         // later. A screenshot is not a session of the window's: it keeps nothing.
@@ -348,6 +369,7 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
     if (options.orbitYawDeg) van.orbitTo(*options.orbitYawDeg);
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene, plan.get());
+    root.arrowAxes = [&van] { return van.arrowAxes(); };
     // Renders of the showcase clip run beside the window for as long as it is open.
     trailwick::showcase::ShowcaseExportController showcaseExport(trailwick::showcase::startShowcaseExports(),
                                                                 platform::MainQueue::main());

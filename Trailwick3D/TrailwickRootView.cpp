@@ -58,8 +58,10 @@ Element TrailwickRootView::body(BuildContext& ctx) {
     if (plan_) {
         // The store and the plan say the same water and bank, whichever changed.
         PlanStoreLink& link = *planLink_;
-        ctx.onChange<double>("planFollowsWater", store_.waterTankGallons(), [&link](const double&) { link.storeChanged(); });
-        ctx.onChange<double>("planFollowsBattery", store_.batteryAh(), [&link](const double&) { link.storeChanged(); });
+        ctx.onChange<double>("planFollowsWater", store_.waterTankGallons(),
+                             [&link](const double&) { link.storeChanged(); });
+        ctx.onChange<double>("planFollowsBattery", store_.batteryAh(),
+                             [&link](const double&) { link.storeChanged(); });
         ctx.onChange<std::uint64_t>("storeFollowsPlan", plan_->revision(),
                                     [&link](const std::uint64_t&) { link.planChanged(); });
     }
@@ -76,7 +78,6 @@ Element TrailwickRootView::body(BuildContext& ctx) {
                                     items(std::move(telemetryRow), ui::spacer(), bottomDock(ctx)));
         PlanPanel planPanel(*plan_, store_, *planLink_);
         planPanel.showcaseExport = showcaseExport;
-        planPanel.top = planPanelTop;
         Element panel = planPanel.body(ctx);
         overlay = ui::vstack(10, HorizontalAlignment::center,
                              items(topBar(), ui::hstack(10, VerticalAlignment::top,
@@ -241,10 +242,10 @@ Element TrailwickRootView::pillBtn(std::string title, std::string icon, bool act
 
 ui::KeyResult TrailwickRootView::handleKey(const ui::KeyPress& press, orvane::OrvaneMacInputRouter& keyRouter) {
     if (press.phase == ui::KeyPress::Phase::up) return ui::KeyResult::ignored;
-    if (shortcutKeys && shortcutKeys(press) == ui::KeyResult::handled) return ui::KeyResult::handled;
     if (plan_) {
         // The plan's keys come first: with a part selected, R turns it.
-        if (planEditKey(*plan_, press) == ui::KeyResult::handled) return ui::KeyResult::handled;
+        const ArrowAxes arrows = arrowAxes ? arrowAxes() : ArrowAxes{};
+        if (planEditKey(*plan_, press, arrows) == ui::KeyResult::handled) return ui::KeyResult::handled;
         if (!press.command && press.phase == ui::KeyPress::Phase::down &&
             (press.characters == "p" || press.characters == "P")) {
             plan_->setPlanMode(!plan_->planMode());

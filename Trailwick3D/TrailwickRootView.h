@@ -19,6 +19,7 @@
 #include "Platform/UI/BuildContext.h"
 #include "Platform/UI/Element.h"
 #include "Platform/UI/SceneHost.h"
+#include "Trailwick3D/PlanWindow/PlanEditKeys.h"
 #include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/PlanWindow/PlanStoreLink.h"
 #include "Trailwick3D/Showcase/ShowcaseExportController.h"
@@ -64,12 +65,9 @@ public:
     /// The window's showcase renders, offered in the plan panel; none: not offered.
     showcase::ShowcaseExportController* showcaseExport = nullptr;
 
-    /// Keys offered before the plan's editing keys and the kit's router (the
-    /// plan document's Ctrl+S, Ctrl+O, ...); a key it handles goes no further.
-    std::function<orvane::platform::ui::KeyResult(const orvane::platform::ui::KeyPress&)> shortcutKeys;
-    /// Rows the plan panel shows under its title (the plan document's notice,
-    /// a typed path); none when empty.
-    std::function<Element(BuildContext&)> planPanelTop;
+    /// Which way the arrow keys move a selected part, from the camera the
+    /// 3D view shows; none: up is forward.
+    std::function<ArrowAxes()> arrowAxes;
 
     static constexpr float kMinimumWidth = 960;
     static constexpr float kMinimumHeight = 680;

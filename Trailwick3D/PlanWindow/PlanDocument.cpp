@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Platform/Text/PrintableText.h"
+#include "Trailwick3D/Plan/AtomicFile.h"
 #include "Trailwick3D/Plan/DefaultPlan.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 
@@ -67,7 +68,7 @@ void PlanDocument::saveAsThen(std::function<void()> then) {
                     [this, alive = alive_, then = std::move(then)](FileChooserAnswer answer) {
                         if (!*alive) return;
                         if (answer.outcome == FileChooserAnswer::Outcome::chosen) {
-                            if (saveTo(answer.path) && then) then();
+                            saveTo(answer.path, then);
                         } else if (answer.outcome == FileChooserAnswer::Outcome::unavailable) {
                             say("No file dialog is available: " + answer.problem, true);
                         }
@@ -130,24 +131,75 @@ bool PlanDocument::handleShortcut(std::string_view keyName, bool control, bool s
     return false;
 }
 
-bool PlanDocument::saveTo(const std::filesystem::path& path) {
-    std::string error;
-    if (!PlanFile::save(path, session_.committedPlan(), session_.catalog(), error)) {
+void PlanDocument::useFileThread(orvane::platform::MainQueue& queue) { fileQueue_ = queue.link(); }
+
+bool PlanDocument::saveTo(const std::filesystem::path& path, std::function<void()> then) {
+    if (busy_) return false;
+    const BuildPlan written = session_.committedPlan();
+    auto text = PlanFile::write(written, session_.catalog());
+    if (!text) return savedOrNot(path, written, path.string() + ": a figure of the plan is not a finite number", then);
+    if (!fileQueue_) {
+        std::string error;
+        writeFileAtomically(path, *text, error);
+        return savedOrNot(path, written, error, then);
+    }
+    busy_ = true;
+    if (fileThread_.joinable()) fileThread_.join();
+    fileThread_ = std::jthread([this, queue = *fileQueue_, alive = alive_, path, text = std::move(*text), written,
+                                then = std::move(then)]() mutable {
+        std::string error;
+        writeFileAtomically(path, text, error);
+        queue.post([this, alive, path, written = std::move(written), error, then = std::move(then)] {
+            if (!*alive) return;
+            busy_ = false;
+            savedOrNot(path, written, error, then);
+        });
+    });
+    changed();
+    return true;
+}
+
+bool PlanDocument::savedOrNot(const std::filesystem::path& path, const BuildPlan& written, const std::string& error,
+                              const std::function<void()>& then) {
+    if (!error.empty()) {
         say("Not saved: " + error, true);
         changed();
         return false;
     }
-    session_.savedTo(path);
+    session_.savedTo(path, written);
     keptWork_ = false;
     lastFolder_ = path.parent_path();
     say("Saved " + path.filename().string(), false);
+    if (then) then();
     changed();
     return true;
 }
 
 bool PlanDocument::openFile(const std::filesystem::path& path) {
-    JsonProblem problem;
-    auto plan = PlanFile::load(path, session_.catalog(), problem);
+    if (busy_) return false;
+    if (!fileQueue_) {
+        JsonProblem problem;
+        auto plan = PlanFile::load(path, session_.catalog(), problem);
+        return openedOrNot(path, std::move(plan), problem);
+    }
+    busy_ = true;
+    if (fileThread_.joinable()) fileThread_.join();
+    // The catalog is only read, and outlives the thread (the document joins it).
+    fileThread_ = std::jthread([this, queue = *fileQueue_, alive = alive_, path, &catalog = session_.catalog()] {
+        JsonProblem problem;
+        auto plan = PlanFile::load(path, catalog, problem);
+        queue.post([this, alive, path, plan = std::move(plan), problem]() mutable {
+            if (!*alive) return;
+            busy_ = false;
+            openedOrNot(path, std::move(plan), problem);
+        });
+    });
+    changed();
+    return true;
+}
+
+bool PlanDocument::openedOrNot(const std::filesystem::path& path, std::optional<BuildPlan> plan,
+                               const JsonProblem& problem) {
     if (!plan) {
         say("Cannot open the plan: " + problem.text(), true);
         changed();
@@ -226,7 +278,7 @@ void PlanDocument::answerSaveQuestion(SaveAnswer answer) {
     switch (answer) {
         case SaveAnswer::save:
             if (session_.file()) {
-                if (saveTo(*session_.file())) proceed(then);
+                saveTo(*session_.file(), [this, then] { proceed(then); });
             } else {
                 saveAsThen([this, then] { proceed(then); });
             }

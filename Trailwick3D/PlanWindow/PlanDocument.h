@@ -20,8 +20,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "Platform/Core/MainQueue.h"
 #include "Platform/FileChooser/FileChooser.h"
 #include "Trailwick3D/Plan/BuildPlan.h"
 #include "Trailwick3D/Plan/PlanResources.h"
@@ -58,10 +60,20 @@ class PlanDocument {
     /// modifiers; false for any other key.
     bool handleShortcut(std::string_view keyName, bool control, bool shift);
 
-    /// Writes the plan to `path` and makes it the plan's file.
-    bool saveTo(const std::filesystem::path& path);
+    /// Reads and writes files on a thread of their own from now on, the
+    /// result handed back on `queue` (a folder on the network must not hold
+    /// the window). Until then they are read and written in the call.
+    void useFileThread(orvane::platform::MainQueue& queue);
+    /// A file is being read or written; other file commands wait for it.
+    bool isBusy() const { return busy_; }
+
+    /// Writes the plan to `path` and makes it the plan's file, then runs
+    /// `then`. False when refused at once; on a file thread, true means
+    /// begun (the outcome is said on screen when it is known).
+    bool saveTo(const std::filesystem::path& path, std::function<void()> then = {});
     /// Opens the plan file at `path`; false (the plan in the window
-    /// untouched, the reason on screen) when it cannot be used.
+    /// untouched, the reason on screen) when it cannot be used. On a file
+    /// thread, true means begun.
     bool openFile(const std::filesystem::path& path);
     /// Starts an empty plan on the shipped profile `id`.
     bool startNewPlan(std::string_view profileId);
@@ -121,6 +133,9 @@ class PlanDocument {
     /// Saves under a name the dialog gives; `then` runs after a save that succeeded.
     void saveAsThen(std::function<void()> then);
     void proceed(Then then);
+    bool savedOrNot(const std::filesystem::path& path, const BuildPlan& written, const std::string& error,
+                    const std::function<void()>& then);
+    bool openedOrNot(const std::filesystem::path& path, std::optional<BuildPlan> plan, const JsonProblem& problem);
 
     PlanSession& session_;
     PlanResources resources_;
@@ -134,6 +149,9 @@ class PlanDocument {
     bool keptWork_ = false;
     // Shared with the dialog's answer, which may arrive after the document is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::optional<orvane::platform::MainQueue::Link> fileQueue_;
+    bool busy_ = false;
+    std::jthread fileThread_;  // last: a write under way finishes before the rest goes
 };
 
 }  // namespace trailwick::plan

@@ -34,6 +34,7 @@ PlanDocumentWindow::PlanDocumentWindow(PlanSession& session, PlanResources resou
       chooser_(queue, backends(queue, typedPath_)),
       document_(session, std::move(resources), chooser_),
       view_(document_, typedPath_) {
+    document_.useFileThread(queue);
     document_.onChange = [this] {
         if (onChange) onChange();
     };

@@ -1,5 +1,6 @@
 #include "Trailwick3D/PlanWindow/PlanEditKeys.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace trailwick {
@@ -18,7 +19,33 @@ void nudge(plan::PlanSession& session, std::size_t index, double dx, double dy) 
 
 }  // namespace
 
-ui::KeyResult planEditKey(plan::PlanSession& session, const ui::KeyPress& press) {
+ArrowAxes arrowAxesFor(plan::Vec3 cameraRight, plan::Vec3 cameraUp, plan::Vec3 cameraForward) {
+    // The floor axis nearest to a direction, as a unit step; none for a
+    // direction with hardly any part along the floor.
+    struct Step {
+        int x = 0, y = 0;
+        bool some = false;
+    };
+    auto along = [](plan::Vec3 d) {
+        if (std::hypot(d.x, d.y) < 0.2) return Step{};
+        return std::abs(d.x) >= std::abs(d.y) ? Step{d.x > 0 ? 1 : -1, 0, true} : Step{0, d.y > 0 ? 1 : -1, true};
+    };
+    ArrowAxes axes;
+    const Step right = along(cameraRight);
+    Step up = along(cameraUp);
+    if (!up.some) up = along(cameraForward);
+    if (right.some) {
+        axes.rightX = right.x;
+        axes.rightY = right.y;
+    }
+    if (up.some) {
+        axes.upX = up.x;
+        axes.upY = up.y;
+    }
+    return axes;
+}
+
+ui::KeyResult planEditKey(plan::PlanSession& session, const ui::KeyPress& press, const ArrowAxes& axes) {
     if (!session.planMode() || press.phase == ui::KeyPress::Phase::up) return ui::KeyResult::ignored;
     const std::string& key = press.keyName;
     if (press.command) {
@@ -36,11 +63,14 @@ ui::KeyResult planEditKey(plan::PlanSession& session, const ui::KeyPress& press)
     if (!selected || session.isMoving()) return ui::KeyResult::ignored;
     struct Arrow {
         std::string_view key;
-        double dx, dy;
+        int dx, dy;
     };
-    static constexpr Arrow kArrows[] = {{"up", -1, 0}, {"down", 1, 0}, {"left", 0, -1}, {"right", 0, 1}};
+    const Arrow arrows[] = {{"right", axes.rightX, axes.rightY},
+                            {"left", -axes.rightX, -axes.rightY},
+                            {"up", axes.upX, axes.upY},
+                            {"down", -axes.upX, -axes.upY}};
     const double step = press.shift ? kShiftNudgeM : kNudgeM;
-    for (const Arrow& arrow : kArrows) {
+    for (const Arrow& arrow : arrows) {
         if (key != arrow.key) continue;
         nudge(session, *selected, arrow.dx * step, arrow.dy * step);
         return ui::KeyResult::handled;

@@ -13,11 +13,10 @@ using ui::Color;
 using ui::Element;
 using ui::Fill;
 using ui::Font;
-using ui::FontWeight;
 using ui::HorizontalAlignment;
+using ui::items;
 using ui::Shape;
 using ui::VerticalAlignment;
-using ui::items;
 
 PlanPanel::PlanPanel(plan::PlanSession& session, TrailwickStore& store, PlanStoreLink& link)
     : session_(session), store_(store), link_(link) {}
@@ -32,9 +31,7 @@ Element PlanPanel::body(BuildContext& ctx) {
     sections.push_back(ui::section("PLAN CODE", items(codeRow(ctx))));
     if (showcaseExport) sections.push_back(showcaseSection());
     const Shape panel = Shape::roundedRectangle(16);
-    return ui::vstack(0, HorizontalAlignment::leading,
-                      items(header(), top ? top(ctx).paddingEdges({6, 14, 0, 14}) : ui::empty(), noticeLine(ctx),
-                            ui::list(std::move(sections))))
+    return ui::vstack(0, HorizontalAlignment::leading, items(header(), noticeLine(ctx), ui::list(std::move(sections))))
         .frameFixed(kWidth, std::nullopt)
         // Thicker than the bars': a panel of text over a bright van stays readable.
         .backgroundFill(Fill::of(ui::Material::regular), panel)
@@ -44,10 +41,11 @@ Element PlanPanel::body(BuildContext& ctx) {
 Element PlanPanel::header() {
     plan::PlanSession& session = session_;
     const bool top = session.topView();
-    Element title = ui::text(orvane::platform::printableText(session.name()) + (session.hasUnsavedChanges() ? " •" : ""))
-                        .withFont(Font::headline())
-                        .foregroundColor(Color::white)
-                        .oneLine();
+    Element title =
+        ui::text(orvane::platform::printableText(session.name()) + (session.hasUnsavedChanges() ? " •" : ""))
+            .withFont(Font::headline())
+            .foregroundColor(Color::white)
+            .oneLine();
     Element topToggle =
         ui::button(ui::label("Top", "square.grid.2x2.fill")
                        .withFont(Font::caption().semibold())
@@ -56,11 +54,12 @@ Element PlanPanel::header() {
                        .backgroundFill(Fill::of(top ? Color::orange : Color::white.opacity(0.14f)), Shape::capsule()),
                    [&session, top] { session.setTopView(!top); })
             .accessibility(top ? "Back to the scene camera" : "Top view");
-    Element close = ui::button(ui::symbol("xmark").withFont(Font::caption().bold()).foregroundColor(Color::white),
-                               [&session] { session.setPlanMode(false); })
-                        .accessibility("Close plan mode (P)");
-    return ui::hstack(8, VerticalAlignment::center, items(std::move(title), ui::spacer(), std::move(topToggle),
-                                                           std::move(close)))
+    Element close =
+        ui::button(ui::symbol("xmark").withFont(Font::caption().bold()).foregroundColor(Color::white), [&session] {
+            session.setPlanMode(false);
+        }).accessibility("Close plan mode (P)");
+    return ui::hstack(8, VerticalAlignment::center,
+                      items(std::move(title), ui::spacer(), std::move(topToggle), std::move(close)))
         .paddingEdges({12, 14, 2, 12});
 }
 
@@ -68,9 +67,8 @@ Element PlanPanel::header() {
 // store clamped), until it is pressed away.
 std::shared_ptr<ui::State<PlanPanel::Notice>> PlanPanel::noticeState(BuildContext& ctx) {
     // Shared: a copy's answer may come after the panel has closed.
-    return ctx.sharedObject<ui::State<Notice>>("planNotice", [&ctx] {
-        return std::make_shared<ui::State<Notice>>(Notice{}, [&ctx] { ctx.invalidate(); });
-    });
+    return ctx.sharedObject<ui::State<Notice>>(
+        "planNotice", [&ctx] { return std::make_shared<ui::State<Notice>>(Notice{}, [&ctx] { ctx.invalidate(); }); });
 }
 
 Element PlanPanel::noticeLine(BuildContext& ctx) {
@@ -88,12 +86,13 @@ Element PlanPanel::noticeLine(BuildContext& ctx) {
     if (lines.empty()) return ui::empty();
     PlanStoreLink& link = link_;
     Element content = ui::vstack(3, HorizontalAlignment::leading, std::move(lines)).fullWidth(ui::Alignment::leading());
-    return ui::button(std::move(content),
-                      [&notice, &link] {
-                          notice.set(Notice{});
-                          link.forgetClamped();
-                      },
-                      ui::ButtonStyle::plain)
+    return ui::button(
+               std::move(content),
+               [&notice, &link] {
+                   notice.set(Notice{});
+                   link.forgetClamped();
+               },
+               ui::ButtonStyle::plain)
         .paddingEdges({6, 14, 0, 14});
 }
 

@@ -6,14 +6,13 @@
 // its own); everything it changes is a step of the session's history.
 //
 // Index (PlanPanel*.cpp)
-//   PlanPanel.cpp          the panel as a whole, its header and actions
+//   PlanPanel.cpp          the panel as a whole, its header, what it says, the plan code
 //   PlanPanelParts.cpp     Parts: the catalog by category, the search
 //   PlanPanelSelected.cpp  Selected part: position, turn, the fields that apply
 //   PlanPanelFigures.cpp   Figures: loads, corners, energy, water, warnings
 //   PlanPanelWiring.cpp    Wiring: the circuit table and its warnings
 //   PlanPanelShowcase.cpp  Showcase video: the clip's choices, Export video, its progress
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +26,7 @@
 namespace trailwick {
 
 class PlanPanel {
-public:
+ public:
     using Element = orvane::platform::ui::Element;
     using BuildContext = orvane::platform::ui::BuildContext;
 
@@ -45,10 +44,8 @@ public:
     /// The window's showcase renders (kept by the window, so closing the
     /// panel keeps a render going); without one, no Showcase video section.
     showcase::ShowcaseExportController* showcaseExport = nullptr;
-    /// Rows under the panel's title that others add (the plan document's).
-    std::function<Element(BuildContext&)> top;
 
-private:
+ private:
     struct Notice {
         std::string text;
         bool refused = false;
@@ -70,7 +67,6 @@ private:
     Element wiringSection();
     Element codeRow(BuildContext& ctx);
     Element showcaseSection();
-
 
     plan::PlanSession& session_;
     TrailwickStore& store_;

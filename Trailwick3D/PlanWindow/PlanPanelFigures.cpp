@@ -22,9 +22,8 @@ using ui::Color;
 using ui::Element;
 using ui::Fill;
 using ui::HorizontalAlignment;
-using ui::Shape;
-using ui::VerticalAlignment;
 using ui::items;
+using ui::Shape;
 
 namespace {
 
@@ -52,8 +51,7 @@ Element ratedRow(std::string label, const RatedLoad& r) {
 // A corner's load against the lower of its two limits, half the axle's
 // rating and the tyre's.
 Element cornerCell(const char* name, const plan::WheelFigures& w) {
-    const RatedLoad& limit =
-        w.againstTyre.ratingKg < w.againstHalfAxle.ratingKg ? w.againstTyre : w.againstHalfAxle;
+    const RatedLoad& limit = w.againstTyre.ratingKg < w.againstHalfAxle.ratingKg ? w.againstTyre : w.againstHalfAxle;
     const LimitStatus worst = std::max(w.againstTyre.status, w.againstHalfAxle.status);
     return ui::vstack(1, HorizontalAlignment::leading,
                       items(ui::text(name).withFont(panel::detailFont()).foregroundColor(panel::kDetail),
@@ -84,35 +82,33 @@ Element PlanPanel::figuresSection() {
     const int rearPercent = total > 0 ? static_cast<int>(std::lround(f.rear.axle.loadKg * 100 / total)) : 0;
     rows.push_back(ui::vstack(4, HorizontalAlignment::leading,
                               items(ratedRow("Front axle", f.front.axle), ratingBar(f.front.axle))));
-    rows.push_back(ui::vstack(4, HorizontalAlignment::leading,
-                              items(ratedRow("Rear axle", f.rear.axle), ratingBar(f.rear.axle))));
-    rows.push_back(ui::vstack(2, HorizontalAlignment::leading,
-                              items(panel::figureRow("Split from the plan",
-                                                     fmt::format("{}% F / {}% R", 100 - rearPercent, rearPercent)),
-                                    panel::figureRow("Quick estimate",
-                                                     fmt::format("{}% F / {}% R", store_.frontAxlePercent(),
-                                                                 store_.rearAxlePercent()),
-                                                     panel::kDetail),
-                                    caption("The quick estimate is the store's fixed split, as in the telemetry row."))));
-    rows.push_back(ui::vstack(4, HorizontalAlignment::leading,
-                              items(caption("Corners against their wheel limits"),
-                                    ui::grid(2, 6,
-                                             items(cornerCell("Front left", f.front.left),
-                                                   cornerCell("Front right", f.front.right),
-                                                   cornerCell("Rear left", f.rear.left),
-                                                   cornerCell("Rear right", f.rear.right))))));
+    rows.push_back(
+        ui::vstack(4, HorizontalAlignment::leading, items(ratedRow("Rear axle", f.rear.axle), ratingBar(f.rear.axle))));
+    rows.push_back(ui::vstack(
+        2, HorizontalAlignment::leading,
+        items(panel::figureRow("Split from the plan", fmt::format("{}% F / {}% R", 100 - rearPercent, rearPercent)),
+              panel::figureRow("Quick estimate",
+                               fmt::format("{}% F / {}% R", store_.frontAxlePercent(), store_.rearAxlePercent()),
+                               panel::kDetail),
+              caption("The quick estimate is the store's fixed split, as in the telemetry row."))));
+    rows.push_back(ui::vstack(
+        4, HorizontalAlignment::leading,
+        items(caption("Corners against their wheel limits"),
+              ui::grid(2, 6,
+                       items(cornerCell("Front left", f.front.left), cornerCell("Front right", f.front.right),
+                             cornerCell("Rear left", f.rear.left), cornerCell("Rear right", f.rear.right))))));
     const double frontRating = f.front.axle.ratingKg;
-    rows.push_back(panel::figureRow(
-        "Front, hard braking", fmt::format("{:.0f} of {:.0f} kg", f.frontUnderBrakingKg, frontRating),
-        f.frontUnderBrakingKg > frontRating ? panel::kRed : Color::white));
+    rows.push_back(panel::figureRow("Front, hard braking",
+                                    fmt::format("{:.0f} of {:.0f} kg", f.frontUnderBrakingKg, frontRating),
+                                    f.frontUnderBrakingKg > frontRating ? panel::kRed : Color::white));
     rows.push_back(panel::figureRow("Centre of gravity", fmt::format("{:.2f} m high", f.centreOfGravityM.z)));
 
     std::vector<Element> seasons;
     for (const plan::SeasonEnergy& s : f.energy.seasons) {
-        seasons.push_back(panel::figureRow(plan::seasonName(s.season),
-                                           s.covered ? std::string("sun covers it")
-                                                     : fmt::format("{:.1f} days", s.autonomyDays),
-                                           s.covered ? Color::mint : Color::yellow));
+        seasons.push_back(
+            panel::figureRow(plan::seasonName(s.season),
+                             s.covered ? std::string("sun covers it") : fmt::format("{:.1f} days", s.autonomyDays),
+                             s.covered ? Color::mint : Color::yellow));
     }
     rows.push_back(ui::vstack(2, HorizontalAlignment::leading,
                               items(caption(fmt::format("Days of power ({:.0f} Wh a day, {:.0f} Wh usable)",

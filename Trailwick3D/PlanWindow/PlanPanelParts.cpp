@@ -19,23 +19,33 @@ using ui::Color;
 using ui::Element;
 using ui::Font;
 using ui::HorizontalAlignment;
-using ui::VerticalAlignment;
 using ui::items;
+using ui::VerticalAlignment;
 
 namespace {
 
 std::string categoryTitle(PartCategory c) {
     switch (c) {
-        case PartCategory::sleeping: return "Sleeping";
-        case PartCategory::galley: return "Galley";
-        case PartCategory::fridge: return "Fridges";
-        case PartCategory::water: return "Water";
-        case PartCategory::electrical: return "Electrical";
-        case PartCategory::climate: return "Climate";
-        case PartCategory::seating: return "Seating";
-        case PartCategory::storage: return "Storage";
-        case PartCategory::outside: return "Outside";
-        case PartCategory::crew: return "Crew and pets";
+        case PartCategory::sleeping:
+            return "Sleeping";
+        case PartCategory::galley:
+            return "Galley";
+        case PartCategory::fridge:
+            return "Fridges";
+        case PartCategory::water:
+            return "Water";
+        case PartCategory::electrical:
+            return "Electrical";
+        case PartCategory::climate:
+            return "Climate";
+        case PartCategory::seating:
+            return "Seating";
+        case PartCategory::storage:
+            return "Storage";
+        case PartCategory::outside:
+            return "Outside";
+        case PartCategory::crew:
+            return "Crew and pets";
     }
     return "";
 }
@@ -59,15 +69,26 @@ bool matches(const PartSpec& spec, const std::string& query) {
 std::string PlanPanel::partDetail(const PartSpec& spec) {
     std::string detail = fmt::format("{:.1f} kg", spec.massKg());
     switch (spec.power) {
-        case PowerRole::load: detail += fmt::format(" · {:.0f} W", spec.drawW); break;
-        case PowerRole::panel: detail += fmt::format(" · {:.0f} W peak", spec.peakW); break;
-        case PowerRole::battery: detail += fmt::format(" · {:.0f} Ah", spec.capacityAh); break;
-        case PowerRole::inverter: detail += fmt::format(" · {:.0f} W", spec.ratedW); break;
+        case PowerRole::load:
+            detail += fmt::format(" · {:.0f} W", spec.drawW);
+            break;
+        case PowerRole::panel:
+            detail += fmt::format(" · {:.0f} W peak", spec.peakW);
+            break;
+        case PowerRole::battery:
+            detail += fmt::format(" · {:.0f} Ah", spec.capacityAh);
+            break;
+        case PowerRole::inverter:
+            detail += fmt::format(" · {:.0f} W", spec.ratedW);
+            break;
         case PowerRole::solarController:
         case PowerRole::dcDcCharger:
-        case PowerRole::shoreCharger: detail += fmt::format(" · {:.0f} A", spec.chargeA); break;
+        case PowerRole::shoreCharger:
+            detail += fmt::format(" · {:.0f} A", spec.chargeA);
+            break;
         case PowerRole::none:
-        case PowerRole::distribution: break;
+        case PowerRole::distribution:
+            break;
     }
     if (spec.fluid != plan::FluidKind::none && spec.fluidCapacityL > 0) {
         detail += fmt::format(" · {:.0f} L", spec.fluidCapacityL);
@@ -80,18 +101,19 @@ Element PlanPanel::partEntry(const PartSpec& spec) {
     plan::PlanSession& session = session_;
     const std::string id = spec.id;
     Element content =
-        ui::hstack(8, VerticalAlignment::center,
-                   items(ui::vstack(2, HorizontalAlignment::leading,
-                                    items(ui::text(orvane::platform::printableText(spec.name))
-                                              .withFont(panel::rowFont())
-                                              .foregroundColor(Color::white)
-                                              .withLineLimit(2),
-                                          ui::text(partDetail(spec))
-                                              .withFont(panel::detailFont())
-                                              .foregroundColor(panel::kDetail))),
-                         ui::spacer(), ui::symbol("plus").withFont(Font::caption().bold()).foregroundColor(Color::orange)))
+        ui::hstack(
+            8, VerticalAlignment::center,
+            items(ui::vstack(
+                      2, HorizontalAlignment::leading,
+                      items(ui::text(orvane::platform::printableText(spec.name))
+                                .withFont(panel::rowFont())
+                                .foregroundColor(Color::white)
+                                .withLineLimit(2),
+                            ui::text(partDetail(spec)).withFont(panel::detailFont()).foregroundColor(panel::kDetail))),
+                  ui::spacer(), ui::symbol("plus").withFont(Font::caption().bold()).foregroundColor(Color::orange)))
             .fullWidth(ui::Alignment::leading());
-    return ui::button(std::move(content), [&session, id] { session.placeAtFreeSpot(id); }, ui::ButtonStyle::plain)
+    return ui::button(
+               std::move(content), [&session, id] { session.placeAtFreeSpot(id); }, ui::ButtonStyle::plain)
         .accessibility("Place " + orvane::platform::printableText(spec.name))
         .withId("part:" + id)
         // Dragged into the 3D view, the part lands where it is let go.
@@ -121,14 +143,13 @@ Element PlanPanel::partsSection(BuildContext& ctx) {
                        items(ui::symbol(expanded ? "chevron.down" : "chevron.right")
                                  .withFont(Font::caption().bold())
                                  .foregroundColor(panel::kDetail),
-                             ui::text(categoryTitle(category)).withFont(panel::rowFont().semibold()),
-                             ui::spacer()))
+                             ui::text(categoryTitle(category)).withFont(panel::rowFont().semibold()), ui::spacer()))
                 .fullWidth(ui::Alignment::leading())
                 .foregroundColor(Color::white);
-        rows.push_back(ui::button(std::move(title),
-                                  [&open, index, expanded] { open.set(expanded ? -1 : index); },
-                                  ui::ButtonStyle::plain)
-                           .withId("category:" + std::string(orvane::rawValue(category))));
+        rows.push_back(
+            ui::button(
+                std::move(title), [&open, index, expanded] { open.set(expanded ? -1 : index); }, ui::ButtonStyle::plain)
+                .withId("category:" + std::string(orvane::rawValue(category))));
         if (!expanded) continue;
         for (const PartSpec* spec : inCategory) rows.push_back(partEntry(*spec));
     }

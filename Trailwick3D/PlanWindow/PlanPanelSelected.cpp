@@ -21,9 +21,8 @@ using plan::PowerRole;
 using ui::Color;
 using ui::Element;
 using ui::Font;
-using ui::HorizontalAlignment;
-using ui::VerticalAlignment;
 using ui::items;
+using ui::VerticalAlignment;
 
 namespace {
 
@@ -44,17 +43,18 @@ Element numberRow(std::string label, std::string unit, std::string shown, std::s
                                    [apply = std::move(apply)](const std::string& typed) {
                                        if (const auto v = typedNumber(typed)) apply(*v);
                                    }};
-    return ui::hstack(6, VerticalAlignment::center,
-                      items(ui::text(std::move(label)).withFont(panel::rowFont()).foregroundColor(Color::white.opacity(0.8f)),
-                            ui::spacer(),
-                            ui::textField("", std::move(value))
-                                .withFont(panel::figureFont())
-                                .frameFixed(kNumberWidth, std::nullopt)
-                                .withId(std::move(id)),
-                            ui::text(std::move(unit))
-                                .withFont(panel::detailFont())
-                                .foregroundColor(panel::kDetail)
-                                .reservingWidthOf("Ah")));
+    return ui::hstack(
+        6, VerticalAlignment::center,
+        items(ui::text(std::move(label)).withFont(panel::rowFont()).foregroundColor(Color::white.opacity(0.8f)),
+              ui::spacer(),
+              ui::textField("", std::move(value))
+                  .withFont(panel::figureFont())
+                  .frameFixed(kNumberWidth, std::nullopt)
+                  .withId(std::move(id)),
+              ui::text(std::move(unit))
+                  .withFont(panel::detailFont())
+                  .foregroundColor(panel::kDetail)
+                  .reservingWidthOf("Ah")));
 }
 
 }  // namespace
@@ -95,17 +95,19 @@ Element PlanPanel::selectedSection(BuildContext&) {
                                  "position" + std::to_string(axis) + suffix,
                                  [moveTo, axis](double v) { moveTo(axis, v); }));
     }
-    Element turn = ui::button(ui::label("Turn (R)", "arrow.clockwise")
-                                  .withFont(Font::caption().semibold())
-                                  .foregroundColor(Color::white)
-                                  .paddingEdges(ui::EdgeInsets::symmetric(10, 5))
-                                  .backgroundFill(ui::Fill::of(Color::white.opacity(0.14f)), ui::Shape::capsule()),
-                              [&session, index] { session.rotatePart(index, 1); }, ui::ButtonStyle::plain)
+    Element turn = ui::button(
+                       ui::label("Turn (R)", "arrow.clockwise")
+                           .withFont(Font::caption().semibold())
+                           .foregroundColor(Color::white)
+                           .paddingEdges(ui::EdgeInsets::symmetric(10, 5))
+                           .backgroundFill(ui::Fill::of(Color::white.opacity(0.14f)), ui::Shape::capsule()),
+                       [&session, index] { session.rotatePart(index, 1); }, ui::ButtonStyle::plain)
                        .accessibility("Turn a quarter (R)");
-    rows.push_back(ui::hstack(6, VerticalAlignment::center,
-                              items(ui::text("Turned").withFont(panel::rowFont()).foregroundColor(Color::white.opacity(0.8f)),
-                                    ui::text(fmt::format("{}°", part->quarterTurns * 90)).withFont(panel::figureFont()),
-                                    ui::spacer(), std::move(turn))));
+    rows.push_back(
+        ui::hstack(6, VerticalAlignment::center,
+                   items(ui::text("Turned").withFont(panel::rowFont()).foregroundColor(Color::white.opacity(0.8f)),
+                         ui::text(fmt::format("{}°", part->quarterTurns * 90)).withFont(panel::figureFont()),
+                         ui::spacer(), std::move(turn))));
 
     // The figures of its kind.
     auto edit = [&session, index](std::string field, double v) {
@@ -120,8 +122,8 @@ Element PlanPanel::selectedSection(BuildContext&) {
                                  },
                                  [edit](const double& v) { edit("fillLevel01", v); }};
         rows.push_back(panel::figureRow(
-            "Fill", fmt::format("{:.0f} % · {:.0f} of {:.0f} L", level * 100, level * spec.fluidCapacityL,
-                                spec.fluidCapacityL),
+            "Fill",
+            fmt::format("{:.0f} % · {:.0f} of {:.0f} L", level * 100, level * spec.fluidCapacityL, spec.fluidCapacityL),
             Color::cyan));
         rows.push_back(ui::slider(std::move(fill), 0, 1, 0.01).withTint(Color::cyan).accessibility("Fill level"));
     }
@@ -139,12 +141,13 @@ Element PlanPanel::selectedSection(BuildContext&) {
         rows.push_back(numberRow("Peak", "W", fmt::format("{:.0f}", spec.peakW), "peakW" + suffix,
                                  [edit](double v) { edit("peakW", v); }));
     }
-    Element remove = ui::button(ui::label("Remove", "trash")
-                                    .withFont(Font::caption().semibold())
-                                    .foregroundColor(panel::kRed)
-                                    .paddingEdges(ui::EdgeInsets::symmetric(10, 5))
-                                    .backgroundFill(ui::Fill::of(panel::kRed.opacity(0.16f)), ui::Shape::capsule()),
-                                [&session, index] { session.removePart(index); }, ui::ButtonStyle::plain)
+    Element remove = ui::button(
+                         ui::label("Remove", "trash")
+                             .withFont(Font::caption().semibold())
+                             .foregroundColor(panel::kRed)
+                             .paddingEdges(ui::EdgeInsets::symmetric(10, 5))
+                             .backgroundFill(ui::Fill::of(panel::kRed.opacity(0.16f)), ui::Shape::capsule()),
+                         [&session, index] { session.removePart(index); }, ui::ButtonStyle::plain)
                          .accessibility("Remove the part (Delete)");
     rows.push_back(ui::hstack(6, VerticalAlignment::center, items(ui::spacer(), std::move(remove))));
     return ui::section("SELECTED PART", std::move(rows));

@@ -33,9 +33,10 @@ inline std::string kg(double v) { return fmt::format("{:.0f} kg", v); }
 
 /// A label on the leading side and its figure on the trailing side.
 inline ui::Element figureRow(std::string label, std::string figure, ui::Color color = ui::Color::white) {
-    return ui::hstack(6, ui::VerticalAlignment::center,
-                      ui::items(ui::text(std::move(label)).withFont(rowFont()).foregroundColor(ui::Color::white.opacity(0.8f)),
-                                ui::spacer(), ui::text(std::move(figure)).withFont(figureFont()).foregroundColor(color)));
+    return ui::hstack(
+        6, ui::VerticalAlignment::center,
+        ui::items(ui::text(std::move(label)).withFont(rowFont()).foregroundColor(ui::Color::white.opacity(0.8f)),
+                  ui::spacer(), ui::text(std::move(figure)).withFont(figureFont()).foregroundColor(color)));
 }
 
 }  // namespace trailwick::panel

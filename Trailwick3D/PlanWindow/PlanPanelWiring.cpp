@@ -32,8 +32,8 @@ Element circuitFigures(const CircuitFigures& c, const std::string& size, Color c
     auto figure = [&](std::string text) {
         return ui::text(std::move(text)).withFont(panel::detailFont()).foregroundColor(color).oneLine();
     };
-    std::vector<Element> second = items(figure(fmt::format("{:.1f} % drop", c.fittedDropPercent)),
-                                        figure(fmt::format("{:g} A fuse", c.fuseA)));
+    std::vector<Element> second =
+        items(figure(fmt::format("{:.1f} % drop", c.fittedDropPercent)), figure(fmt::format("{:g} A fuse", c.fuseA)));
     if (c.critical) second.push_back(figure("critical"));
     return ui::vstack(2, HorizontalAlignment::leading,
                       items(ui::hstack(10, ui::VerticalAlignment::center,
@@ -81,7 +81,8 @@ Element PlanPanel::wiringSection() {
                                       .foregroundColor(panel::kDetail));
     }
     rows.push_back(panel::figureRow("Main fuse at the bank", fmt::format("{:g} A", wiring.mainFuseA)));
-    rows.push_back(panel::figureRow("Copper", fmt::format("{:.1f} kg in {} runs", wiring.copperKg, wiring.circuits.size())));
+    rows.push_back(
+        panel::figureRow("Copper", fmt::format("{:.1f} kg in {} runs", wiring.copperKg, wiring.circuits.size())));
     for (const plan::WiringWarning& w : wiring.warnings) {
         const bool drop = w.kind == plan::WiringWarningKind::dropOverLimit;
         rows.push_back(ui::label(plan::wiringWarningText(plan, wiring, w), "exclamationmark.triangle.fill")

@@ -290,9 +290,11 @@ std::string PlanSession::name() const {
 
 bool PlanSession::hasUnsavedChanges() const { return unsaved_; }
 
-void PlanSession::savedTo(std::filesystem::path file) {
+void PlanSession::savedTo(std::filesystem::path file) { savedTo(std::move(file), history_.plan()); }
+
+void PlanSession::savedTo(std::filesystem::path file, const BuildPlan& written) {
     file_ = std::move(file);
-    saved_ = history_.plan();
+    saved_ = written;
     changed();
 }
 

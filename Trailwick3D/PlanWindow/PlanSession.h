@@ -129,6 +129,9 @@ class PlanSession {
     bool hasUnsavedChanges() const;
     /// The plan as it stands was written to `file`.
     void savedTo(std::filesystem::path file);
+    /// `written` (the plan as it stood when the write began) is in `file`:
+    /// changes made while it was written stay unsaved.
+    void savedTo(std::filesystem::path file, const BuildPlan& written);
 
  private:
     const PartSpec* findSpec(std::string_view partId) const;

@@ -16,7 +16,7 @@
 namespace trailwick {
 
 class PlanStoreLink {
-public:
+ public:
     PlanStoreLink(plan::PlanSession& session, TrailwickStore& store) : session_(session), store_(store) {}
 
     /// The store's water or battery value changed; the plan follows unless
@@ -31,7 +31,7 @@ public:
     const std::vector<std::string>& clamped() const { return clamped_; }
     void forgetClamped() { clamped_.clear(); }
 
-private:
+ private:
     plan::PlanSession& session_;
     TrailwickStore& store_;
     std::vector<std::string> clamped_;

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FakeFileChooserPortal.h"
 #include "PlanTestSupport.h"
 #include "Platform/FileChooser/TypedPathChooser.h"
+#include "PrivateSessionBus.h"
 #include "Trailwick3D/Plan/PlanCode.h"
 #include "Trailwick3D/Plan/PlanFile.h"
 #include "Trailwick3D/PlanWindow/PlanDocumentView.h"
@@ -131,7 +133,9 @@ class TrailwickWindowPlanFiles : public TrailwickWindow {
 
     /// The app with its settings and data in `home`, no portal on its
     /// session bus and `home`/bin first on its PATH.
-    void startIn(const fs::path& home, const std::vector<std::string>& more, bool withDialogs = true) {
+    /// `bus`: the session bus the app reaches the portal on (none: a bus that is not there).
+    void startIn(const fs::path& home, const std::vector<std::string>& more, bool withDialogs = true,
+                 const std::string& bus = {}) {
         std::vector<std::string> arguments{"--size", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight),
                                            "--scale", std::to_string(scale())};
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -139,9 +143,10 @@ class TrailwickWindowPlanFiles : public TrailwickWindow {
         app_ = std::make_unique<AppUnderTest>(
             *display_, arguments, home,
             // Without dialogs, no zenity on the PATH either: the window asks for the path itself.
-            std::vector<std::string>{"PATH=" + (home / "bin").string() +
-                                         (withDialogs ? ":" + std::string(path ? path : "/usr/bin:/bin") : ""),
-                                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()});
+            std::vector<std::string>{
+                "PATH=" + (home / "bin").string() +
+                    (withDialogs ? ":" + std::string(path ? path : "/usr/bin:/bin") : ""),
+                "DBUS_SESSION_BUS_ADDRESS=" + (bus.empty() ? "unix:path=" + (home / "no-bus").string() : bus)});
         ASSERT_TRUE(app_->started());
         ASSERT_TRUE(app_->waitForLine(contains("trailwick3d: window ready"), kPatience)) << trace();
         // The title names the plan before the app's name.
@@ -317,6 +322,34 @@ TEST_P(TrailwickWindowPlanFiles, WithoutADesktopDialogThePathIsTypedInTheWindow)
     xdo(pointAt({where.save.midX(), where.save.midY()}) + " click 1");
     ASSERT_NE(planLine(from, "trailwick3d: plan \"Typed van\" saved"), "(none)") << trace();
     EXPECT_TRUE(fs::is_regular_file(typed));
+    ASSERT_NO_FATAL_FAILURE(quit());
+}
+
+TEST_P(TrailwickWindowPlanFiles, TheDesktopPortalAsksForTheNameAsADialogOfTheWindow) {
+    orvane::testing::TempFolder home;
+    file_chooser_test::PrivateSessionBus bus(home.path());
+    ASSERT_FALSE(bus.address().empty()) << bus.problem();
+    file_chooser_test::FakeFileChooserPortal portal(bus.address());
+    ASSERT_TRUE(portal.ready()) << portal.problem();
+    // No zenity on the PATH: only the portal can answer.
+    ASSERT_NO_FATAL_FAILURE(startIn(home.path(), {}, /*withDialogs=*/false, bus.address()));
+    xdo(pointAt({kWindowWidth / 2.0f, kWindowHeight / 2.0f}) + " key ctrl+shift+s");
+    ASSERT_TRUE(portal.waitForCalls(1)) << trace();
+    const auto call = portal.call(0);
+    EXPECT_EQ(call.method, "SaveFile");
+    EXPECT_EQ(call.title, "Save Plan");
+    EXPECT_EQ(call.currentName, "Untitled plan.plan.json");
+    EXPECT_EQ(call.filterNames.front(), "Trailwick plans");
+    std::ostringstream parent;
+    parent << "x11:" << std::hex << windowId_;
+    EXPECT_EQ(call.parentWindow, parent.str()) << "the dialog belongs to the window";
+
+    // The window goes on while the dialog is open; the answer saves.
+    const std::size_t from = app_->lineCount();
+    const fs::path chosen = home.path() / "From the portal.plan.json";
+    portal.respond(0, {"file://" + (home.path() / "From%20the%20portal.plan.json").string()});
+    ASSERT_NE(planLine(from, "trailwick3d: plan \"From the portal\" saved"), "(none)") << trace();
+    EXPECT_TRUE(fs::is_regular_file(chosen));
     ASSERT_NO_FATAL_FAILURE(quit());
 }
 

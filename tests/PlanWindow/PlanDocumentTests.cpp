@@ -239,6 +239,40 @@ TEST_F(PlanDocumentTest, ClosingOverUnsavedChangesToANamedFileAsksFirst) {
     }
 }
 
+TEST_F(PlanDocumentTest, OnAFileThreadTheWindowGoesOnAndChangesMadeMeanwhileStayUnsaved) {
+    orvane::platform::MainQueue queue;
+    document.useFileThread(queue);
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    const BuildPlan written = session.plan();
+    ASSERT_TRUE(document.saveTo(file("threaded.plan.json")));
+    EXPECT_TRUE(document.isBusy());
+    EXPECT_FALSE(document.openFile(file("threaded.plan.json"))) << "one file at a time";
+    // An edit while the file is written is not in it.
+    ASSERT_TRUE(session.rotatePart(1, 1));
+    ASSERT_TRUE(queue.runUntil([&] { return !document.isBusy(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(session.file(), file("threaded.plan.json"));
+    EXPECT_TRUE(session.hasUnsavedChanges());
+    JsonProblem problem;
+    EXPECT_EQ(PlanFile::load(file("threaded.plan.json"), shippedCatalog(), problem), written);
+    ASSERT_TRUE(session.undo());
+    EXPECT_FALSE(session.hasUnsavedChanges()) << "undoing the edit is back at the file";
+
+    // Reading goes the same way; a file that cannot be read still changes nothing.
+    const BuildPlan before = session.plan();
+    ASSERT_TRUE(document.openFile(file("missing.plan.json")));
+    ASSERT_TRUE(queue.runUntil([&] { return !document.isBusy(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(session.plan(), before);
+    ASSERT_TRUE(document.notice());
+    EXPECT_TRUE(document.notice()->problem);
+    ASSERT_TRUE(document.saveTo(file("threaded.plan.json")));
+    ASSERT_TRUE(queue.runUntil([&] { return !document.isBusy(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(session.movePart(0, session.plan().parts[0].positionM));
+    ASSERT_TRUE(document.openFile(file("threaded.plan.json")));
+    ASSERT_TRUE(queue.runUntil([&] { return !document.isBusy(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(session.plan(), before);
+    EXPECT_FALSE(session.canUndo()) << "opened with a history of its own";
+}
+
 TEST_F(PlanDocumentTest, TheTitleShowsANameFromOutsideWithItsControlCharactersEscaped) {
     ASSERT_TRUE(document.saveTo(file("van\x1b[31m.plan.json")));
     EXPECT_EQ(document.windowTitle().find('\x1b'), std::string::npos) << document.windowTitle();

@@ -75,7 +75,7 @@ std::optional<PlanLine> parsePlan(const std::string& line) {
 // The root view with the app's plan in plan mode, laid out with the
 // window's fonts at the window's size.
 class PlanModeLayout {
-public:
+ public:
     explicit PlanModeLayout(bool planMode = true) {
         if (!ImGui::GetCurrentContext()) ImGui::CreateContext();
         std::vector<std::string> problems;
@@ -84,8 +84,8 @@ public:
         root_.emplace(store_, nullptr, session_.get());
         // As the window's: a showcase section, whose renders are never started here.
         root_->showcaseExport = &showcase_;
-        host_.emplace([this](ui::BuildContext& ctx) { return root_->body(ctx); }, metrics_, queue_,
-                      [] { return 0.0; }, desktop_);
+        host_.emplace([this](ui::BuildContext& ctx) { return root_->body(ctx); }, metrics_, queue_, [] { return 0.0; },
+                      desktop_);
         host_->setSize({kWindowWidth, kWindowHeight});
         session_->setPlanMode(planMode);
         settle();
@@ -148,7 +148,7 @@ public:
         settle();
     }
 
-private:
+ private:
     bool context_ = (ImGui::GetCurrentContext() || ImGui::CreateContext(), true);
     ui::ImGuiFontCache fonts_;
     ui::ImGuiTextMetrics metrics_{fonts_};
@@ -210,7 +210,7 @@ bool readWhole(const std::string& shown, const std::string& seen) {
 // -----------------------------------------------------------------------------
 
 class PlanModeWindow : public TrailwickWindow {
-protected:
+ protected:
     std::vector<PlanLine> planLines(std::size_t from = 0) const {
         std::vector<PlanLine> out;
         const auto lines = app_->lines();
@@ -299,16 +299,17 @@ TEST_P(PlanModeWindow, EveryTextOfThePanelIsReadWholeAtTheSmallestWindow) {
             // person reads them; the section is the showcase export's, with tests of its own.
             if (section.text != "SHOWCASE VIDEO") sections.push_back(&section);
         }
-        for (const ui::Element* section : sections) ui::forEachElement(*section, [&](const ui::Element& e) {
-            if (e.kind != ui::ElementKind::text || e.text.empty()) return;
-            EXPECT_FALSE(e.truncated) << e.text << " is cut off";
-            EXPECT_LE(e.frame.maxX(), list.maxX()) << e.text << " runs past the panel";
-            // What is wholly in sight on this page.
-            if (!list.contains(e.frame) || !window.contains(e.frame)) return;
-            ++readTexts;
-            const std::string seen = read(screen, e.frame);
-            if (!readWhole(e.text, seen)) misread.push_back(e.text + " read as " + seen);
-        });
+        for (const ui::Element* section : sections)
+            ui::forEachElement(*section, [&](const ui::Element& e) {
+                if (e.kind != ui::ElementKind::text || e.text.empty()) return;
+                EXPECT_FALSE(e.truncated) << e.text << " is cut off";
+                EXPECT_LE(e.frame.maxX(), list.maxX()) << e.text << " runs past the panel";
+                // What is wholly in sight on this page.
+                if (!list.contains(e.frame) || !window.contains(e.frame)) return;
+                ++readTexts;
+                const std::string seen = read(screen, e.frame);
+                if (!readWhole(e.text, seen)) misread.push_back(e.text + " read as " + seen);
+            });
         const float extent = layout.list().contentExtent - list.height;
         if (scrolled * kWheelStepPoints >= extent) break;
         // A page at a time, less a row so that nothing is only ever half in sight.
@@ -364,12 +365,12 @@ TEST_P(PlanModeWindow, ANudgeUndoneWithCtrlZBringsBackTheFiguresReadBefore) {
     EXPECT_EQ(frontBefore, comparable(fmt::format("{:.0f} of {:.0f} kg", figures.front.axle.loadKg, frontRating)));
     EXPECT_EQ(rearBefore, comparable(fmt::format("{:.0f} of {:.0f} kg", figures.rear.axle.loadKg, rearRating)));
 
-    // Half a metre rearward: five steps of 10 cm.
+    // Half a metre rearward: five steps of 10 cm. The scene camera looks at
+    // the van's right side with its front on the right: Left is rearward.
     from = app_->lineCount();
     pointAtTheVan();
-    xdo("key --delay 200 shift+Down shift+Down shift+Down shift+Down shift+Down");
-    ASSERT_TRUE(waitForPlan(from, [&](const PlanLine& p) { return std::abs(p.x - placed.x - 0.5) < 1e-6; }))
-        << trace();
+    xdo("key --delay 200 shift+Left shift+Left shift+Left shift+Left shift+Left");
+    ASSERT_TRUE(waitForPlan(from, [&](const PlanLine& p) { return std::abs(p.x - placed.x - 0.5) < 1e-6; })) << trace();
     const PlanLine moved = lastPlan();
     EXPECT_GT(moved.rearKg, placed.rearKg);
     EXPECT_LT(moved.frontKg, placed.frontKg);
@@ -402,19 +403,24 @@ TEST_P(PlanModeWindow, KeysTypedIntoAFieldOfThePanelStayTheFields) {
     ASSERT_TRUE(layout.session().placeAtFreeSpot("fridge-12v-40l"));
     layout.settle();
 
-    // R, Delete and the arrows typed into the search field edit the search.
+    // R, Delete, BackSpace and the arrows typed into the part's position
+    // edit the number ("1.85r" is none, and "1.85" again moves nothing).
     from = app_->lineCount();
-    clickAt(layout.identified("partSearch")->frame);
-    xdo("key --delay 150 End r Left Delete Right");
+    const ui::Element* along = layout.identified("position0:15");
+    ASSERT_TRUE(along);
+    ASSERT_TRUE(layout.list().frame.contains(along->frame)) << "the field is in sight";
+    clickAt(along->frame);
+    xdo("key --delay 150 End r Delete BackSpace Left Right");
     // Then, with the pointer over the van and the field still typing, a key
     // the plan would take marks the end: Escape leaves the field first.
+    // Down: towards the camera, the van's right side.
     pointAtTheVan();
-    xdo("key --delay 150 Escape Right");
+    xdo("key --delay 150 Escape Down");
     ASSERT_TRUE(waitForPlan(from, [&](const PlanLine& p) { return std::abs(p.y - placed.y - 0.01) < 1e-6; }))
         << "the arrow out of the field nudges the part\n"
         << trace();
     for (const PlanLine& p : planLines(from)) {
-        EXPECT_EQ(p.parts, placed.parts) << "Delete in the field removed nothing";
+        EXPECT_EQ(p.parts, placed.parts) << "Delete and BackSpace in the field removed nothing";
         EXPECT_EQ(p.turns, placed.turns) << "R in the field turned nothing";
         EXPECT_DOUBLE_EQ(p.x, placed.x) << "the arrows in the field moved nothing";
     }

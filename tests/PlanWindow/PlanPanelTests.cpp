@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ std::unique_ptr<PlanSession> startSession(const TrailwickStore& store) {
 }
 
 class PlanModeTest : public ::testing::Test {
-protected:
+ protected:
     PlanModeTest()
         : session(startSession(store)),
           view(store, nullptr, session.get()),
@@ -260,12 +261,11 @@ TEST_F(PlanModeTest, WithNothingSelectedThePanelSaysSoAndShowsEveryCircuit) {
     EXPECT_TRUE(host.hasText(fmt::format("{:g} A", wiring.mainFuseA)));
     // Every figure the panel shows is the session's.
     const auto& f = session->figures();
-    for (const std::string& figure :
-         {fmt::format("{:.0f} of {:.0f} kg", f.front.axle.loadKg, f.front.axle.ratingKg),
-          fmt::format("{:.0f} of {:.0f} kg", f.rear.axle.loadKg, f.rear.axle.ratingKg),
-          fmt::format("{:.0f} of {:.0f} kg", f.frontUnderBrakingKg, f.front.axle.ratingKg),
-          fmt::format("{:.2f} m high", f.centreOfGravityM.z), fmt::format("{:.1f} days", f.freshWaterDays),
-          std::string("46% F / 54% R")}) {
+    for (const std::string& figure : {fmt::format("{:.0f} of {:.0f} kg", f.front.axle.loadKg, f.front.axle.ratingKg),
+                                      fmt::format("{:.0f} of {:.0f} kg", f.rear.axle.loadKg, f.rear.axle.ratingKg),
+                                      fmt::format("{:.0f} of {:.0f} kg", f.frontUnderBrakingKg, f.front.axle.ratingKg),
+                                      fmt::format("{:.2f} m high", f.centreOfGravityM.z),
+                                      fmt::format("{:.1f} days", f.freshWaterDays), std::string("46% F / 54% R")}) {
         EXPECT_TRUE(host.hasText(figure)) << figure;
     }
     EXPECT_TRUE(host.hasText("Quick estimate"));
@@ -330,7 +330,8 @@ TEST_F(PlanModeTest, WarningsShowWorstFirstInRedAndAmberNamingTheirParts) {
     EXPECT_TRUE(amber);
     EXPECT_EQ(shown.front().first.rfind("Rear axle over its rating", 0), 0u) << shown.front().first;
     bool namesBoth = false;
-    for (const auto& [text, colour] : shown) namesBoth = namesBoth || text.find("Loose gear, 20 kg and #") != std::string::npos;
+    for (const auto& [text, colour] : shown)
+        namesBoth = namesBoth || text.find("Loose gear, 20 kg and #") != std::string::npos;
     EXPECT_TRUE(namesBoth) << "an overlap names both parts";
 }
 
@@ -478,18 +479,38 @@ TEST_F(PlanModeTest, TheTopButtonTurnsTheTopViewOnAndOff) {
     EXPECT_FALSE(session->topView());
 }
 
-TEST_F(PlanModeTest, ShortcutKeysComeFirstAndRowsCanJoinThePanelsTop) {
-    std::vector<std::string> offered;
-    view.shortcutKeys = [&offered](const ui::KeyPress& press) {
-        offered.push_back(press.keyName);
-        return press.command && press.keyName == "s" ? ui::KeyResult::handled : ui::KeyResult::ignored;
+TEST(ArrowAxes, EachArrowMovesAlongTheVansAxisNearestToItOnScreen) {
+    using trailwick::ArrowAxes;
+    using trailwick::plan::Vec3;
+    struct Row {
+        const char* name;
+        Vec3 right, up, forward;  // the camera's, in the van's frame
+        ArrowAxes expected;
     };
-    view.planPanelTop = [](ui::BuildContext&) { return ui::text("Saved to van.plan.json"); };
+    const double s = std::sqrt(0.5);
+    const Row rows[] = {
+        // From above, the front on the left and the right side at the top.
+        {"the top view", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 0, 0, 1}},
+        // From the right side, a little above: the front on the screen's right.
+        {"the scene camera", {-1, 0, 0}, {0, -0.3, 0.95}, {0, -0.95, -0.3}, {-1, 0, 0, -1}},
+        {"level with the floor: up is the way it looks", {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0, -1}},
+        {"from behind", {0, 1, 0}, {-0.3, 0, 0.95}, {-0.95, 0, -0.3}, {0, 1, -1, 0}},
+        {"nearer the length than the width", {s * 1.1, s * 0.9, 0}, {-0.1, 0.3, 0.9}, {0, 1, 0}, {1, 0, 0, 1}},
+        {"no camera to speak of keeps the default", {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, ArrowAxes{}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(trailwick::arrowAxesFor(row.right, row.up, row.forward), row.expected) << row.name;
+    }
+}
+
+TEST_F(PlanModeTest, TheArrowsFollowTheViewTheRootViewIsGiven) {
+    view.arrowAxes = [] { return trailwick::ArrowAxes{1, 0, 0, 1}; };  // the top view's
     openPlanMode();
-    EXPECT_TRUE(host.hasText("Saved to van.plan.json"));
-    select(placeFridge());
-    EXPECT_EQ(host.key(named("s", false, true)), ui::KeyResult::handled);
-    EXPECT_EQ(host.key(named("delete")), ui::KeyResult::handled) << "not the shortcut's: the plan's";
-    EXPECT_EQ(offered, (std::vector<std::string>{"s", "delete"}));
-    EXPECT_FALSE(session->selection()) << "Delete removed the part";
+    const std::size_t fridge = placeFridge();
+    select(fridge);
+    const trailwick::plan::Vec3 start = session->plan().parts[fridge].positionM;
+    host.key(named("right"));
+    host.key(named("up"));
+    EXPECT_NEAR(session->plan().parts[fridge].positionM.x, start.x + 0.01, 1e-9) << "right: rearward";
+    EXPECT_NEAR(session->plan().parts[fridge].positionM.y, start.y + 0.01, 1e-9) << "up: to the right side";
 }

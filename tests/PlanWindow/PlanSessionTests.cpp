@@ -138,6 +138,13 @@ TEST(PlanSession, TheDocumentKnowsWhenItDiffersFromWhatWasSaved) {
     EXPECT_FALSE(session.hasUnsavedChanges());
     session.savedTo("/tmp/plans/Weekender.plan.json");
     EXPECT_EQ(session.name(), "Weekender");
+    // A write that began before the last change: that change stays unsaved.
+    const BuildPlan written = session.plan();
+    ASSERT_TRUE(session.rotatePart(0, 1));
+    session.savedTo("/tmp/plans/Weekender.plan.json", written);
+    EXPECT_TRUE(session.hasUnsavedChanges());
+    ASSERT_TRUE(session.undo());
+    EXPECT_FALSE(session.hasUnsavedChanges());
 
     session.open(makeEmptyPlan(session.plan().profile), std::nullopt);
     EXPECT_FALSE(session.canUndo()) << "an opened plan has its own history";

@@ -1,7 +1,9 @@
 // The van scene with the plan session: with plan mode off it draws exactly
 // the picture of a view without a plan; in plan mode it draws the plan and
-// looks down from above in the top view; and the ray the pointer casts
-// through a part's picture runs through that part, from either camera.
+// looks down from above in the top view; the ray the pointer casts through a
+// part's picture runs through that part, from either camera, so a press
+// there takes the part while a press on the sky is left to the camera; and
+// a plan at rest is not drawn again.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@ using trailwick::TrailwickSceneView;
 using trailwick::TrailwickStore;
 namespace tp = trailwick::plan;
 namespace ps = trailwick::plan_scene;
+using ui_kind = orvane::platform::ui::PointerEvent::Kind;
 
 namespace {
 
@@ -149,4 +152,73 @@ TEST_F(PlanSceneGpu, ARayThroughAPartsPictureRunsThroughThatPart) {
     coordinator_->syncVisuals();
     ASSERT_NE(coordinator_->vanChassisRoot()->position.y, 0.0f);
     expectRayThroughEachBox();
+}
+
+TEST_F(PlanSceneGpu, APlanAtRestIsNotDrawnAgainAndEachEditIsDrawnOnce) {
+    // Settled, as the window is a few seconds after it opens.
+    for (int i = 0; i < 600; ++i) store_.step(1.0f / 60);
+    session_->setPlanMode(true);
+    // A part on another, so that a model is tinted every frame.
+    std::size_t fridge = 0, galley = 0;
+    const auto& parts = session_->plan().parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].partId == "fridge-12v-65l") fridge = i;
+        if (parts[i].partId == "galley-run-1200") galley = i;
+    }
+    ASSERT_TRUE(session_->movePart(fridge, parts[galley].positionM));
+    auto frame = [this] {
+        time_ += 1.0 / 60;
+        EXPECT_TRUE(view_->drawFrame(time_, kWidth, kHeight));
+        queue_.drain();  // the store's step, and the plan's nodes after it
+        return view_->redrewLastFrame();
+    };
+    int frames = 0;
+    while (!view_->isPictureAtRest() && frames < 600) {
+        frame();
+        ++frames;
+    }
+    ASSERT_LT(frames, 600);
+    for (int i = 0; i < 30; ++i) EXPECT_FALSE(frame()) << "frame " << i << ": nothing changed";
+
+    session_->select(fridge);
+    coordinator_->syncVisuals();  // as the host's update does after the event
+    EXPECT_TRUE(frame()) << "the outline is drawn at the next frame";
+    const std::uint64_t revision = session_->revision();
+    int redrawn = 0;
+    for (int i = 0; i < 30; ++i) redrawn += frame() ? 1 : 0;
+    EXPECT_EQ(session_->revision(), revision);
+    EXPECT_LE(redrawn, 1) << "then at most the full-quality picture once it rests";
+}
+
+TEST_F(PlanSceneGpu, APressOnAPartsPictureTakesItAndAPressOnTheSkyIsTheCamerasOrbit) {
+    session_->setPlanMode(true);
+    coordinator_->syncVisuals();
+    draw(*view_);
+    const auto& parts = session_->plan().parts;
+    std::size_t tank = 0;
+    while (tank < parts.size() && parts[tank].partId != "fresh-tank-45gal") ++tank;
+    ASSERT_LT(tank, parts.size());
+    // Its side that faces the camera.
+    const auto box = parts[tank].boxM();
+    const tp::Vec3 grip{parts[tank].positionM.x, box.max.y - 0.01, parts[tank].positionM.z};
+    auto event = [](ui_kind kind) {
+        orvane::platform::ui::PointerEvent e;
+        e.kind = kind;
+        return e;
+    };
+    const Float2 size{kWidth, kHeight};
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::down), pixelOf(grip), size));
+    EXPECT_EQ(session_->selection(), std::optional<std::size_t>(tank));
+    // At this small size a few centimetres are less than the few pixels a
+    // press moves before it is a drag: the second move is one.
+    const tp::Vec3 to{grip.x + 0.22, grip.y, grip.z};
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::move), pixelOf({grip.x + 0.02, grip.y, grip.z}), size));
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::move), pixelOf(to), size));
+    EXPECT_TRUE(coordinator_->pointer(event(ui_kind::up), pixelOf(to), size));
+    EXPECT_GT(session_->plan().parts[tank].positionM.x, plan_test::defaultPlan().parts[tank].positionM.x + 0.1)
+        << "moved rearward with the pointer";
+
+    EXPECT_FALSE(coordinator_->pointer(event(ui_kind::down), {kWidth * 0.5f, 4}, size)) << "the sky: an orbit";
+    EXPECT_FALSE(coordinator_->pointer(event(ui_kind::up), {kWidth * 0.5f, 4}, size));
+    EXPECT_EQ(session_->selection(), std::optional<std::size_t>(tank)) << "a click on the sky keeps the selection";
 }

@@ -5,9 +5,11 @@
 // view it passes over. Runs offscreen when there is no display.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/Core/MainQueue.h"
@@ -28,8 +30,10 @@ public:
     void draw() override {}
     void pointer(const ui::PointerEvent& e) override { events.push_back(e); }
     void drag(const ui::SceneDrag& d) override { drags.push_back(d); }
+    std::string hoverLabel() const override { return label; }
     std::vector<ui::PointerEvent> events;
     std::vector<ui::SceneDrag> drags;
+    std::string label;
 };
 
 ui::PointerEvent pointerAt(ui::PointerEvent::Kind kind, ui::Point p, int clickCount = 1) {
@@ -249,4 +253,24 @@ TEST_F(LayerInputTest, TheSceneHearsOfAFreePointerMovingOverIt) {
     layer->pointer(pointerAt(Kind::move, {button.midX(), button.midY()}));
     ASSERT_EQ(scene.events.size(), 1u) << "only the move over the scene itself";
     EXPECT_EQ(scene.events[0].kind, Kind::move);
+}
+
+TEST_F(LayerInputTest, TheScenesLabelIsShownBesideThePointerOnlyOverTheScene) {
+    using Kind = ui::PointerEvent::Kind;
+    auto verticesDrawn = [] {
+        const ImDrawData* data = ImGui::GetDrawData();
+        return data ? data->TotalVtxCount : 0;
+    };
+    layer->pointer(pointerAt(Kind::move, {100, 600}));
+    frame();
+    const int plain = verticesDrawn();
+    scene.label = "Fridge";
+    frame();
+    EXPECT_GT(verticesDrawn(), plain) << "the label is drawn over the scene";
+    layer->pointer(pointerAt(Kind::move, {button.midX(), button.midY()}));
+    frame();
+    const int overButton = verticesDrawn();
+    scene.label.clear();
+    frame();
+    EXPECT_EQ(verticesDrawn(), overButton) << "over the interface, no label";
 }

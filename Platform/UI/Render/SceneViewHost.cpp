@@ -54,6 +54,7 @@ void SceneViewHost::pointer(const PointerEvent& event) {
             MouseModifiers modifiers;
             modifiers.shift = event.shift;
             modifiers.control = event.control;
+            modifiers.alt = event.alt;
             view_.mouseDown(button, toPixels(event.position), modifiers, event.clickCount);
             break;
         }
