@@ -108,10 +108,12 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         return;
     }
     // Xvfb picks a free display number itself and writes it to our pipe.
+    // Without auto-repeat (-r): an xdotool starved between a key's press and
+    // its release on a busy machine would otherwise type the key again.
     std::vector<std::string> args = {"Xvfb",    "-displayfd", std::to_string(fds[1]),
                                      "-screen", "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten", "tcp",      "-fbdir",
-                                     frameBufferDir_.string()};
+                                     "-nolisten", "tcp",      "-r",
+                                     "-fbdir",  frameBufferDir_.string()};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -5,11 +5,14 @@
 // view it passes over. Runs offscreen when there is no display.
 
 #include <gtest/gtest.h>
+#include <SDL2/SDL.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Core/MainQueue.h"
@@ -66,6 +69,9 @@ protected:
                                      items(ui::button(ui::text("Tap").frameFixed(200, 40), [this] { ++taps; })
                                                .dragSource("fridge-12v-65l"),
                                            ui::slider(std::move(value), 0, 45, 1).frameFixed(450, std::nullopt),
+                                           ui::textField("Code", {[this] { return typed; },
+                                                                  [this](const std::string& t) { typed = t; }})
+                                               .frameFixed(300, std::nullopt),
                                            ui::spacer()))));
             },
             queue, *desktop);
@@ -78,6 +84,7 @@ protected:
         ui::forEachElement(layer->host().root(), [this](const ui::Element& e) {
             if (e.kind == ui::ElementKind::button) button = e.frame;
             if (e.kind == ui::ElementKind::slider) slider = e.frame;
+            if (e.kind == ui::ElementKind::textField) field = e.frame;
         });
     }
     void TearDown() override {
@@ -97,7 +104,8 @@ protected:
     RecordingScene scene;
     int taps = 0;
     double gallons = 36;
-    ui::Rect button, slider;
+    std::string typed;
+    ui::Rect button, slider, field;
 };
 
 }  // namespace
@@ -115,6 +123,36 @@ TEST_F(LayerInputTest, ClicksBetweenTwoFramesAllCount) {
     layer->pointer(pointerAt(ui::PointerEvent::Kind::up, {p.x, p.y + 200}));
     EXPECT_EQ(taps, 6);
     EXPECT_TRUE(scene.events.empty()) << "the interface kept them all";
+}
+
+TEST_F(LayerInputTest, AHeldBackSpaceRepeatsOnlyAsTheDesktopRepeatsIt) {
+    typed = "ABCDEFGH";
+    frame();
+    const ui::Point p{field.midX(), field.midY()};
+    layer->pointer(pointerAt(ui::PointerEvent::Kind::down, p));
+    layer->pointer(pointerAt(ui::PointerEvent::Kind::up, p));
+    frame();
+    ASSERT_TRUE(layer->wantsTextInput());
+    auto backSpace = [this](bool down, bool repeat) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+        e.key.keysym.sym = SDLK_BACKSPACE;
+        layer->processNativeEvent(&e);
+        layer->key(down);
+    };
+    backSpace(true, false);
+    // A slow frame while the key is down (a busy machine) repeats nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    frame();
+    EXPECT_EQ(typed, "ABCDEFG");
+    // The desktop's own repeat does.
+    backSpace(true, true);
+    backSpace(false, false);
+    frame();
+    EXPECT_EQ(typed, "ABCDEF");
 }
 
 TEST_F(LayerInputTest, ASliderFollowsEveryMoveBetweenFrames) {

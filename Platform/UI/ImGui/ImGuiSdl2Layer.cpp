@@ -14,7 +14,8 @@
 namespace orvane::platform::ui {
 
 namespace {
-
+// Longer than any key is held: ImGui never repeats a key by itself.
+constexpr float kNoRepeatSeconds = 1e9f;
 
 // Every font the app's windows are known to use, asked for once the first
 // frame is on screen and built at the next: opening a sheet then needs no
@@ -76,6 +77,10 @@ bool ImGuiSdl2Layer::start(const ImGuiSdl2LayerConfig& config, std::string& erro
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no layout file: the views place everything
+    // A held key repeats as the desktop repeats it (SDL's repeated key-down
+    // events, see deliverKey), never by ImGui's own frame clock: one slow
+    // frame while a BackSpace is down would otherwise delete twice.
+    io.KeyRepeatDelay = kNoRepeatSeconds;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     ImGui::StyleColorsDark();
     if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(config.sdlWindow), config.glContext)) {
@@ -178,6 +183,15 @@ void ImGuiSdl2Layer::deliverKey(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
             if (!typing) keyReleases_.pressed(event.key.keysym.scancode);
+            if (typing && event.key.repeat != 0) {
+                // The desktop's repeat: a release first, so that the field
+                // takes the press again.
+                SDL_Event up = event;
+                up.type = SDL_KEYUP;
+                up.key.state = SDL_RELEASED;
+                processKey(up);
+                interactionPass();
+            }
             processKey(event);
             break;
         case SDL_KEYUP: {
