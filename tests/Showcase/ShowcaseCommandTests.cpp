@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -73,6 +74,25 @@ fs::path writeOverloadedPlan(const fs::path& dir) {
     placed.positionM = {4.2, 0, 0.2};
     plan.parts.push_back(placed);
     const fs::path file = dir / "overloaded.plan.json";
+    std::string error;
+    EXPECT_TRUE(PlanFile::save(file, plan, plan_test::shippedCatalog(), error)) << error;
+    return file;
+}
+
+// The default plan, with the 40 l fridge standing at `positionM` when given.
+fs::path writeDefaultPlan(const fs::path& file, std::optional<trailwick::plan::Vec3> fridgeAtM = std::nullopt) {
+    using namespace trailwick::plan;
+    BuildPlan plan = plan_test::defaultPlan();
+    if (fridgeAtM) {
+        const PartSpec* fridge = plan_test::shippedCatalog().find("fridge-12v-40l");
+        EXPECT_TRUE(fridge);
+        if (!fridge) return file;
+        PlacedPart placed;
+        placed.partId = fridge->id;
+        placed.spec = *fridge;
+        placed.positionM = *fridgeAtM;
+        plan.parts.push_back(placed);
+    }
     std::string error;
     EXPECT_TRUE(PlanFile::save(file, plan, plan_test::shippedCatalog(), error)) << error;
     return file;
@@ -226,6 +246,53 @@ TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     EXPECT_LE(meanDifference(rgbOf(*frame), picture, fromRow, toRow), 3.0);
     // The first frame, 6 degrees short of it, is told apart: the angle is what matches.
     EXPECT_GT(meanDifference(rgbOf(*first), picture, fromRow, toRow), 3.0);
+}
+
+// A part the scene has no model of, added to the plan: the clip draws it,
+// and where it stands. The fridge goes on the roof, in the camera's sight,
+// at the rear and then at the front; each middle frame is held against the
+// plan without it. The orbit's camera at frame 15 has the cab to the right.
+TEST(ShowcaseCommand, APartOnlyThePlanHasShowsInTheClipWhereItStands) {
+    orvane::testing::TempFolder home;
+    const int middle = 15;
+    auto middleFrame = [&](const std::string& name, const fs::path& plan) -> Rgb {
+        const fs::path file = home.path() / (name + ".mp4");
+        const ProgramRun run = trailwick3d(home.path(), "--showcase " + quoted(file) + " --plan " + quoted(plan) +
+                                                            " --video-size 640x360 --seconds 1");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const auto frame = orvane::testing::decodeFrame(file, middle, home.path());
+        return frame ? rgbOf(*frame) : Rgb{};
+    };
+    const Rgb without = middleFrame("without", writeDefaultPlan(home.path() / "default.plan.json"));
+    ASSERT_EQ(without.width, 640);
+    struct Changed {
+        int pixels = 0;
+        double meanColumn = 0;
+    };
+    auto changedFrom = [&](const Rgb& with) {
+        Changed changed;
+        // Above the caption, which is the same in both.
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < with.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * with.width + x) * 3;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(with.values[i + c] - without.values[i + c]);
+                if (d < 90) continue;  // well above the encoder's noise
+                ++changed.pixels;
+                changed.meanColumn += x;
+            }
+        }
+        if (changed.pixels > 0) changed.meanColumn /= changed.pixels;
+        return changed;
+    };
+    const Rgb rear = middleFrame("rear", writeDefaultPlan(home.path() / "rear.plan.json", {{5.7, 0.0, 2.5}}));
+    const Rgb front = middleFrame("front", writeDefaultPlan(home.path() / "front.plan.json", {{2.9, 0.0, 2.5}}));
+    ASSERT_EQ(rear.values.size(), without.values.size());
+    ASSERT_EQ(front.values.size(), without.values.size());
+    const Changed atRear = changedFrom(rear), atFront = changedFrom(front);
+    EXPECT_GT(atRear.pixels, 60) << "the fridge at the rear of the roof is drawn";
+    EXPECT_GT(atFront.pixels, 60) << "the fridge at the front of the roof is drawn";
+    EXPECT_GT(atFront.meanColumn, atRear.meanColumn + 20) << "each where it stands, the front nearer the cab";
 }
 
 TEST(ShowcaseCommand, RefusesATargetThatIsNotAFileAndKeepsTheOldClip) {
