@@ -59,8 +59,8 @@ public:
         std::shared_ptr<Coordinator> coordinator;
     };
 
-    explicit TrailwickSceneView(TrailwickStore& store, plan::PlanSession* plan = nullptr)
-        : store(store), plan(plan) {}
+    explicit TrailwickSceneView(TrailwickStore& store, plan::PlanSession* plan = nullptr, bool planMarks = true)
+        : store(store), plan(plan), planMarks(planMarks) {}
 
     /// The model; not owned (the application keeps it for the whole run).
     TrailwickStore& store;

@@ -146,8 +146,7 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
     // nor wire tables are read.
     plan::PlanSession session(plan::PartsCatalog{}, std::nullopt, r.plan);
     session.setPlanMode(true);
-    TrailwickSceneView sceneView(store, &session);
-    sceneView.planMarks = false;
+    TrailwickSceneView sceneView(store, &session, /*planMarks=*/false);
     TrailwickSceneView::Context viewContext{
         sceneView.makeCoordinator(r.resources ? *r.resources : SceneResources::standard(), frameQueue)};
     std::unique_ptr<platform::SceneView> view = sceneView.makeSCNView(viewContext);

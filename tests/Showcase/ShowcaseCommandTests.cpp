@@ -146,12 +146,17 @@ Rgb rgbOf(const orvane::platform::RgbaImage& image) {
     return out;
 }
 
-double meanDifference(const Rgb& a, const Rgb& b, int fromRow, int toRow) {
+// Over the rows from `fromRow` to `toRow` and the columns from `fromColumn` on.
+double meanDifference(const Rgb& a, const Rgb& b, int fromRow, int toRow, int fromColumn) {
     double sum = 0;
-    const std::size_t begin = static_cast<std::size_t>(fromRow) * a.width * 3;
-    const std::size_t end = static_cast<std::size_t>(toRow) * a.width * 3;
-    for (std::size_t i = begin; i < end; ++i) sum += std::abs(a.values[i] - b.values[i]);
-    return sum / static_cast<double>(end - begin);
+    std::size_t count = 0;
+    for (int y = fromRow; y < toRow; ++y) {
+        const std::size_t begin = (static_cast<std::size_t>(y) * a.width + fromColumn) * 3;
+        const std::size_t end = static_cast<std::size_t>(y + 1) * a.width * 3;
+        for (std::size_t i = begin; i < end; ++i) sum += std::abs(a.values[i] - b.values[i]);
+        count += end - begin;
+    }
+    return sum / static_cast<double>(count);
 }
 
 // The lower third of a frame, where the caption stands.
@@ -220,8 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window's screenshot at frame 15's orbit angle, 640x360 pixels like the
-// draft clip: its interface covers the top fifth and the bottom, so the two
-// are held together between the interface's top panels and the caption.
+// draft clip, in plan mode without its marks so that it draws the plan's
+// build as the clip does: its interface covers the top fifth, the bottom and
+// the plan panel's leading quarter, so the two are held together between the
+// top panels and the caption, right of the plan panel.
 TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     orvane::testing::TempFolder home;
     const fs::path file = home.path() / "van.mp4";
@@ -231,8 +238,9 @@ TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     ASSERT_EQ(clip.exitCode, 0) << clip.err;
     const int middle = 15;
     const ProgramRun screenshot =
-        trailwick3d(home.path(), fmt::format("--screenshot {} --orbit-yaw {} --size 1280x720 --scale 0.5", quoted(shot),
-                                             trailwick::showcase::yawDegAtFrame(middle)));
+        trailwick3d(home.path(), fmt::format("--screenshot {} --plan-mode --without-marks --orbit-yaw {} --size "
+                                             "1280x720 --scale 0.5",
+                                             quoted(shot), trailwick::showcase::yawDegAtFrame(middle)));
     ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
     const auto window = orvane::platform::readPng(shot);
     ASSERT_TRUE(window);
@@ -243,9 +251,10 @@ TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 360);
     const int fromRow = 360 / 5, toRow = 240;  // below the top panels, above the caption
-    EXPECT_LE(meanDifference(rgbOf(*frame), picture, fromRow, toRow), 3.0);
+    const int fromColumn = 640 / 4;            // right of the plan panel
+    EXPECT_LE(meanDifference(rgbOf(*frame), picture, fromRow, toRow, fromColumn), 3.0);
     // The first frame, 6 degrees short of it, is told apart: the angle is what matches.
-    EXPECT_GT(meanDifference(rgbOf(*first), picture, fromRow, toRow), 3.0);
+    EXPECT_GT(meanDifference(rgbOf(*first), picture, fromRow, toRow, fromColumn), 3.0);
 }
 
 // A part the scene has no model of, added to the plan: the clip draws it,
