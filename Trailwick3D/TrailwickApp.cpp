@@ -336,8 +336,10 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
     platform::Sdl2DesktopServices desktop(*window, platform::MainQueue::main().link());
     // The one plan the window edits, shared by the panel and the 3D view.
     std::vector<std::string> planProblems;
+    const trailwick::BuildSheetInputs planInputs = sheetInputsFromSettings();
     const std::unique_ptr<trailwick::plan::PlanSession> plan =
-        trailwick::plan::startPlanSession(trailwick::plan::PlanResources::standard(), store, planProblems);
+        trailwick::plan::startPlanSession(trailwick::plan::PlanResources::standard(), store, planProblems,
+                                          &planInputs);
     for (const std::string& problem : planProblems) {
         const std::string shown = platform::printableText(problem);
         std::fprintf(stderr, "trailwick3d: %s\n", shown.c_str());

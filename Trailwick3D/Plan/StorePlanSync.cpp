@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Trailwick3D/VanFigures.h"
 
@@ -12,6 +13,11 @@ namespace {
 
 bool isFreshTank(const PartSpec& s) { return s.fluid == FluidKind::freshWater && s.fluidCapacityL > 0; }
 bool isBank(const PartSpec& s) { return s.power == PowerRole::battery; }
+
+// The plan holds water as litres at a fill level and banks as shares, so a
+// store value that went into the plan comes back a hair off (35.999... gal for
+// 36, which the window shows as 35): read to a millionth it is the value again.
+double wholeMillionths(double v) { return std::round(v * 1e6) / 1e6; }
 
 }  // namespace
 
@@ -63,7 +69,8 @@ bool planFollowsStore(const TrailwickStore& store, BuildPlan& plan) {
 
 std::vector<std::string> storeFollowsPlan(const BuildPlan& plan, TrailwickStore& store) {
     std::vector<std::string> clamped;
-    if (const auto gallons = planFreshWaterGallons(plan)) {
+    if (auto gallons = planFreshWaterGallons(plan)) {
+        *gallons = wholeMillionths(*gallons);
         const double value = std::clamp(*gallons, van::kWaterTankMinGallons, van::kWaterTankMaxGallons);
         if (value != *gallons) {
             clamped.push_back(
@@ -73,7 +80,8 @@ std::vector<std::string> storeFollowsPlan(const BuildPlan& plan, TrailwickStore&
         }
         store.setWaterTankGallons(value);
     }
-    if (const auto ah = planBankAh(plan)) {
+    if (auto ah = planBankAh(plan)) {
+        *ah = wholeMillionths(*ah);
         const double value = std::clamp(*ah, van::kBatteryMinAh, van::kBatteryMaxAh);
         if (value != *ah) {
             clamped.push_back(fmt::format("The plan's {:.0f} Ah bank shows as {:.0f} Ah, the slider's {}", *ah, value,

@@ -1,12 +1,13 @@
 #include "Trailwick3D/PlanWindow/PlanSessionStart.h"
 
 #include "Trailwick3D/Plan/DefaultPlan.h"
+#include "Trailwick3D/Plan/PlanRatings.h"
 #include "Trailwick3D/Plan/StorePlanSync.h"
 
 namespace trailwick::plan {
 
 std::unique_ptr<PlanSession> startPlanSession(const PlanResources& resources, const TrailwickStore& store,
-                                              std::vector<std::string>& problems) {
+                                              std::vector<std::string>& problems, const BuildSheetInputs* inputs) {
     std::string error;
     const auto profile = resources.loadProfile(kDefaultProfileId, error);
     if (!profile) {
@@ -21,6 +22,7 @@ std::unique_ptr<PlanSession> startPlanSession(const PlanResources& resources, co
         problems.push_back("The plan starts empty: " + error);
         plan = makeEmptyPlan(*profile);
     }
+    if (inputs) applySheetInputs(*plan, *inputs);
     // The store may already differ from its defaults (a link applied at start).
     planFollowsStore(store, *plan);
     return std::make_unique<PlanSession>(std::move(catalog), std::move(wireTables), std::move(*plan));

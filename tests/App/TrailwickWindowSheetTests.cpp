@@ -398,7 +398,7 @@ TEST_P(TrailwickWindowSheets, EachPillButtonsTooltipIsReadWhole) {
         const std::string label(orvane::OrvaneNextControlPill::accessibilityLabel(sheet));
         xdo(pointAt({frame.midX(), frame.midY()}));
         // The tooltip waits for the pointer to rest; then the window settles
-        // with it shown (settledScreen would move the pointer away).
+        // with it shown (screenAfter would move the pointer away).
         ScreenImage shown = display_->capture();
         std::string read;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));

@@ -108,6 +108,22 @@ TEST(StorePlanSync, TwoTanksAndTwoBanksAddUpAndFollowTheStoreTogether) {
     EXPECT_EQ(plan.parts.back().spec.capacityAh, 400);
 }
 
+TEST(StorePlanSync, AStoreValueThatWentIntoThePlanComesBackWhole) {
+    BuildPlan plan = withTanksAndBanks(3, 2);
+    TrailwickStore store;
+    for (double gallons : {36.0, 7.0, 41.0, 13.0}) {
+        for (double ah : {600.0, 700.0, 300.0}) {
+            store.setWaterTankGallons(gallons);
+            store.setBatteryAh(ah);
+            planFollowsStore(store, plan);
+            TrailwickStore back;
+            storeFollowsPlan(plan, back);
+            EXPECT_EQ(back.waterTankGallons(), gallons) << gallons << " gal";  // exactly: the window truncates it
+            EXPECT_EQ(back.batteryAh(), ah) << ah << " Ah";
+        }
+    }
+}
+
 TEST(StorePlanSync, WithoutATankOrABankTheStoreKeepsItsValues) {
     BuildPlan plan = withTanksAndBanks(0, 0);
     TrailwickStore store;

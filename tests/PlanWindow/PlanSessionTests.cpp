@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "PlanTestSupport.h"
+#include "Trailwick3D/Plan/PlanRatings.h"
 #include "Trailwick3D/Plan/StorePlanSync.h"
 #include "Trailwick3D/PlanWindow/PlanSessionStart.h"
 
@@ -270,4 +271,19 @@ TEST(PlanSessionStart, ThePlanStartsAtTheStoresWaterAndBattery) {
     ASSERT_TRUE(session);
     EXPECT_NEAR(*planFreshWaterGallons(session->plan()), 12, 1e-9);
     EXPECT_NEAR(*planBankAh(session->plan()), 400, 1e-9);
+}
+
+TEST(PlanSessionStart, TheRatingsAPersonGaveApplyToTheWindowsPlanAsToTheReport) {
+    trailwick::TrailwickStore store;
+    trailwick::BuildSheetInputs inputs;
+    inputs.set(trailwick::SheetInput::frontAxleRatingKg, 1850, trailwick::InputSource::settings);
+    inputs.set(trailwick::SheetInput::rearAxleRatingKg, 2600, trailwick::InputSource::settings);
+    std::vector<std::string> problems;
+    const auto session = startPlanSession(plan_test::sourceResources(), store, problems, &inputs);
+    ASSERT_TRUE(session);
+    BuildPlan expected = defaultPlan();
+    applySheetInputs(expected, inputs);
+    EXPECT_EQ(expected.profile.rearAxleRatingKg, 2600) << "the default profile takes the ratings given";
+    EXPECT_EQ(session->plan().profile, expected.profile);
+    EXPECT_DOUBLE_EQ(session->figures().rear.axle.ratingKg, 2600);
 }
