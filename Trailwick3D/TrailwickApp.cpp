@@ -126,10 +126,11 @@ public:
     /// `adaptQuality`: a moving picture is drawn at lower cost where the
     /// driver rasterises on the processor. `plan`: the plan the window
     /// edits, which the scene draws in plan mode and the pointer edits
-    /// there (none: no plan mode).
-    VanSceneHost(trailwick::TrailwickStore& store, trailwick::plan::PlanSession* plan, bool adaptQuality)
+    /// there (none: no plan mode), with its planning marks or not.
+    VanSceneHost(trailwick::TrailwickStore& store, trailwick::plan::PlanSession* plan, bool planMarks,
+                 bool adaptQuality)
         : plan_(plan),
-          sceneView_(store, plan),
+          sceneView_(store, plan, planMarks),
           view_(sceneView_.makeSCNView(context_)),
           host_(*view_, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -367,7 +368,8 @@ int runWindow(trailwick::TrailwickStore& store, const trailwick::TrailwickComman
         if (options.planMode) plan->setPlanMode(true);
     }
     // A screenshot is always of the full-quality picture.
-    VanSceneHost van(store, plan.get(), !capturing && orvane::platform::Settings::current().adaptiveQuality);
+    VanSceneHost van(store, plan.get(), options.planMarks,
+                     !capturing && orvane::platform::Settings::current().adaptiveQuality);
     if (options.orbitYawDeg) van.orbitTo(*options.orbitYawDeg);
     ui::SceneHost* scene = &van.host();
     trailwick::TrailwickRootView root(store, scene, plan.get());

@@ -155,13 +155,15 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             }
             return std::string(pointers[++i]);
         };
-        if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--version" || arg == "--plan-mode") {
+        if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--version" || arg == "--plan-mode" ||
+            arg == "--without-marks") {
             if (valueFollows) {
                 error = fmt::format("{} takes no value", arg);
                 return std::nullopt;
             }
             if (arg == "--headless") modes.push_back(Mode::headless);
             line.planMode = line.planMode || arg == "--plan-mode";
+            line.planMarks = line.planMarks && arg != "--without-marks";
             helpAsked = helpAsked || arg == "--help" || arg == "-h";
             versionAsked = versionAsked || arg == "--version";
         } else if (arg == "--screenshot") {
@@ -270,6 +272,7 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
     const bool drawsWindow = line.mode == Mode::window || line.mode == Mode::screenshot;
     const char* ignored = !drawsWindow && line.sheet                                                    ? "--sheet"
                           : !drawsWindow && line.planMode                                               ? "--plan-mode"
+                          : !drawsWindow && !line.planMarks                                             ? "--without-marks"
                           : !drawsWindow && sizeGiven                                                   ? "--size"
                           : !drawsWindow && scaleGiven                                                  ? "--scale"
                           : !drawsWindow && line.orbitYawDeg                                            ? "--orbit-yaw"
@@ -283,6 +286,10 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
             frames ? "--headless and --screenshot" : "the window and --screenshot");
         return std::nullopt;
     }
+    if (!line.planMarks && !line.planMode) {
+        error = "--without-marks does nothing without --plan-mode: it leaves out plan mode's marks";
+        return std::nullopt;
+    }
     if (line.mode == Mode::showcase && !line.link.empty()) {
         error = "--showcase takes its plan from --plan (a file, a plan code or a plan link), not a blueprint link";
         return std::nullopt;
@@ -293,7 +300,7 @@ std::optional<TrailwickCommandLine> TrailwickCommandLine::parse(int argc, char**
 std::string TrailwickCommandLine::usage() {
     return fmt::format(
                "usage: trailwick3d [--headless | --screenshot FILE.png] [--sheet NAME] [--size WxH] [--scale S]\n"
-               "                   [--frames N] [--plan PLAN] [--plan-mode] [LINK]\n"
+               "                   [--frames N] [--plan PLAN] [--plan-mode [--without-marks]] [LINK]\n"
                "       trailwick3d --version\n"
                "  (no mode)          open the window with the van scene\n"
                "  --headless         build the van model, step it N frames of 1/60 s and print every figure\n"
@@ -306,6 +313,8 @@ std::string TrailwickCommandLine::usage() {
                "  --frames N         frames to step (default 180 headless, 60 for a screenshot)\n"
                "  --plan-mode        open the window (or take the screenshot) in plan mode; with --plan PLAN,\n"
                "                     on that plan\n"
+               "  --without-marks    with --plan-mode, draw the plan's build alone, as the showcase clip does:\n"
+               "                     no outline, red tints, axle lines, centre of gravity, wiring or ghost\n"
                "  --orbit-yaw DEG    turn the camera about the van to DEG at start (as the showcase's orbit\n"
                "                     does), at the scene camera's height and distance\n"
                "  --version          print the version\n"

@@ -25,6 +25,7 @@ struct TrailwickCommandLine {
     double scale = 0;  // pixels per point; 0: the uiScale setting, else the desktop's
     std::optional<int> frames;
     bool planMode = false;  // the window opens in plan mode (its side panel and the plan's parts)
+    bool planMarks = true;  // plan mode draws the planning marks too (--without-marks: the build alone)
     std::optional<float> orbitYawDeg;  // the camera turned about the van to this angle at start
     std::string link;  // a share or app link to open at start
 

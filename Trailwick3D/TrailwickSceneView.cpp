@@ -64,7 +64,7 @@ SceneResources SceneResources::standard() {
 
 std::shared_ptr<TrailwickSceneView::Coordinator> TrailwickSceneView::makeCoordinator(
     SceneResources resources, orvane::platform::MainQueue& queue) const {
-    return std::make_shared<Coordinator>(store, std::move(resources), queue, plan);
+    return std::make_shared<Coordinator>(store, std::move(resources), queue, plan, planMarks);
 }
 
 std::unique_ptr<SceneView> TrailwickSceneView::makeSCNView(Context& context) const {
@@ -105,8 +105,9 @@ void TrailwickSceneView::attachHands(orvane::platform::ui::SceneViewHost& host, 
 }
 
 TrailwickSceneView::Coordinator::Coordinator(TrailwickStore& store, SceneResources resources,
-                                             orvane::platform::MainQueue& queue, plan::PlanSession* plan)
-    : store_(store), resources_(std::move(resources)), queue_(queue), plan_(plan) {
+                                             orvane::platform::MainQueue& queue, plan::PlanSession* plan,
+                                             bool planMarks)
+    : store_(store), resources_(std::move(resources)), queue_(queue), plan_(plan), planMarks_(planMarks) {
     if (plan_) tool_ = std::make_unique<plan_scene::PlanPointerTool>(*plan_);
 }
 
@@ -293,7 +294,8 @@ void TrailwickSceneView::Coordinator::buildScene(Scene& scene, SceneView& view) 
     // The plan's nodes and the camera from above, only for a view of a plan.
     if (plan_) {
         planNodes_ = std::make_unique<plan_scene::PlanSceneNodes>(
-            plan_scene::PlanSceneNodes::Models{loaded[1], murphyBedPivot_, waterGaugeNode_, loaded[2], loaded[0]});
+            plan_scene::PlanSceneNodes::Models{loaded[1], murphyBedPivot_, waterGaugeNode_, loaded[2], loaded[0]},
+            planMarks_ ? plan_scene::PlanSceneNodes::Marks::shown : plan_scene::PlanSceneNodes::Marks::leftOut);
         vanChassisRoot_->addChildNode(planNodes_->root());
         auto top = std::make_shared<Camera>(*camera);
         // Narrow, from high up: close to a plan drawing, walls barely lean.

@@ -59,13 +59,16 @@ public:
         std::shared_ptr<Coordinator> coordinator;
     };
 
-    explicit TrailwickSceneView(TrailwickStore& store, plan::PlanSession* plan = nullptr)
-        : store(store), plan(plan) {}
+    explicit TrailwickSceneView(TrailwickStore& store, plan::PlanSession* plan = nullptr, bool planMarks = true)
+        : store(store), plan(plan), planMarks(planMarks) {}
 
     /// The model; not owned (the application keeps it for the whole run).
     TrailwickStore& store;
     /// The plan the window edits, or none; not owned, outlives the view.
     plan::PlanSession* plan;
+    /// Plan mode draws the planner's marks (outline, red tints, floor marks,
+    /// wiring, ghost) beside the parts; off for a clip of the build alone.
+    bool planMarks = true;
 
     /// The companion object, created before the 3D view.
     std::shared_ptr<Coordinator> makeCoordinator(SceneResources resources = SceneResources::standard(),
@@ -85,7 +88,7 @@ class TrailwickSceneView::Coordinator : public orvane::platform::SceneRendererDe
                                         public std::enable_shared_from_this<Coordinator> {
 public:
     Coordinator(TrailwickStore& store, SceneResources resources, orvane::platform::MainQueue& queue,
-                plan::PlanSession* plan = nullptr);
+                plan::PlanSession* plan = nullptr, bool planMarks = true);
     ~Coordinator() override;
 
     /// Builds the whole node tree once, ending with syncVisuals().
@@ -139,6 +142,7 @@ private:
     void frameTopCamera();
 
     plan::PlanSession* plan_;
+    bool planMarks_;
     // The view the scene was built for: a coordinator serves that one view,
     // whose host keeps it alive for as long as it calls the coordinator.
     orvane::platform::SceneView* view_ = nullptr;

@@ -113,7 +113,7 @@ Float4 PlanSceneNodes::dropColour(double dropShare) {
 // [SECTION] Set-up and plan mode off
 // ============================================================================
 
-PlanSceneNodes::PlanSceneNodes(Models models) : shell_(std::move(models.shell)) {
+PlanSceneNodes::PlanSceneNodes(Models models, Marks marks) : shell_(std::move(models.shell)), marks_(marks) {
     for (const PartCategory category : orvane::allCases<PartCategory>()) {
         categoryMaterials_.push_back(pbr(categoryColour(category), 0.62f));
     }
@@ -193,6 +193,9 @@ bool PlanSceneNodes::update(const PlanSession* session) {
     updateFloorMarks(*session);
     updateWiring(*session);
     updateGhost(*session);
+    if (marks_ == Marks::leftOut) {
+        for (const NodeHandle& group : {outline_, floorMarks_, wiring_, ghost_}) group->isHidden = true;
+    }
     placeModels();
     return true;
 }
@@ -220,6 +223,7 @@ void PlanSceneNodes::updateParts(const PlanSession& session) {
     const std::size_t n = plan.parts.size();
     red_.assign(n, false);
     for (const plan::PlanWarning& w : session.figures().warnings) {
+        if (marks_ == Marks::leftOut) break;
         using plan::WarningKind;
         if (w.kind != WarningKind::overlap && w.kind != WarningKind::outsideZone && w.kind != WarningKind::blocksDoor) {
             continue;

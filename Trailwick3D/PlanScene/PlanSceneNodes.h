@@ -14,6 +14,10 @@
 // does not make meshes), and brought up to date only when the session's
 // revision moved on. With no session, or plan mode off, the scene is exactly
 // the one it was before: every node of ours hidden, every model back home.
+//
+// Without the planning marks (a clip people post shows the build, not the
+// planner's marks) only the parts and the body are drawn: no outline, red
+// tint, floor marks, wiring or ghost.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +45,10 @@ class PlanSceneNodes {
         orvane::platform::NodeHandle shell;
     };
 
-    explicit PlanSceneNodes(Models models);
+    /// What is drawn besides the parts and the body.
+    enum class Marks { shown, leftOut };
+
+    explicit PlanSceneNodes(Models models, Marks marks = Marks::shown);
     ~PlanSceneNodes();
     PlanSceneNodes(const PlanSceneNodes&) = delete;
     PlanSceneNodes& operator=(const PlanSceneNodes&) = delete;
@@ -116,6 +123,7 @@ class PlanSceneNodes {
     bool shellHomeHidden_ = false;
     std::unique_ptr<PlanVanBody> body_;
     bool seenFromAbove_ = false;
+    Marks marks_;
 
     std::vector<ModelSlot> models_;
     std::vector<orvane::platform::NodeHandle> partNodes_;  // one per placed part

@@ -14,6 +14,7 @@
 #include "Platform/Text/PrintableText.h"
 #include "Platform/Video/VideoWriter.h"
 #include "Trailwick3D/Plan/StorePlanSync.h"
+#include "Trailwick3D/PlanWindow/PlanSession.h"
 #include "Trailwick3D/Showcase/ShowcaseCaptionPainter.h"
 #include "Trailwick3D/Showcase/ShowcaseOrbit.h"
 #include "Trailwick3D/TrailwickStore.h"
@@ -140,7 +141,12 @@ ShowcaseExport::Outcome ShowcaseExport::render(const std::stop_token& stop) {
     TrailwickStore store;
     plan::storeFollowsPlan(r.plan, store);
     platform::MainQueue frameQueue;
-    TrailwickSceneView sceneView(store);
+    // The plan's build as the 3D view draws it in plan mode, without the
+    // planner's marks: the parts carry their own specs, so neither catalog
+    // nor wire tables are read.
+    plan::PlanSession session(plan::PartsCatalog{}, std::nullopt, r.plan);
+    session.setPlanMode(true);
+    TrailwickSceneView sceneView(store, &session, /*planMarks=*/false);
     TrailwickSceneView::Context viewContext{
         sceneView.makeCoordinator(r.resources ? *r.resources : SceneResources::standard(), frameQueue)};
     std::unique_ptr<platform::SceneView> view = sceneView.makeSCNView(viewContext);

@@ -120,6 +120,10 @@ TEST(TrailwickCommandLine, EachCommandLineEndsAsItShould) {
          "--plan-mode does nothing with --build-sheet"},
         {"plan mode given a value", "--screenshot shot.png --plan-mode=yes", 2, Output::empty,
          "--plan-mode takes no value"},
+        {"the marks left out of no plan mode", "--screenshot shot.png --without-marks", 2, Output::empty,
+         "--without-marks does nothing without --plan-mode"},
+        {"the marks left out of a report", "--headless --plan-mode --without-marks", 2, Output::empty,
+         "--plan-mode does nothing with --headless"},
 
         // Plans: one the window cannot open is refused before it opens.
         {"a plan file that is not there", "--screenshot shot.png --plan missing.plan.json --plan-mode", 1,

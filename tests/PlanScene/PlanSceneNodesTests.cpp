@@ -236,3 +236,36 @@ TEST_F(PlanSceneNodesTest, AFlaggedModelIsTintedThroughItsMaterialsAndComesBackA
     nodes->update(&session);
     EXPECT_EQ(tankMaterial->multiply, own) << "plan mode off: the scene's own look";
 }
+
+// The build alone, as a clip shows it: the parts in place, but no outline, red
+// tint, floor marks, wiring or ghost, whatever the session has going on.
+TEST_F(PlanSceneNodesTest, WithoutTheMarksOnlyThePartsShow) {
+    const orvane::platform::MaterialProperty own = tankMaterial->multiply;
+    PlanSceneNodes build(PlanSceneNodes::Models{nullptr, bed, tank, nullptr, shell}, PlanSceneNodes::Marks::leftOut);
+    body->addChildNode(build.root());
+    session.setPlanMode(true);
+    const std::size_t t = indexOf("fresh-tank-45gal");
+    const std::size_t fridge = indexOf("fridge-12v-65l");
+    ASSERT_TRUE(session.movePart(fridge, session.plan().parts[t].positionM));
+    ASSERT_TRUE(session.beginPlacing("fridge-12v-40l"));
+    session.placeAt(Vec3{3.0, 0.0, 0.3});
+    session.select(fridge);
+    ASSERT_FALSE(session.figures().wiring.circuits.empty());
+
+    ASSERT_TRUE(build.update(&session));
+    for (std::size_t i = 0; i < session.plan().parts.size(); ++i) {
+        EXPECT_TRUE(shown(build.partNode(i))) << session.plan().parts[i].partId;
+        EXPECT_FALSE(build.isTintedRed(i)) << session.plan().parts[i].partId;
+    }
+    EXPECT_EQ(tankMaterial->multiply, own) << "the overlapped tank keeps its own look";
+    EXPECT_EQ(*build.partNode(fridge)->geometry->firstMaterial()->diffuse.color(),
+              PlanSceneNodes::categoryColour(PartCategory::fridge));
+    for (const NodeHandle& mark : {build.outline(), build.ghost(), build.floorMarks(), build.wiring()}) {
+        EXPECT_FALSE(shown(mark)) << mark->name;
+    }
+    // The same session with the marks: they are there to leave out.
+    ASSERT_TRUE(nodes->update(&session));
+    EXPECT_TRUE(shown(nodes->outline()));
+    EXPECT_TRUE(shown(nodes->ghost()));
+    EXPECT_TRUE(nodes->isTintedRed(fridge));
+}

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -78,6 +79,25 @@ fs::path writeOverloadedPlan(const fs::path& dir) {
     return file;
 }
 
+// The default plan, with the 40 l fridge standing at `positionM` when given.
+fs::path writeDefaultPlan(const fs::path& file, std::optional<trailwick::plan::Vec3> fridgeAtM = std::nullopt) {
+    using namespace trailwick::plan;
+    BuildPlan plan = plan_test::defaultPlan();
+    if (fridgeAtM) {
+        const PartSpec* fridge = plan_test::shippedCatalog().find("fridge-12v-40l");
+        EXPECT_TRUE(fridge);
+        if (!fridge) return file;
+        PlacedPart placed;
+        placed.partId = fridge->id;
+        placed.spec = *fridge;
+        placed.positionM = *fridgeAtM;
+        plan.parts.push_back(placed);
+    }
+    std::string error;
+    EXPECT_TRUE(PlanFile::save(file, plan, plan_test::shippedCatalog(), error)) << error;
+    return file;
+}
+
 // What the caption must say, from the plan's report.
 std::vector<std::string> captionFromReport(const nlohmann::json& report) {
     const auto& front = report["axles"]["front"]["rated"];
@@ -126,12 +146,17 @@ Rgb rgbOf(const orvane::platform::RgbaImage& image) {
     return out;
 }
 
-double meanDifference(const Rgb& a, const Rgb& b, int fromRow, int toRow) {
+// Over the rows from `fromRow` to `toRow` and the columns from `fromColumn` on.
+double meanDifference(const Rgb& a, const Rgb& b, int fromRow, int toRow, int fromColumn) {
     double sum = 0;
-    const std::size_t begin = static_cast<std::size_t>(fromRow) * a.width * 3;
-    const std::size_t end = static_cast<std::size_t>(toRow) * a.width * 3;
-    for (std::size_t i = begin; i < end; ++i) sum += std::abs(a.values[i] - b.values[i]);
-    return sum / static_cast<double>(end - begin);
+    std::size_t count = 0;
+    for (int y = fromRow; y < toRow; ++y) {
+        const std::size_t begin = (static_cast<std::size_t>(y) * a.width + fromColumn) * 3;
+        const std::size_t end = static_cast<std::size_t>(y + 1) * a.width * 3;
+        for (std::size_t i = begin; i < end; ++i) sum += std::abs(a.values[i] - b.values[i]);
+        count += end - begin;
+    }
+    return sum / static_cast<double>(count);
 }
 
 // The lower third of a frame, where the caption stands.
@@ -200,8 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window's screenshot at frame 15's orbit angle, 640x360 pixels like the
-// draft clip: its interface covers the top fifth and the bottom, so the two
-// are held together between the interface's top panels and the caption.
+// draft clip, in plan mode without its marks so that it draws the plan's
+// build as the clip does: its interface covers the top fifth, the bottom and
+// the plan panel's leading quarter, so the two are held together between the
+// top panels and the caption, right of the plan panel.
 TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     orvane::testing::TempFolder home;
     const fs::path file = home.path() / "van.mp4";
@@ -211,8 +238,9 @@ TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     ASSERT_EQ(clip.exitCode, 0) << clip.err;
     const int middle = 15;
     const ProgramRun screenshot =
-        trailwick3d(home.path(), fmt::format("--screenshot {} --orbit-yaw {} --size 1280x720 --scale 0.5", quoted(shot),
-                                             trailwick::showcase::yawDegAtFrame(middle)));
+        trailwick3d(home.path(), fmt::format("--screenshot {} --plan-mode --without-marks --orbit-yaw {} --size "
+                                             "1280x720 --scale 0.5",
+                                             quoted(shot), trailwick::showcase::yawDegAtFrame(middle)));
     ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
     const auto window = orvane::platform::readPng(shot);
     ASSERT_TRUE(window);
@@ -223,9 +251,57 @@ TEST(ShowcaseCommand, TheMiddleFrameIsTheWindowsPictureAtItsOrbitAngle) {
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 360);
     const int fromRow = 360 / 5, toRow = 240;  // below the top panels, above the caption
-    EXPECT_LE(meanDifference(rgbOf(*frame), picture, fromRow, toRow), 3.0);
+    const int fromColumn = 640 / 4;            // right of the plan panel
+    EXPECT_LE(meanDifference(rgbOf(*frame), picture, fromRow, toRow, fromColumn), 3.0);
     // The first frame, 6 degrees short of it, is told apart: the angle is what matches.
-    EXPECT_GT(meanDifference(rgbOf(*first), picture, fromRow, toRow), 3.0);
+    EXPECT_GT(meanDifference(rgbOf(*first), picture, fromRow, toRow, fromColumn), 3.0);
+}
+
+// A part the scene has no model of, added to the plan: the clip draws it,
+// and where it stands. The fridge goes on the roof, in the camera's sight,
+// at the rear and then at the front; each middle frame is held against the
+// plan without it. The orbit's camera at frame 15 has the cab to the right.
+TEST(ShowcaseCommand, APartOnlyThePlanHasShowsInTheClipWhereItStands) {
+    orvane::testing::TempFolder home;
+    const int middle = 15;
+    auto middleFrame = [&](const std::string& name, const fs::path& plan) -> Rgb {
+        const fs::path file = home.path() / (name + ".mp4");
+        const ProgramRun run = trailwick3d(home.path(), "--showcase " + quoted(file) + " --plan " + quoted(plan) +
+                                                            " --video-size 640x360 --seconds 1");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const auto frame = orvane::testing::decodeFrame(file, middle, home.path());
+        return frame ? rgbOf(*frame) : Rgb{};
+    };
+    const Rgb without = middleFrame("without", writeDefaultPlan(home.path() / "default.plan.json"));
+    ASSERT_EQ(without.width, 640);
+    struct Changed {
+        int pixels = 0;
+        double meanColumn = 0;
+    };
+    auto changedFrom = [&](const Rgb& with) {
+        Changed changed;
+        // Above the caption, which is the same in both.
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < with.width; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * with.width + x) * 3;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(with.values[i + c] - without.values[i + c]);
+                if (d < 90) continue;  // well above the encoder's noise
+                ++changed.pixels;
+                changed.meanColumn += x;
+            }
+        }
+        if (changed.pixels > 0) changed.meanColumn /= changed.pixels;
+        return changed;
+    };
+    const Rgb rear = middleFrame("rear", writeDefaultPlan(home.path() / "rear.plan.json", {{5.7, 0.0, 2.5}}));
+    const Rgb front = middleFrame("front", writeDefaultPlan(home.path() / "front.plan.json", {{2.9, 0.0, 2.5}}));
+    ASSERT_EQ(rear.values.size(), without.values.size());
+    ASSERT_EQ(front.values.size(), without.values.size());
+    const Changed atRear = changedFrom(rear), atFront = changedFrom(front);
+    EXPECT_GT(atRear.pixels, 60) << "the fridge at the rear of the roof is drawn";
+    EXPECT_GT(atFront.pixels, 60) << "the fridge at the front of the roof is drawn";
+    EXPECT_GT(atFront.meanColumn, atRear.meanColumn + 20) << "each where it stands, the front nearer the cab";
 }
 
 TEST(ShowcaseCommand, RefusesATargetThatIsNotAFileAndKeepsTheOldClip) {
