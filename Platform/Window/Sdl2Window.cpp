@@ -331,24 +331,29 @@ class Sdl2Window final : public Window {
     void* nativeContext() const override { return context_; }
 
     void setTitle(const std::string& title) override {
-        SDL_SetWindowTitle(window_, title.c_str());
+        title_ = title;
 #if defined(SDL_VIDEO_DRIVER_X11)
-        // SDL converts the title through the C library's locale, which in
-        // the "C" locale drops a title with letters outside ASCII from
-        // _NET_WM_NAME, the one the desktop shows; it is UTF-8 by definition.
+        // SDL converts the title through the C library's locale: in the "C"
+        // locale a title with letters outside ASCII is dropped from
+        // _NET_WM_NAME, the one the desktop shows, and the converted copy is
+        // never freed. SDL is given an ASCII form for the old WM_NAME, and
+        // _NET_WM_NAME, UTF-8 by definition, is set here.
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            SDL_SetWindowTitle(window_, asciiTitle(title).c_str());
             Display* display = info.info.x11.display;
             const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
             const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
             XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
             XFlush(display);
+            return;
         }
 #endif
+        SDL_SetWindowTitle(window_, title.c_str());
     }
-    std::string title() const override { return SDL_GetWindowTitle(window_); }
+    std::string title() const override { return title_ ? *title_ : std::string(SDL_GetWindowTitle(window_)); }
     std::string portalHandle() const override {
 #if defined(SDL_VIDEO_DRIVER_X11)
         SDL_SysWMinfo info;
@@ -374,6 +379,23 @@ class Sdl2Window final : public Window {
     }
 
  private:
+    /// `title` with a dash for a dash and "?" for any other letter outside ASCII.
+    static std::string asciiTitle(const std::string& title) {
+        std::string out;
+        for (std::size_t i = 0; i < title.size(); ++i) {
+            const auto c = static_cast<unsigned char>(title[i]);
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c >= 0xC0) {
+                const bool dash = title.compare(i, 3, "\xE2\x80\x94") == 0 || title.compare(i, 3, "\xE2\x80\x93") == 0;
+                out += dash ? '-' : '?';
+            }  // a continuation byte belongs to the letter already written
+        }
+        return out;
+    }
+
+    std::optional<std::string> title_;  // as last set; none: as the window was opened
+
     // The kind of display-server event an SDL event comes from.
     enum class Server : std::uint8_t { none, keyPress, keyRelease, buttonPress, buttonRelease };
 
